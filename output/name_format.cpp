@@ -1,0 +1,1 @@
+#include "output/name_format.h"

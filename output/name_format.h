@@ -1,0 +1,19 @@
+#ifndef QUILLMARK_OUTPUT_NAME_FORMAT_H_
+#define QUILLMARK_OUTPUT_NAME_FORMAT_H_
+
+#include <string>
+#include <string_view>
+
+namespace quillmark {
+
+/// Rewrites a normalized name list («Alder J.K., Birch P.») by a
+/// NameListFormat line: three order flags (positions 1-3), one unread
+/// character, then six separator texts each ended by "!" (initials,
+/// surname, pair, first, inner, last). An empty list stays empty and the
+/// format is then not read. Never fails and always ends, whatever the format
+/// holds (see the README for how short or faulty formats are read).
+void FormatNames(std::string& names, std::string_view format);
+
+}  // namespace quillmark
+
+#endif  // QUILLMARK_OUTPUT_NAME_FORMAT_H_

@@ -1,0 +1,1 @@
+#include "output/split_forms.h"

@@ -1,0 +1,1 @@
+#include "output/template_render.h"

@@ -1,0 +1,1 @@
+#include "parsing/line_parser.h"

@@ -1,0 +1,37 @@
+#ifndef QUILLMARK_PARSING_LINE_PARSER_H_
+#define QUILLMARK_PARSING_LINE_PARSER_H_
+
+#include <string>
+#include <string_view>
+
+#include "parsing/reference_record.h"
+
+namespace quillmark {
+
+/// Splits one source line (bytes, without its line end) into `record`, which
+/// is cleared first. Never fails: a line without exactly one kind of
+/// container marker ("*J", "*D", "*B") leaves only slot 0 filled, with the
+/// filtered line followed by "*".
+void ParseReference(std::string_view line, ReferenceRecord& record);
+
+/// Moves the text after the first `marker` in `working` up to the next
+/// asterisk (at most 999 bytes looked at, trailing control bytes and blanks
+/// removed) into `field`, and deletes marker and text from `working`. Leaves
+/// both alone when the marker does not occur.
+void TakeMarkedText(std::string& working, std::string_view marker, std::string& field);
+
+/// Moves the first number after the first `marker` in `working`, with the
+/// letters and digits attached to it, into `field`; the marker stays. When no
+/// digit follows the marker anywhere, `working` is cut right after the
+/// marker's asterisk and `field` becomes empty.
+/// REQUIRES: the last byte of `working` is not a digit.
+void TakeMarkedNumber(std::string& working, std::string_view marker, std::string& field);
+
+/// When `field` is empty, moves the last number among the last 12 bytes of
+/// `working` (with one letter directly before it) into `field`, and deletes
+/// the |prefix|+2 bytes before it when they hold `prefix`.
+void TakeTrailingNumber(std::string& working, std::string_view prefix, std::string& field);
+
+}  // namespace quillmark
+
+#endif  // QUILLMARK_PARSING_LINE_PARSER_H_

@@ -1,0 +1,1 @@
+#include "parsing/name_normalizer.h"

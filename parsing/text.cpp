@@ -1,0 +1,155 @@
+#include "parsing/text.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "parsing/number_rule.h"
+
+namespace quillmark {
+
+namespace {
+
+bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// A four-byte window can reach 1455..2099 by the number rule only as four
+// decimal digits starting with 1 or 2, or as "$", "x" or "X" and three hex
+// digits; a leading blank, a sign, "0" or "0x" leaves at most three digits.
+// The prefilter skips the other windows without changing the result.
+bool IsYearWindow(std::string_view window) {
+  const char first = window[0];
+  if (first != '1' && first != '2' && first != '$' && first != 'x' && first != 'X') return false;
+  std::int32_t value = 0;
+  return ConvertNumber(window, value) && value > 1454 && value < 2100;
+}
+
+}  // namespace
+
+std::string_view Mid(std::string_view s, Pos pos, Pos len) noexcept {
+  if (pos < 1) {
+    len += pos - 1;
+    pos = 1;
+  }
+  if (len <= 0 || pos > Len(s)) return {};
+  return s.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(len));
+}
+
+std::string_view From(std::string_view s, Pos pos) noexcept {
+  if (pos < 1) pos = 1;
+  if (pos > Len(s)) return {};
+  return s.substr(static_cast<std::size_t>(pos - 1));
+}
+
+Pos Find(std::string_view text, std::string_view search, Pos start) noexcept {
+  if (text.empty() || search.empty()) return 0;
+  if (start < 1) start = 1;
+  if (start > Len(text)) return 0;
+  const std::size_t p = text.find(search, static_cast<std::size_t>(start - 1));
+  return p == std::string_view::npos ? 0 : static_cast<Pos>(p) + 1;
+}
+
+void SetCharAt(std::string& s, Pos pos, char c) noexcept {
+  if (pos >= 1 && pos <= Len(s)) s[static_cast<std::size_t>(pos - 1)] = c;
+}
+
+void InsertAt(std::string& s, Pos pos, std::string_view what) {
+  if (pos < 1) pos = 1;
+  if (pos > Len(s)) {
+    s.append(what);
+  } else {
+    s.insert(static_cast<std::size_t>(pos - 1), what);
+  }
+}
+
+void DeleteAt(std::string& s, Pos pos, Pos count) noexcept {
+  if (pos < 1 || pos > Len(s) || count <= 0) return;
+  s.erase(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(count));
+}
+
+void Trim(std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsControlOrBlank(text[begin])) ++begin;
+  while (end > begin && IsControlOrBlank(text[end - 1])) --end;
+  if (end < text.size()) text.resize(end);
+  if (begin > 0) text.erase(0, begin);
+}
+
+void TrimRight(std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsControlOrBlank(text[end - 1])) --end;
+  text.resize(end);
+}
+
+void ReplaceAll(std::string& text, std::string_view search, std::string_view replacement) {
+  if (text.empty() || search.empty()) return;
+  const bool finds_itself = replacement.find(search) != std::string_view::npos;
+  const std::size_t rest_cap = static_cast<std::size_t>(kMaxRest);
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t p = text.find(search, start);
+    if (p == std::string::npos) return;
+    // Rebuild: head, replacement, at most 999 bytes of what followed.
+    const std::size_t after = p + search.size();
+    if (text.size() - after > rest_cap) text.resize(after + rest_cap);
+    text.replace(p, search.size(), replacement);
+    // The head before p held no occurrence, so a new one (formed with the
+    // replacement) cannot start earlier than |search| - 1 bytes before p.
+    // Starting the next search there finds exactly what a search from the
+    // beginning would find.
+    if (finds_itself) {
+      start = p + replacement.size();
+    } else {
+      start = p + 1 >= search.size() ? p + 1 - search.size() : 0;
+    }
+  }
+}
+
+Pos FindYear(std::string_view text) {
+  const Pos length = Len(text);
+  for (Pos i = 1; i + 3 <= length; ++i) {
+    if (IsYearWindow(Mid(text, i, 4))) return i;
+  }
+  return 0;
+}
+
+void TrimEdges(std::string& text, bool keep_period) {
+  if (text.empty()) return;
+  // Front: each removal keeps at most 999 bytes behind the removed one, so
+  // after the first removal nothing beyond byte 1000 of the text survives.
+  if (kEdgeChars.Contains(text[0])) {
+    const std::size_t end = std::min<std::size_t>(text.size(), static_cast<std::size_t>(kMaxRest) + 1);
+    std::size_t first = 1;
+    while (first < end && kEdgeChars.Contains(text[first])) ++first;
+    text = text.substr(first, end - first);
+  }
+  // Back: b ends on the last byte outside EdgeChars (0 for an empty text).
+  const Pos length = Len(text);
+  Pos b = length;
+  while (b > 1 && kEdgeChars.Contains(CharAt(text, b))) --b;
+  if (b < length && keep_period && CharAt(text, b + 1) == '.') ++b;
+  text.resize(static_cast<std::size_t>(b));
+}
+
+void KeepDigitSpan(std::string& text) {
+  if (Len(text) < 2) return;
+  Pos first = 0;
+  Pos last = 0;
+  for (Pos i = 1; i <= Len(text); ++i) {
+    if (kDigits.Contains(CharAt(text, i))) {
+      if (first == 0) first = i;
+      last = i;
+    }
+  }
+  if (first == 0) {
+    text.clear();
+    return;
+  }
+  const Pos begin = first == 1 ? 1 : first - 1;
+  text = std::string(Mid(text, begin, last - begin + 1));
+}
+
+int HasMarker(std::string_view marker, std::string_view line) noexcept {
+  return Find(line, marker) > 0 ? 1 : 0;
+}
+
+}  // namespace quillmark

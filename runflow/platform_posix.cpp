@@ -1,0 +1,4 @@
+#include "runflow/platform.h"
+namespace quillmark {
+std::unique_ptr<Platform> MakePlatform() { return nullptr; }
+}  // namespace quillmark
