@@ -1,1 +1,125 @@
 #include "output/name_format.h"
+
+#include <array>
+
+#include "parsing/text.h"
+
+namespace quillmark {
+
+namespace {
+
+// The separator texts in the order in which the format lists them.
+enum Separator : int { kInitials = 0, kSurname, kPair, kFirst, kInner, kLast, kSeparatorCount };
+
+using Separators = std::array<std::string_view, kSeparatorCount>;
+
+// Each separator text runs from behind the previous "!" up to the next one.
+// A text whose "!" is missing runs to the end of the format; texts beyond the
+// end of the format are empty.
+Separators ReadSeparators(std::string_view format) {
+  Separators separators{};
+  Pos start = 5;
+  for (std::string_view& separator : separators) {
+    if (start > Len(format)) break;
+    const Pos bang = Find(format, "!", start);
+    if (bang == 0) {
+      separator = From(format, start);
+      break;
+    }
+    separator = Mid(format, start, bang - start);
+    start = bang + 1;
+  }
+  return separators;
+}
+
+bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view TrimView(std::string_view text) {
+  while (!text.empty() && IsControlOrBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsControlOrBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Commas at positions 2 to length - 1 separate entries; a comma at either end
+// belongs to its entry.
+Pos CountEntries(std::string_view names) {
+  Pos count = 1;
+  for (Pos i = 2; i < Len(names); ++i) {
+    if (CharAt(names, i) == ',') ++count;
+  }
+  return count;
+}
+
+// Appends `entry` to `out` in the order the flag asks for. The last blank
+// that is neither the first nor the last byte divides surname and initials;
+// an entry without one is copied as it stands, leading blank included.
+void AppendEntry(std::string_view entry, char order_flag, const Separators& separators,
+                 std::string& initials, std::string& out) {
+  Pos k = 0;
+  for (Pos i = Len(entry) - 1; i >= 2; --i) {
+    if (CharAt(entry, i) == ' ') {
+      k = i;
+      break;
+    }
+  }
+  if (k == 0) {
+    out.append(entry);
+    return;
+  }
+  const std::string_view surname = TrimView(Mid(entry, 1, k - 1));
+  // Periods pass through "*" so that the initials separator may hold periods.
+  initials.assign(Mid(entry, k + 1, kMaxRest));
+  ReplaceAll(initials, ".", "*");
+  ReplaceAll(initials, "*", separators[kInitials]);
+  const std::string_view trimmed = TrimView(initials);
+  if (order_flag == '0') {
+    out.append(trimmed);
+    out += ' ';
+    out.append(surname);
+  } else {
+    out.append(surname);
+    out.append(separators[kSurname]);
+    out.append(trimmed);
+  }
+}
+
+}  // namespace
+
+void FormatNames(std::string& names, std::string_view format) {
+  if (names.empty()) return;
+  const Separators separators = ReadSeparators(format);
+  const Pos count = CountEntries(names);
+
+  // Scratch texts reused across calls, so that formatting a list does not
+  // allocate once their capacity has grown.
+  thread_local std::string result;
+  thread_local std::string initials;
+  result.clear();
+
+  std::string_view remainder = names;
+  for (Pos j = 1; j <= count; ++j) {
+    const bool last = j == count;
+    const char order_flag = j == 1 ? CharAt(format, 1)
+                            : last ? CharAt(format, 3)
+                                   : CharAt(format, 2);
+
+    std::string_view entry = remainder;
+    if (!last) {
+      const Pos comma = Find(remainder, ",");
+      // Without a comma (the remainder was cut short) the entry takes what is
+      // left and every further entry is empty.
+      entry = comma == 0 ? remainder : Mid(remainder, 1, comma - 1);
+      remainder = comma == 0 ? std::string_view() : Mid(remainder, comma + 1, kMaxRest);
+    }
+
+    if (j == 2) {
+      result.append(separators[count == 2 ? kPair : kFirst]);
+    } else if (j > 2) {
+      result.append(separators[last ? kLast : kInner]);
+    }
+    AppendEntry(entry, order_flag, separators, initials, result);
+  }
+  names.assign(result);
+}
+
+}  // namespace quillmark

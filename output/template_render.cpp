@@ -1,1 +1,65 @@
 #include "output/template_render.h"
+
+#include <string_view>
+
+#include "control/control_file.h"
+#include "parsing/reference_record.h"
+#include "parsing/text.h"
+
+namespace quillmark {
+
+namespace {
+
+// The template of the record's container kind; nullptr when the record has
+// no container field.
+const std::string* SelectTemplate(const ReferenceRecord& record, const StyleEntry& entry) {
+  if (!record[kJournal].empty()) return &entry.lines[StyleEntry::kJournalTemplate];
+  if (!record[kInBook].empty()) return &entry.lines[StyleEntry::kInBookTemplate];
+  if (!record[kBook].empty()) return &entry.lines[StyleEntry::kBookTemplate];
+  return nullptr;
+}
+
+// Appends the contribution of one segment, given without its closing "!".
+// Positions that lie beyond the segment read as nothing: "*!" names slot 0
+// and has neither emphasis code nor suffix.
+void AppendSegment(std::string_view segment, const ReferenceRecord& record, std::string& line) {
+  // A segment without "*" reads as though one stood before its first byte.
+  const Pos p = Find(segment, "*");
+  const std::string& value = record[SlotOf(CharAt(segment, p + 1))];
+  if (value.empty()) return;
+
+  line.append(Mid(segment, 1, p - 1));
+  const char emphasis = CharAt(segment, p + 2);
+  if (emphasis == 'b') {
+    line.append("\\b ").append(value).append("\\b0 ");
+  } else if (emphasis == 'i') {
+    line.append("\\i ").append(value).append("\\i0 ");
+  } else {
+    line.append(value);
+  }
+  line.append(From(segment, emphasis == 'b' || emphasis == 'i' ? p + 3 : p + 2));
+}
+
+}  // namespace
+
+void RenderTemplate(const ReferenceRecord& record, const StyleEntry& entry, std::string& line) {
+  const std::string* style_template = SelectTemplate(record, entry);
+  if (style_template == nullptr) {
+    line.assign(record[kUnsplit]).append(" *");
+    return;
+  }
+  const std::string_view text = *style_template;
+  line.clear();
+  // The first byte of a template is never read. Each segment runs up to and
+  // including the next "!"; a last segment without one ends with the line.
+  Pos scan = 1;
+  while (scan < Len(text)) {
+    const Pos bang = Find(text, "!", scan + 1);
+    const Pos end = bang == 0 ? Len(text) + 1 : bang;
+    AppendSegment(Mid(text, scan + 1, end - scan - 1), record, line);
+    scan = end;
+  }
+  line += '.';
+}
+
+}  // namespace quillmark
