@@ -1,1 +1,146 @@
+#include "output/name_format.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace quillmark {
+namespace {
+
+// Initials ". ", surname ", ", pair " and ", first ", ", inner ", ", last
+// ", and "; the first entry surname first, the others initials first.
+constexpr std::string_view kLongForm = "100 . !, ! and !, !, !, and !";
+// No initials separator, every entry surname first, all lists joined by ", ".
+constexpr std::string_view kShortForm = "111 ! !, !, !, !, !";
+// First entry surname first ("x"), inner entries too (a blank), last "0".
+constexpr std::string_view kMixedFlags = "x 0 . !, ! and !, !, !, and !";
+
+struct FormatCase {
+  std::string_view names;
+  std::string_view format;
+  std::string_view expected;
+};
+
+std::string Format(std::string_view names, std::string_view format) {
+  std::string text(names);
+  FormatNames(text, format);
+  return text;
+}
+
+void CheckCases(const FormatCase* begin, const FormatCase* end) {
+  for (const FormatCase* c = begin; c != end; ++c) {
+    SCOPED_TRACE(std::string(c->names) + " | " + std::string(c->format));
+    EXPECT_EQ(Format(c->names, c->format), c->expected);
+  }
+}
+
+// clang-format off
+constexpr FormatCase kWorkedExamples[] = {
+    {"Alder J.K.", kLongForm, "Alder, J. K."},
+    {"Alder J.K., Birch P.", kLongForm, "Alder, J. K. and P. Birch"},
+    {"Alder J.K., Birch P., Cedar L.M.", kLongForm, "Alder, J. K., P. Birch, and L. M. Cedar"},
+    {"Alder J.K., Birch P., Cedar L.M., Dogwood A.", kLongForm,
+     "Alder, J. K., P. Birch, L. M. Cedar, and A. Dogwood"},
+    {"van Elm J., Consortium", kLongForm, "van Elm, J. and  Consortium"},
+    {"Alder J.K.", kShortForm, "Alder JK"},
+    {"Alder J.K., Birch P.", kShortForm, "Alder JK, Birch P"},
+    {"Alder J.K., Birch P., Cedar L.M.", kShortForm, "Alder JK, Birch P, Cedar LM"},
+    {"Alder J.K., Birch P., Cedar L.M., Dogwood A.", kShortForm,
+     "Alder JK, Birch P, Cedar LM, Dogwood A"},
+    {"van Elm J., Consortium", kShortForm, "van Elm J,  Consortium"},
+};
+// clang-format on
+
+TEST(FormatNamesTest, WorkedExamples) {
+  CheckCases(std::begin(kWorkedExamples), std::end(kWorkedExamples));
+}
+
+// clang-format off
+constexpr FormatCase kRuleCases[] = {
+    // An empty list stays empty and never reads the format.
+    {"", kLongForm, ""},
+    {"", "", ""},
+    // The second of two entries takes the last flag, the middle of three the
+    // inner one; any flag but "0" puts the surname first.
+    {"Alder J.K., Birch P.", kMixedFlags, "Alder, J. K. and P. Birch"},
+    {"Alder J.K., Birch P., Cedar L.M.", kMixedFlags, "Alder, J. K., Birch, P., and L. M. Cedar"},
+    // Initials without periods get no separator; a standing "*" counts as one.
+    {"Alder JK", kLongForm, "Alder, JK"},
+    {"Alder J*K.", kLongForm, "Alder, J. K."},
+    {"Dupont J.-P.", kShortForm, "Dupont J-P"},
+    {"Dupont J.-P.", kLongForm, "Dupont, J. -P."},
+    // The last blank divides; blanks around the parts are trimmed.
+    {"de la Mare W.", kShortForm, "de la Mare W"},
+    {"Oak  A. ", kLongForm, "Oak, A."},
+    // A comma at either end is not counted and stays in its entry.
+    {"Alder J., Consortium,", kLongForm, "Alder, J. and  Consortium,"},
+    {",Alder J.", kShortForm, ",Alder J"},
+    // The other separator texts are copied literally, "." and "*" included.
+    {"Alder J., Birch P.", "111 !, ! *. !!!!", "Alder, J *. Birch, P"},
+};
+// clang-format on
+
+TEST(FormatNamesTest, OrderSeparatorsAndEntries) {
+  CheckCases(std::begin(kRuleCases), std::end(kRuleCases));
+}
+
+// Formats and lists outside what a normalized list and a complete format
+// hold: each gives a result and never reads past a text.
+// clang-format off
+constexpr FormatCase kFaultyInputCases[] = {
+    // An asterisk in the initials separator is literal text.
+    {"Alder J.K.", "111 *!, !!!!!", "Alder, J*K*"},
+    {"Alder J.K.", "111 *.!, !!!!!", "Alder, J*.K*."},
+    // Missing separator texts are empty; one without its "!" runs to the end.
+    {"Alder J.K., Birch P.", "", "AlderJKBirchP"},
+    {"Alder J.K., Birch P.", "100", "AlderJKP Birch"},
+    {"Alder J.K., Birch P.", "100 . !, ", "Alder, J. K.P. Birch"},
+    // Entries of fewer than two bytes are copied as they stand.
+    {"A", kLongForm, "A"},
+    {",", kLongForm, ","},
+    {"a,,b", kLongForm, "a, , and b"},
+    {"Alder J.,,", kShortForm, "Alder J, ,"},
+    {"Alder J., x", kLongForm, "Alder, J. and  x"},
+};
+// clang-format on
+
+TEST(FormatNamesTest, FaultyFormatsAndShortEntries) {
+  CheckCases(std::begin(kFaultyInputCases), std::end(kFaultyInputCases));
+}
+
+std::string RepeatEntries(std::string_view entry, int count) {
+  std::string names;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) names += ", ";
+    names += entry;
+  }
+  return names;
+}
+
+// Only 999 bytes behind each comma are kept, but every counted entry still
+// gets its separator: the lost entries are empty.
+TEST(FormatNamesTest, LongListKeepsNineHundredNinetyNineBytesBehindEachComma) {
+  std::string names = RepeatEntries("Oak A.", 299) + ", Zed Q.";
+  FormatNames(names, kLongForm);
+  EXPECT_EQ(names.find("Zed"), std::string::npos);
+  EXPECT_EQ(names.substr(0, 17), "Oak, A., A. Oak, ");
+  EXPECT_EQ(names.substr(names.size() - 8), ", , and ");
+}
+
+TEST(FormatNamesTest, HugeListsStayBounded) {
+  std::string names = RepeatEntries("Oak A.", 100000);
+  FormatNames(names, kShortForm);
+  EXPECT_EQ(names.substr(0, 12), "Oak A, Oak A");
+  EXPECT_EQ(std::count(names.begin(), names.end(), ','), 99999);
+  EXPECT_LT(names.rfind("Oak"), 1200u);
+
+  // A single entry with huge initials keeps 999 bytes of them.
+  std::string one = "Oak " + std::string(100000, 'A');
+  FormatNames(one, kShortForm);
+  EXPECT_EQ(one, "Oak " + std::string(999, 'A'));
+}
+
+}  // namespace
+}  // namespace quillmark
