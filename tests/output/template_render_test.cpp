@@ -1,1 +1,162 @@
+#include "output/template_render.h"
+
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "control/control_file.h"
+#include "parsing/reference_record.h"
+
+namespace quillmark {
+namespace {
+
+using Fields = std::initializer_list<std::pair<char, std::string_view>>;
+
+// Any character that is no field letter ("0") names slot 0.
+ReferenceRecord MakeRecord(Fields fields) {
+  ReferenceRecord record;
+  for (const auto& [letter, text] : fields) record.field(letter) = std::string(text);
+  return record;
+}
+
+StyleEntry MakeEntry(std::string_view journal, std::string_view in_book, std::string_view book) {
+  StyleEntry entry;
+  entry.lines[StyleEntry::kJournalTemplate] = std::string(journal);
+  entry.lines[StyleEntry::kInBookTemplate] = std::string(in_book);
+  entry.lines[StyleEntry::kBookTemplate] = std::string(book);
+  return entry;
+}
+
+std::string Render(const ReferenceRecord& record, const StyleEntry& entry) {
+  std::string line = "previous contents";
+  RenderTemplate(record, entry, line);
+  return line;
+}
+
+constexpr std::string_view kExampleTemplate = "J*A! (*Y).! *T.! *Ji! *Vb!, *S!#-*F!";
+
+TEST(RenderTemplateTest, WorkedExample) {
+  ReferenceRecord record = MakeRecord({{'J', "J. Chem."},
+                                       {'A', "Alder, J. K. and P. Birch"},
+                                       {'Y', "2001"},
+                                       {'T', "A study of things"},
+                                       {'V', "12"},
+                                       {'S', "34"},
+                                       {'F', "56"}});
+  const StyleEntry entry = MakeEntry(kExampleTemplate, "", "");
+  EXPECT_EQ(Render(record, entry),
+            "Alder, J. K. and P. Birch (2001). A study of things. \\i J. Chem.\\i0  \\b 12\\b0 , "
+            "34#-56.");
+
+  record[kStartPage].clear();
+  EXPECT_EQ(Render(record, entry),
+            "Alder, J. K. and P. Birch (2001). A study of things. \\i J. Chem.\\i0  \\b 12\\b0 "
+            "#-56.");
+}
+
+struct SelectCase {
+  Fields fields;
+  std::string_view expected;
+};
+
+TEST(RenderTemplateTest, ContainerFieldSelectsTemplate) {
+  const StyleEntry entry = MakeEntry("j*J!", "d*D!", "b*B!");
+  const SelectCase cases[] = {
+      {{{'J', "jv"}, {'D', "dv"}, {'B', "bv"}}, "jv."},
+      {{{'D', "dv"}, {'B', "bv"}}, "dv."},
+      {{{'B', "bv"}}, "bv."},
+      // Without a container field: slot 0, a blank and "*", no period.
+      {{{'0', "Some unsplit text*"}, {'T', "t"}}, "Some unsplit text* *"},
+      {{}, " *"},
+  };
+  for (const SelectCase& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(Render(MakeRecord(c.fields), entry), c.expected);
+  }
+}
+
+// Only the selected template is read: faulty lines 5 and 6 do no harm.
+TEST(RenderTemplateTest, UnselectedTemplatesAreNotRead) {
+  const StyleEntry entry = MakeEntry("j*J!", "", "x");
+  EXPECT_EQ(Render(MakeRecord({{'J', "jv"}}), entry), "jv.");
+}
+
+struct SegmentCase {
+  std::string_view journal_template;
+  Fields fields;  // field J is added, so the journal template is used
+  std::string_view expected;
+};
+
+// clang-format off
+const SegmentCase kSegmentCases[] = {
+    // The first byte of a template never reaches the output.
+    {"Q*T!", {{'T', "Title"}}, "Title."},
+    // An empty field drops out with its prefix and suffix.
+    {"x(*Y)!*T!", {{'T', "Title"}}, "Title."},
+    {"x(*Y)! *S!", {}, "."},
+    // A lower-case letter or a non-letter names slot 0, empty when split.
+    {"x*a!*T!*7!", {{'T', "Title"}}, "Title."},
+    // Only lower-case "b" and "i" right after the letter are emphasis codes.
+    {"x*VB!", {{'V', "3"}}, "3B."},
+    {"x*Vbis!", {{'V', "3"}}, "\\b 3\\b0 is."},
+    {"x*Ti, !", {{'T', "Title"}}, "\\i Title\\i0 , ."},
+    // Only the first asterisk of a segment marks a field.
+    {"x*S-*F!", {{'S', "34"}, {'F', "56"}}, "34-*F."},
+    // A segment without "*" begins with its field letter.
+    {"xT!, Vol. *V!", {{'T', "Title"}, {'V', "3"}}, "Title, Vol. 3."},
+    {"xT!pp. !", {{'T', "Title"}}, "Title."},
+    // Values go in exactly as they stand.
+    {"x<*T>!", {{'T', " {\\b x} "}}, "< {\\b x} >."},
+    // "!" alone and "*!" name slot 0.
+    {"x!*T!*!", {{'T', "Title"}}, "Title."},
+};
+// clang-format on
+
+TEST(RenderTemplateTest, Segments) {
+  for (const SegmentCase& c : kSegmentCases) {
+    SCOPED_TRACE(c.journal_template);
+    ReferenceRecord record = MakeRecord(c.fields);
+    record[kJournal] = "J";
+    EXPECT_EQ(Render(record, MakeEntry(c.journal_template, "", "")), c.expected);
+  }
+}
+
+// Templates that break the rules still render without reading past their end.
+// clang-format off
+const SegmentCase kFaultyTemplateCases[] = {
+    // A last segment without "!" ends with the line, its last byte included.
+    {"x*T! (*Y)", {{'T', "Title"}, {'Y', "2001"}}, "Title (2001)."},
+    {"x*T", {{'T', "Title"}}, "Title."},
+    {"x*Tb", {{'T', "Title"}}, "\\b Title\\b0 ."},
+    // Shorter than two bytes: no segment at all.
+    {"x", {{'T', "Title"}}, "."},
+    {"", {{'T', "Title"}}, "."},
+    // "*!" with text in slot 0: no emphasis code or suffix beyond the segment,
+    // so the "b" of the next segment stays its prefix.
+    {"x[*!b*T!", {{'0', "zero"}, {'T', "Title"}}, "[zerobTitle."},
+    {"x*!", {{'0', "zero"}}, "zero."},
+    {"x!", {{'0', "zero"}}, "zero."},
+};
+// clang-format on
+
+TEST(RenderTemplateTest, FaultyTemplates) {
+  for (const SegmentCase& c : kFaultyTemplateCases) {
+    SCOPED_TRACE(c.journal_template);
+    ReferenceRecord record = MakeRecord(c.fields);
+    record[kJournal] = "J";
+    EXPECT_EQ(Render(record, MakeEntry(c.journal_template, "", "")), c.expected);
+  }
+}
+
+TEST(RenderTemplateTest, ManySegments) {
+  std::string many = "x";
+  for (int i = 0; i < 10000; ++i) many += "*V!(*Y)!";
+  ReferenceRecord record = MakeRecord({{'J', "j"}, {'V', "3"}});
+  EXPECT_EQ(Render(record, MakeEntry(many, "", "")), std::string(10000, '3') + ".");
+}
+
+}  // namespace
+}  // namespace quillmark
