@@ -1,1 +1,227 @@
-// placeholder
+#include "runflow/run.h"
+
+#include <exception>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "control/control_file.h"
+#include "parsing/line_reader.h"
+#include "runflow/conversion.h"
+#include "runflow/dialogue.h"
+#include "runflow/platform.h"
+
+namespace quillmark {
+
+namespace {
+
+constexpr std::string_view kDefaultSourceName = "ZRW1994-2013test.txt";
+constexpr std::string_view kControlFileName = "Quillmark.txt";
+constexpr std::string_view kTitle = "Quillmark beta 20131218 QZ";
+constexpr int kFailure = 1;
+
+constexpr std::string_view kUsage =
+    "Usage: quillmark [SOURCE.txt]\n"
+    "\n"
+    "Converts a list of references, one per line, into a formatted RTF reference\n"
+    "list in a style of the control file Quillmark.txt (in the source file's\n"
+    "folder), or into a split form that shows the fields of each reference.\n"
+    "Without SOURCE.txt the file ZRW1994-2013test.txt in the current folder is\n"
+    "converted. The program asks for the style on the console; answers may be\n"
+    "piped in, for example: printf '1\\n' | quillmark refs.txt\n"
+    "\n"
+    "  -h, --help     show this text\n"
+    "      --version  show the version\n";
+
+// Everything from the last "." of `name` on; empty when it has none.
+std::string_view Extension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
+}
+
+// The name of the output file for the chosen form.
+std::string OutputName(std::string_view source_name, RunChoice choice) {
+  std::string base(source_name.substr(0, source_name.size() - 4));
+  if (choice.run_mode > 0) return base + ".rtf";
+  switch (choice.split_form) {
+    case 1:
+      return base + "_m.txt";
+    case 2:
+      return base + "_t.txt";
+    default:
+      return base + ".xls";
+  }
+}
+
+// A run's steps; each failure with a console message returns kFailure after
+// the wait for ENTER.
+class RunFlow {
+ public:
+  RunFlow(Platform& platform, std::istream& in, std::ostream& out, std::ostream& err)
+      : platform_(platform), console_(in, out), err_(err) {}
+
+  int Execute(const std::vector<std::string>& args) {
+    platform_.SetUpConsole(240, 60, 50);
+    std::optional<std::string> source_name = ResolveSource(args);
+    if (!source_name) return kFailure;
+    std::optional<ControlFile> control = LoadControl();
+    if (!control) return kFailure;
+
+    ShowGreeting(console_, *source_name);
+    std::unique_ptr<ByteSource> source_file = platform_.OpenForReading(*source_name);
+    if (!source_file) return Fail(Message::kSourceInUse);
+
+    const std::optional<RunChoice> choice = AskChoice(*control);
+    if (!choice) return 0;  // the user resigned at a menu
+
+    std::string output_name = OutputName(*source_name, *choice);
+    if (platform_.FileExists(output_name)) {
+      std::optional<std::string> answer = AskOverwrite(console_, output_name);
+      if (!answer) {
+        err_ << "quillmark: standard input ended at the overwrite question; " << output_name
+             << " was left as it was\n";
+        return kFailure;
+      }
+      output_name = *answer;
+    }
+    if (choice->run_mode > 0 && output_name.find('.') == std::string::npos) output_name += ".rtf";
+
+    // The program never writes over the file it reads, nor its control file.
+    if (platform_.SameFile(output_name, *source_name) ||
+        platform_.SameFile(output_name, std::string(kControlFileName))) {
+      return Fail(Message::kOutputInUse, output_name);
+    }
+    std::unique_ptr<OutputFile> output = platform_.OpenForWriting(output_name);
+    if (!output) return Fail(Message::kOutputInUse, output_name);
+
+    LineReader source(*source_file);
+    ConvertDocument(source, *control, *choice, *output);
+    output->Close();
+    source_file.reset();
+
+    std::string saved = platform_.CurrentFolder();
+    saved += platform_.FolderSeparator();
+    saved += output_name;
+    ShowReport(console_, saved);
+    return 0;
+  }
+
+ private:
+  int Fail(Message message, std::string_view name = {}) {
+    ShowMessage(console_, message, name);
+    console_.WaitForEnter();
+    return kFailure;
+  }
+
+  // Settles the source name and enters its folder; nullopt after a message.
+  std::optional<std::string> ResolveSource(const std::vector<std::string>& args) {
+    if (args.empty()) {
+      if (!platform_.FileExists(std::string(kDefaultSourceName))) {
+        Fail(Message::kNoSource);
+        return std::nullopt;
+      }
+      return std::string(kDefaultSourceName);
+    }
+    const std::string& path = args.front();
+    const std::size_t folder_end = platform_.FolderPartEnd(path);
+    std::string name = path;
+    if (folder_end != std::string::npos) {
+      name = path.substr(folder_end + 1);
+      // A folder that cannot be entered shows as a missing control file:
+      // the control file is looked for in the source file's folder only.
+      folder_entered_ = platform_.ChangeFolder(path.substr(0, folder_end + 1));
+    }
+    if (Extension(name) != ".txt") {
+      Fail(Message::kExtension);
+      return std::nullopt;
+    }
+    return name;
+  }
+
+  std::optional<ControlFile> LoadControl() {
+    const std::string control_name(kControlFileName);
+    if (!folder_entered_ || !platform_.FileExists(control_name)) {
+      Fail(Message::kNoControlFile);
+      return std::nullopt;
+    }
+    std::unique_ptr<ByteSource> file = platform_.OpenForReading(control_name);
+    if (!file) {
+      Fail(Message::kControlInUse);
+      return std::nullopt;
+    }
+    LineReader reader(*file);
+    ControlLoad load = LoadControlFile(reader);
+    switch (load.error) {
+      case ControlError::kNone:
+        return std::move(load.control);
+      case ControlError::kNoAbbreviationEnd:
+        Fail(Message::kControlNoAbbreviationEnd);
+        break;
+      case ControlError::kStyleCutOff:
+        Fail(Message::kControlStyleCutOff);
+        break;
+      case ControlError::kNoStyleEnd:
+        Fail(Message::kControlNoStyleEnd);
+        break;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<RunChoice> AskChoice(const ControlFile& control) {
+    RunChoice choice;
+    const std::optional<int> run_mode = AskRunMode(console_, control.styles);
+    if (!run_mode) return std::nullopt;
+    choice.run_mode = *run_mode;
+    if (choice.run_mode == 0) {
+      const std::optional<int> split_form = AskSplitForm(console_);
+      if (!split_form) return std::nullopt;
+      choice.split_form = *split_form;
+    }
+    return choice;
+  }
+
+  Platform& platform_;
+  Console console_;
+  std::ostream& err_;
+  bool folder_entered_ = true;
+};
+
+// Puts the console back as it was when the run ends, however it ends.
+class ConsoleRestorer {
+ public:
+  explicit ConsoleRestorer(Platform& platform) : platform_(platform) {}
+  ~ConsoleRestorer() { platform_.RestoreConsole(); }
+  ConsoleRestorer(const ConsoleRestorer&) = delete;
+  ConsoleRestorer& operator=(const ConsoleRestorer&) = delete;
+
+ private:
+  Platform& platform_;
+};
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, Platform& platform, std::istream& in,
+        std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << kUsage;
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    out << kTitle << " (quillmark " << QUILLMARK_VERSION << ")\n";
+    return 0;
+  }
+  ConsoleRestorer restorer(platform);
+  try {
+    return RunFlow(platform, in, out, err).Execute(args);
+  } catch (const std::exception& failure) {
+    out.flush();
+    err << "quillmark: " << failure.what() << '\n';
+  } catch (...) {
+    out.flush();
+    err << "quillmark: unexpected failure\n";
+  }
+  return kFailure;
+}
+
+}  // namespace quillmark

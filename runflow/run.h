@@ -1,0 +1,23 @@
+#ifndef QUILLMARK_RUNFLOW_RUN_H_
+#define QUILLMARK_RUNFLOW_RUN_H_
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace quillmark {
+
+class Platform;
+
+/// One whole run: console set-up, source file from `args` (or the built-in
+/// name), control file, menus, output name, conversion and report. The
+/// dialogue reads `in` and writes `out`; a failure that has no console
+/// message of its own is named in one line on `err`.
+/// Returns the exit status: 0 after a finished run or when the user resigns
+/// at a menu, 1 after a failure message or an unexpected failure.
+int Run(const std::vector<std::string>& args, Platform& platform, std::istream& in,
+        std::ostream& out, std::ostream& err);
+
+}  // namespace quillmark
+
+#endif  // QUILLMARK_RUNFLOW_RUN_H_
