@@ -70,7 +70,7 @@ class RunTest : public ::testing::Test {
     std::istringstream in(answers);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = Run(args, platform_, in, out, err);
+    const int status = quillmark::Run(args, platform_, in, out, err);
     return {status, out.str(), err.str()};
   }
 
