@@ -13,7 +13,10 @@
 # After the run every other file of the work folder must be byte-identical
 # to the input file it was copied from: nothing else is created or changed.
 #
+# The final report's folder is written @WORK@ in expected-console.txt.
+#
 # Arguments: -DPROGRAM= -DCASE= -DWORK= [-DEMULATOR=] [-DNORMALIZE_EOL=ON]
+#            [-DWORK_AS_SEEN=<the work folder as the program names it>]
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -69,12 +72,17 @@ function(compare expected actual label)
   endif()
 endfunction()
 
+# The final report names the work folder; expected texts write it as @WORK@.
 set(console ${WORK}.console)
+file(READ ${console} text)
 if(NORMALIZE_EOL)
-  file(READ ${console} text)
   string(REPLACE "\r\n" "\n" text "${text}")
-  file(WRITE ${console} "${text}")
 endif()
+string(REPLACE "${WORK}" "@WORK@" text "${text}")
+if(WORK_AS_SEEN)
+  string(REPLACE "${WORK_AS_SEEN}" "@WORK@" text "${text}")
+endif()
+file(WRITE ${console} "${text}")
 compare(${CASE}/expected-console.txt ${console} "console output")
 
 set(expected_rc 0)
