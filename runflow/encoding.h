@@ -1,6 +1,7 @@
 #ifndef QUILLMARK_RUNFLOW_ENCODING_H_
 #define QUILLMARK_RUNFLOW_ENCODING_H_
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -18,19 +19,33 @@ enum class TextEncoding {
 };
 
 /// Decides a file's encoding from all of its bytes, fed in order in chunks
-/// of any size.
+/// of any size (a multi-byte sequence may be split between two chunks).
+/// A byte-order mark decides at once; otherwise the file is UTF-8 only when
+/// all of it is well-formed UTF-8 (no overlong forms, no surrogates, nothing
+/// cut off at the end) and it holds at least one multi-byte sequence. Every
+/// other file, plain ASCII included, is Windows-1252.
 class EncodingDetector {
  public:
   void Feed(std::string_view chunk);
   TextEncoding Result() const;
 
  private:
-  // (implementation state)
+  std::array<unsigned char, 3> head_{};  // the first bytes, for the byte-order mark
+  std::size_t head_size_ = 0;
+  int pending_ = 0;             // continuation bytes still expected
+  unsigned char next_low_ = 0;  // bounds of the next continuation byte
+  unsigned char next_high_ = 0;
+  bool valid_ = true;
+  bool multibyte_ = false;
 };
 
 /// A ByteSource that yields the Windows-1252 form of `raw`, read in
 /// `encoding`: byte-order marks dropped, no-break and other Unicode spaces as
 /// a blank, characters without a Windows-1252 form as "?" (counted).
+/// Malformed input (a broken UTF-8 sequence, a lone UTF-16 surrogate, an odd
+/// final byte) also becomes "?" and is counted. kWindows1252 passes the bytes
+/// through unchanged. Memory use is constant; a sequence may straddle reads
+/// of `raw`.
 class TranscodingSource : public ByteSource {
  public:
   TranscodingSource(std::unique_ptr<ByteSource> raw, TextEncoding encoding);
@@ -38,6 +53,23 @@ class TranscodingSource : public ByteSource {
 
   /// How many characters had no Windows-1252 form so far.
   std::size_t unmappable_count() const;
+
+ private:
+  // Tops the input buffer up to at least `wanted` bytes unless `raw_` ends.
+  void Refill(std::size_t wanted);
+  // Decodes one character at the front of the input; returns its byte, or
+  // -1 when it yields nothing (a byte-order mark, a zero-width character).
+  int DecodeUtf8();
+  int DecodeUtf16();
+  int Unmappable();
+
+  std::unique_ptr<ByteSource> raw_;
+  TextEncoding encoding_;
+  std::unique_ptr<unsigned char[]> input_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool raw_ended_ = false;
+  std::size_t unmappable_ = 0;
 };
 
 }  // namespace quillmark
