@@ -54,7 +54,11 @@ void FinishRtfLine(std::string& line) {
       DeleteAt(line, before_last, 1);
     }
   }
-  for (const Replacement& escape : kHashEscapes) ReplaceAll(line, escape.from, escape.to);
+  // Every escape begins with "#" and only "#N" yields one, so a line without
+  // "#" has nothing to convert.
+  if (line.find('#') != std::string::npos) {
+    for (const Replacement& escape : kHashEscapes) ReplaceAll(line, escape.from, escape.to);
+  }
   Trim(line);
   line.append("\\par");
 }
