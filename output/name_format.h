@@ -11,7 +11,15 @@ namespace quillmark {
 /// character, then six separator texts each ended by "!" (initials,
 /// surname, pair, first, inner, last). An empty list stays empty and the
 /// format is then not read. Never fails and always ends, whatever the format
-/// holds (see the README for how short or faulty formats are read).
+/// holds:
+/// - asterisks in the initials separator are literal text;
+/// - a separator text without its closing "!" runs to the end of the format,
+///   separator texts beyond the end are empty, and a missing order flag puts
+///   the surname first;
+/// - an entry without a blank between its first and last byte (also an empty
+///   or one-byte entry) is copied as it stands;
+/// - only 999 bytes behind each comma are kept; entries lost that way still
+///   count, as empty entries with their separators.
 void FormatNames(std::string& names, std::string_view format);
 
 }  // namespace quillmark

@@ -17,7 +17,8 @@ inline constexpr std::string_view kRtfTrailer = "\\par}";
 /// Turns a rendered line into one RTF paragraph: tidies doubled punctuation
 /// and the separator left before the final period (two passes), converts
 /// the hash escapes, trims control bytes and blanks at both ends and appends
-/// "\par". Never fails, also for lines shorter than two bytes.
+/// "\par". Never fails; a line shorter than two bytes at a pass has no byte
+/// before its last to delete and passes as it stands.
 void FinishRtfLine(std::string& line);
 
 }  // namespace quillmark
