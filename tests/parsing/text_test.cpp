@@ -1,1 +1,234 @@
+#include "parsing/text.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace quillmark {
+namespace {
+
+TEST(TextPositionsTest, HelpersClampInsteadOfFailing) {
+  EXPECT_EQ(CharAt("abc", 1), 'a');
+  EXPECT_EQ(CharAt("abc", 3), 'c');
+  EXPECT_EQ(CharAt("abc", 0), '\0');
+  EXPECT_EQ(CharAt("abc", 4), '\0');
+  EXPECT_EQ(Mid("abcdef", 2, 3), "bcd");
+  EXPECT_EQ(Mid("abcdef", 5, 10), "ef");
+  EXPECT_EQ(Mid("abcdef", 7, 1), "");
+  EXPECT_EQ(Mid("abcdef", 0, 2), "a");  // the part before position 1 counts
+  EXPECT_EQ(From("abcdef", 4), "def");
+  EXPECT_EQ(From("abcdef", 9), "");
+  EXPECT_EQ(Find("abcabc", "bc"), 2);
+  EXPECT_EQ(Find("abcabc", "bc", 3), 5);
+  EXPECT_EQ(Find("abcabc", "x"), 0);
+  EXPECT_EQ(Find("abc", ""), 0);
+  EXPECT_EQ(Find("", "a"), 0);
+
+  std::string s = "abc";
+  InsertAt(s, 2, "XY");
+  EXPECT_EQ(s, "aXYbc");
+  InsertAt(s, 99, "!");
+  EXPECT_EQ(s, "aXYbc!");
+  DeleteAt(s, 2, 2);
+  EXPECT_EQ(s, "abc!");
+  DeleteAt(s, 3, 99);
+  EXPECT_EQ(s, "ab");
+  SetCharAt(s, 2, 'z');
+  SetCharAt(s, 3, 'q');  // outside: ignored
+  EXPECT_EQ(s, "az");
+}
+
+TEST(TextCharSetsTest, UpperHalfMembership) {
+  struct Case {
+    int code;
+    bool letter;
+    bool edge;
+  };
+  constexpr Case kCases[] = {
+      {'a', true, false},  {'Z', true, false},  {'0', false, false}, {' ', false, true},
+      {'*', false, true},  {'&', false, true},  {'\'', false, true}, {190, false, false},
+      {191, true, false},  {214, true, false},  {215, false, false}, {216, true, false},
+      {246, true, false},  {247, false, false}, {248, true, false},  {254, true, false},
+      {255, false, false}, {150, false, true},  {151, false, true},  {173, false, true},
+      {149, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.code);
+    const char byte = static_cast<char>(c.code);
+    EXPECT_EQ(kLetters.Contains(byte), c.letter);
+    EXPECT_EQ(kEdgeChars.Contains(byte), c.edge);
+    EXPECT_EQ(kAlphaNumerics.Contains(byte), c.letter || kDigits.Contains(byte));
+  }
+}
+
+struct ReplaceCase {
+  std::string_view text, search, replacement, expected;
+};
+
+TEST(ReplaceAllTest, SearchesAgainFromTheStart) {
+  constexpr ReplaceCase kCases[] = {
+      {"a   b", "  ", " ", "a b"},
+      {"a,,,b", ",,", ",", "a,b"},
+      {"x.y.z", ".", "", "xyz"},
+      {"abc", "", "x", "abc"},
+      {"", "a", "x", ""},
+      {"abc", "d", "x", "abc"},
+      // A replacement that forms a new occurrence with what stood before it.
+      {"aaab", "ab", "b", "b"},
+      {"a. . . b", ". ", ".", "a...b"},
+      // A replacement holding its own search text goes on behind itself.
+      {"aXa", "a", "aa", "aaXaa"},
+  };
+  for (const ReplaceCase& c : kCases) {
+    SCOPED_TRACE(c.text);
+    std::string text(c.text);
+    ReplaceAll(text, c.search, c.replacement);
+    EXPECT_EQ(text, c.expected);
+  }
+}
+
+TEST(ReplaceAllTest, KeepsAtMost999BytesBehindAnOccurrence) {
+  struct Case {
+    std::size_t before, after, kept_after;
+  };
+  constexpr Case kCases[] = {
+      {0, 1198, 999},  // 1,200 bytes with the search text at position 1
+      {0, 999, 999},
+      {0, 1000, 999},
+      {1500, 1200, 999},  // the head before the occurrence stays whole
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.before << "+" << c.after);
+    std::string text = std::string(c.before, 'h') + "ab" + std::string(c.after, 'c');
+    ReplaceAll(text, "ab", "X");
+    EXPECT_EQ(text, std::string(c.before, 'h') + "X" + std::string(c.kept_after, 'c'));
+  }
+  // Each later rebuild cuts again behind its own occurrence.
+  std::string text = "ab" + std::string(500, 'c') + "ab" + std::string(1200, 'd');
+  ReplaceAll(text, "ab", "");
+  EXPECT_EQ(text, std::string(500, 'c') + std::string(497, 'd'));
+}
+
+TEST(FindYearTest, FirstWindowInRange) {
+  struct Case {
+    std::string_view text;
+    Pos expected;
+  };
+  constexpr Case kCases[] = {
+      {"In 2005a", 4}, {"a1454b1455", 7}, {"1455", 1},  {"2099", 1}, {"2100", 0}, {"1454", 0},
+      {"x7D0", 1},     {"X7d0", 1},       {"$5AF", 1},  {"$5AE", 0}, {"$834", 0}, {"$833", 1},
+      {" 199", 0},     {"0199", 0},       {"+999", 0},  {"199", 0},  {"", 0},     {"20055", 1},
+      {"ab 1999", 4},  {"12345", 0},      {"0x7D0", 2},  // the window «0x7D» holds only two digits;
+                                                         // «x7D0» follows
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FindYear(c.text), c.expected);
+  }
+}
+
+struct TrimCase {
+  std::string_view text;
+  bool keep_period;
+  std::string_view expected;
+};
+
+TEST(TrimEdgesTest, BothEndsAndOneKeptPeriod) {
+  constexpr TrimCase kCases[] = {
+      {"Oak J.;", true, "Oak J."},
+      {"Oak J;.", true, "Oak J"},
+      {"J..", true, "J."},
+      {"...", true, ""},
+      {" - Journal of Cells .", true, "Journal of Cells"},
+      {"'Oak'", true, "Oak"},
+      {"Oak J.;", false, "Oak J"},
+      {"J..", false, "J"},
+      {"", true, ""},
+      {"a", false, "a"},
+      {".", true, ""},
+      {"x\x96", false, "x"},  // en dash
+      {"\xad"
+       "x\x97",
+       false, "x"},  // soft hyphen, em dash
+      {"A.B.", true, "A.B."},
+  };
+  for (const TrimCase& c : kCases) {
+    SCOPED_TRACE(c.text);
+    std::string text(c.text);
+    TrimEdges(text, c.keep_period);
+    EXPECT_EQ(text, c.expected);
+  }
+}
+
+TEST(TrimEdgesTest, FrontRemovalKeeps999Bytes) {
+  std::string text = " " + std::string(1199, 'a');
+  TrimEdges(text, true);
+  EXPECT_EQ(text, std::string(999, 'a'));
+
+  // Every further removal keeps what followed, so the end stays where the
+  // first removal put it.
+  text = "  " + std::string(1198, 'a');
+  TrimEdges(text, true);
+  EXPECT_EQ(text, std::string(998, 'a'));
+
+  // The cut comes before the back is trimmed.
+  text = " " + std::string(997, 'a') + ". x";
+  TrimEdges(text, true);
+  EXPECT_EQ(text, std::string(997, 'a') + ".");
+
+  // Without a removal at the front nothing is cut.
+  text = std::string(1200, 'a');
+  TrimEdges(text, false);
+  EXPECT_EQ(text, std::string(1200, 'a'));
+}
+
+TEST(KeepDigitSpanTest, EndsAtTheLastDigit) {
+  struct Case {
+    std::string_view text, expected;
+  };
+  constexpr Case kCases[] = {
+      {"2005a", "2005"},
+      {"123", "123"},
+      {"12a34b", "12a34"},
+      {"1-2", "1-2"},
+      {"ab", ""},
+      {"a", "a"},
+      {"7", "7"},
+      {"", ""},
+      // The one byte before a first digit that is not at the front stays.
+      {"e1234", "e1234"},
+      {"S12", "S12"},
+      {"pp12x", "p12"},
+      {"N3", "N3"},
+      {"ab1c2d", "b1c2"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    std::string text(c.text);
+    KeepDigitSpan(text);
+    EXPECT_EQ(text, c.expected);
+  }
+}
+
+TEST(HasMarkerTest, ExactAndCaseSensitive) {
+  EXPECT_EQ(HasMarker("*J", "Oak A. *JJournal"), 1);
+  EXPECT_EQ(HasMarker("*J", "Oak A. *jJournal"), 0);
+  EXPECT_EQ(HasMarker("*J", ""), 0);
+  EXPECT_EQ(HasMarker("", "Oak"), 0);
+}
+
+TEST(TrimTest, ControlBytesAndBlanksAtBothEnds) {
+  std::string text = "\t \x01 a b \r\n ";
+  Trim(text);
+  EXPECT_EQ(text, "a b");
+  text = " \x1f ";
+  Trim(text);
+  EXPECT_EQ(text, "");
+  text = "\xa0x\xa0";  // no-break space is code 160, above 32
+  Trim(text);
+  EXPECT_EQ(text, "\xa0x\xa0");
+}
+
+}  // namespace
+}  // namespace quillmark
