@@ -74,11 +74,15 @@ char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c 
 bool IsDigitAt(std::string_view s, Pos pos) { return kDigits.Contains(CharAt(s, pos)); }
 
 void FilterLine(std::string_view line, std::string& filtered) {
-  filtered.clear();
-  filtered.reserve(line.size() + 8);  // room for the markers added later
+  // The filtered line is never longer than the line; room for the markers
+  // added later is reserved as well.
+  filtered.reserve(line.size() + 8);
+  filtered.resize(line.size());
+  std::size_t kept = 0;
   for (char c : line) {
-    if (kKeptChars.Contains(c)) filtered += c;
+    if (kKeptChars.Contains(c)) filtered[kept++] = c;
   }
+  filtered.resize(kept);
 }
 
 // 1-based position of the first occurrence of `upper_text` in the upper-case
@@ -238,8 +242,8 @@ void ParseReference(std::string_view line, ReferenceRecord& record) {
   // 4. Marker letters: the byte after every asterisk is upper-cased. The
   // asterisks themselves never change, so doing it in place reads the same
   // bytes as an upper-case copy taken beforehand would.
-  for (Pos k = 1; k < Len(working); ++k) {
-    if (CharAt(working, k) == '*') SetCharAt(working, k + 1, ToUpperAscii(CharAt(working, k + 1)));
+  for (Pos k = Find(working, "*"); k > 0 && k < Len(working); k = Find(working, "*", k + 1)) {
+    SetCharAt(working, k + 1, ToUpperAscii(CharAt(working, k + 1)));
   }
 
   // 5. Recognised texts become markers. They are searched in the line as it
@@ -259,21 +263,22 @@ void ParseReference(std::string_view line, ReferenceRecord& record) {
 
   // 6. Container test: exactly one kind of container marker.
   int kinds = 0;
-  for (const MarkedSlot& c : kContainers) kinds += HasMarker(c.marker, working);
+  const MarkedSlot* container = nullptr;
+  for (const MarkedSlot& c : kContainers) {
+    if (HasMarker(c.marker, working) == 0) continue;
+    ++kinds;
+    container = &c;
+  }
   if (kinds != 1) {
     FilterLine(line, working);
     working += '*';
     return;
   }
 
-  // 7. Container rewrite: the first occurrence becomes "*W".
-  int container_kind = 0;
-  for (const MarkedSlot& c : kContainers) {
-    const Pos p = Find(working, c.marker);
-    if (p == 0) continue;
-    SetCharAt(working, p + 1, 'W');
-    container_kind = c.slot;
-  }
+  // 7. Container rewrite: the first occurrence of the one kind present
+  // becomes "*W".
+  SetCharAt(working, Find(working, container->marker) + 1, 'W');
+  const int container_kind = container->slot;
 
   // 8. Early fields.
   for (const MarkedSlot& t : kEarlyTexts) TakeMarkedText(working, t.marker, record[t.slot]);

@@ -1,5 +1,6 @@
 #include "parsing/name_normalizer.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -64,6 +65,8 @@ void MarkSingleInitials(std::string_view t, std::string& marked) {
 // REQUIRES: `marked` contains a "*".
 std::vector<NameEntry> CollectEntries(std::string_view marked) {
   std::vector<NameEntry> table;
+  // Every entry but the last ends at a comma.
+  table.reserve(static_cast<std::size_t>(std::count(marked.begin(), marked.end(), ',')) + 1);
   NameEntry entry;
   Pos word_start = 1;
   for (Pos k = 1;; ++k) {
