@@ -11,7 +11,9 @@ namespace quillmark {
 /// Splits one source line (bytes, without its line end) into `record`, which
 /// is cleared first. Never fails: a line without exactly one kind of
 /// container marker ("*J", "*D", "*B") leaves only slot 0 filled, with the
-/// filtered line followed by "*".
+/// filtered line followed by "*". Reuses the capacity of the record's texts,
+/// so a record kept from line to line is refilled without new allocations for
+/// the working line.
 void ParseReference(std::string_view line, ReferenceRecord& record);
 
 /// Moves the text after the first `marker` in `working` up to the next
