@@ -168,6 +168,11 @@ std::optional<std::string> AskOverwrite(Console& console, const std::string& out
   return answer;
 }
 
+void ShowUnmappable(Console& console, std::size_t count) {
+  console.Line(" " + std::to_string(count) + (count == 1 ? " character" : " characters") +
+               " of the input had no Windows-1252 form and became ?");
+}
+
 void ShowReport(Console& console, std::string_view saved_path) {
   console.Line(" Converted file is saved as:");
   console.Line(std::string(" ").append(saved_path));

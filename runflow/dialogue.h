@@ -65,6 +65,10 @@ std::optional<int> AskSplitForm(Console& console);
 /// when standard input has ended.
 std::optional<std::string> AskOverwrite(Console& console, const std::string& output_name);
 
+/// Tells how many characters of the input files had no Windows-1252 form
+/// and were written as "?".
+void ShowUnmappable(Console& console, std::size_t count);
+
 /// The final report: where the file was saved, then the wait for ENTER.
 void ShowReport(Console& console, std::string_view saved_path);
 

@@ -92,6 +92,14 @@ TextEncoding EncodingDetector::Result() const {
   return TextEncoding::kWindows1252;
 }
 
+bool EncodingDetector::Settled() const {
+  if (head_size_ < head_.size()) return false;
+  const bool byte_order_mark = (head_[0] == 0xFF && head_[1] == 0xFE) ||
+                               (head_[0] == 0xFE && head_[1] == 0xFF) ||
+                               (head_[0] == 0xEF && head_[1] == 0xBB && head_[2] == 0xBF);
+  return byte_order_mark || !valid_;
+}
+
 TranscodingSource::TranscodingSource(std::unique_ptr<ByteSource> raw, TextEncoding encoding)
     : raw_(std::move(raw)), encoding_(encoding) {
   if (encoding_ != TextEncoding::kWindows1252) {

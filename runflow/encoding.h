@@ -28,6 +28,8 @@ class EncodingDetector {
  public:
   void Feed(std::string_view chunk);
   TextEncoding Result() const;
+  /// True when no further byte can change Result(), so feeding may stop.
+  bool Settled() const;
 
  private:
   std::array<unsigned char, 3> head_{};  // the first bytes, for the byte-order mark

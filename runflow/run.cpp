@@ -10,6 +10,7 @@
 #include "parsing/line_reader.h"
 #include "runflow/conversion.h"
 #include "runflow/dialogue.h"
+#include "runflow/encoding.h"
 #include "runflow/platform.h"
 
 namespace quillmark {
@@ -54,6 +55,38 @@ std::string OutputName(std::string_view source_name, RunChoice choice) {
   }
 }
 
+// A text file open for reading, yielding Windows-1252 bytes.
+struct TextInput {
+  std::unique_ptr<ByteSource> file;
+  const TranscodingSource* converted = nullptr;  // `file` itself, when it converts
+
+  std::size_t unmappable() const { return converted ? converted->unmappable_count() : 0; }
+};
+
+// Opens `path`: a UTF-8 or UTF-16 file is recognised in a first pass and
+// converted while it is read; any other file is read as it stands. The file
+// is empty when it cannot be opened.
+TextInput OpenText(Platform& platform, const std::string& path) {
+  TextInput input;
+  input.file = platform.OpenForReading(path);
+  if (!input.file) return input;
+  EncodingDetector detector;
+  std::string chunk(64 * 1024, '\0');
+  while (!detector.Settled()) {
+    const std::size_t n = input.file->Read(chunk.data(), chunk.size());
+    if (n == 0) break;
+    detector.Feed(std::string_view(chunk.data(), n));
+  }
+  input.file = platform.OpenForReading(path);
+  const TextEncoding encoding = detector.Result();
+  if (input.file && encoding != TextEncoding::kWindows1252) {
+    auto converted = std::make_unique<TranscodingSource>(std::move(input.file), encoding);
+    input.converted = converted.get();
+    input.file = std::move(converted);
+  }
+  return input;
+}
+
 // A run's steps; each failure with a console message returns kFailure after
 // the wait for ENTER.
 class RunFlow {
@@ -69,8 +102,8 @@ class RunFlow {
     if (!control) return kFailure;
 
     ShowGreeting(console_, *source_name);
-    std::unique_ptr<ByteSource> source_file = platform_.OpenForReading(*source_name);
-    if (!source_file) return Fail(Message::kSourceInUse);
+    TextInput source_file = OpenText(platform_, *source_name);
+    if (!source_file.file) return Fail(Message::kSourceInUse);
 
     const std::optional<RunChoice> choice = AskChoice(*control);
     if (!choice) return 0;  // the user resigned at a menu
@@ -95,11 +128,13 @@ class RunFlow {
     std::unique_ptr<OutputFile> output = platform_.OpenForWriting(output_name);
     if (!output) return Fail(Message::kOutputInUse, output_name);
 
-    LineReader source(*source_file);
+    LineReader source(*source_file.file);
     ConvertDocument(source, *control, *choice, *output);
     output->Close();
-    source_file.reset();
+    unmappable_ += source_file.unmappable();
+    source_file.file.reset();
 
+    if (unmappable_ > 0) ShowUnmappable(console_, unmappable_);
     std::string saved = platform_.CurrentFolder();
     saved += platform_.FolderSeparator();
     saved += output_name;
@@ -145,13 +180,14 @@ class RunFlow {
       Fail(Message::kNoControlFile);
       return std::nullopt;
     }
-    std::unique_ptr<ByteSource> file = platform_.OpenForReading(control_name);
-    if (!file) {
+    TextInput file = OpenText(platform_, control_name);
+    if (!file.file) {
       Fail(Message::kControlInUse);
       return std::nullopt;
     }
-    LineReader reader(*file);
+    LineReader reader(*file.file);
     ControlLoad load = LoadControlFile(reader);
+    unmappable_ += file.unmappable();
     switch (load.error) {
       case ControlError::kNone:
         return std::move(load.control);
@@ -185,6 +221,7 @@ class RunFlow {
   Console console_;
   std::ostream& err_;
   bool folder_entered_ = true;
+  std::size_t unmappable_ = 0;  // characters read as "?" from both files
 };
 
 // Puts the console back as it was when the run ends, however it ends.

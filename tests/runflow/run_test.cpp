@@ -363,6 +363,48 @@ TEST_F(RunTest, StyleMenuRightAlignsNumbers) {
             std::string::npos);
 }
 
+TEST_F(RunTest, Utf8InputGivesTheSameDocument) {
+  // «Müller K. (2011) Über Zellen. *JJournal of Cells 3:1-2» in both encodings.
+  const std::string windows1252 =
+      "M\xfc"
+      "ller K. (2011) \xdc"
+      "ber Zellen. *JJournal of Cells 3:1-2\r\n";
+  const std::string utf8 =
+      "M\xc3\xbc"
+      "ller K. (2011) \xc3\x9c"
+      "ber Zellen. *JJournal of Cells 3:1-2\r\n";
+  platform_.files["/work/refs.txt"] = windows1252;
+  ASSERT_EQ(RunWith({"refs.txt"}, "1\n\n").status, 0);
+  const std::string expected = platform_.files["/work/refs.rtf"];
+  EXPECT_NE(expected.find("M\xfc"
+                          "ller K J. Cells.\\par"),
+            std::string::npos)
+      << expected;
+
+  for (const std::string& source : {utf8, "\xef\xbb\xbf" + utf8}) {
+    platform_.files["/work/refs.txt"] = source;
+    const RunResult result = RunWith({"refs.txt"}, "1\n\n\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(platform_.files["/work/refs.rtf"], expected);
+    EXPECT_EQ(result.console.find("Windows-1252"), std::string::npos);
+  }
+}
+
+TEST_F(RunTest, CharactersWithoutWindows1252FormAreCounted) {
+  // U+2192 (an arrow) twice in the source, U+4E2D once in the control file.
+  platform_.files["/work/refs.txt"] =
+      "Oak A. (2001) Title. *JA \xe2\x86\x92 B \xe2\x86\x92 C 1:2-3\r\n";
+  std::string control(kControl);
+  control.insert(0, "\xe4\xb8\xad=x\r\n");
+  platform_.files["/work/Quillmark.txt"] = control;
+  const RunResult result = RunWith({"refs.txt"}, "1\n\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.console.ends_with(
+      " 3 characters of the input had no Windows-1252 form and became ?\n" +
+      Report("/work/refs.rtf")));
+  EXPECT_NE(platform_.files["/work/refs.rtf"].find("A ? B ? C"), std::string::npos);
+}
+
 TEST_F(RunTest, HelpAndVersion) {
   RunResult result = RunWith({"--help"}, "");
   EXPECT_EQ(result.status, 0);
