@@ -1,0 +1,71 @@
+#ifndef QUILLMARK_FUZZ_CHECKS_H_
+#define QUILLMARK_FUZZ_CHECKS_H_
+
+// Property checks shared by the fuzz targets and the regression replay in the
+// test suite. Each check feeds one arbitrary input to a part of the program
+// and tests what must hold for every input; it returns the empty text when
+// all holds, else a description of the first property that failed.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace quillmark::fuzz {
+
+/// The input is one source line. Checks the record's shape (slot 0 alone or
+/// fields alone, at most one container field, only bytes the filter keeps,
+/// trimmed edges, number fields ending in a digit), that a reused record
+/// gives the same result, and that a split record survives a write and read
+/// of the reference-table form unchanged.
+std::string CheckParseReference(std::string_view input);
+
+/// The input is a raw name list. Checks that the result holds no "*" and no
+/// ";", that every comma is followed by a blank, that its edges are trimmed,
+/// and that it stays within three times the input's length.
+std::string CheckNormalizeNames(std::string_view input);
+
+/// Byte 1 chooses whether the names are normalized first; up to the first
+/// line feed follows the NameListFormat, after it the names. Checks that an
+/// empty list stays empty, a single entry without inner blank stays as it
+/// is, the result's length is bounded, and, where the format and the list
+/// meet the format's limits, the result against a direct reading of the rules.
+std::string CheckFormatNames(std::string_view input);
+
+/// Line-feed separated: the three StyleTemplates (J, D, B), then slots 0 to
+/// 20 of a record. Checks the unsplit rendering, the final period, a length
+/// bound, and, for a selected template that ends with "!", the result
+/// against a direct reading of the rules.
+std::string CheckRenderTemplate(std::string_view input);
+
+/// The input is a rendered line. Checks the "\par" ending, trimmed edges, a
+/// length bound, that a line without punctuation, blanks or "#" only gains
+/// "\par", and (for lines up to 1,024 bytes) the result against a direct
+/// reading of the rules with a plain replace-from-the-start loop.
+std::string CheckFinishRtfLine(std::string_view input);
+
+/// Byte 1 holds flags (argument form, existing outputs, failing writes,
+/// locked or missing files); the rest is the control file, the source file
+/// and the typed answers, separated by bytes 0xFE. Runs the whole program in
+/// memory and checks the exit status (0 or 1), the error stream, that the
+/// inputs stay byte-identical, that at most the one output file changes (none
+/// after a resign), and the frame of a finished output document.
+std::string CheckWholeRun(std::string_view input);
+
+struct Target {
+  std::string_view name;
+  std::string (*check)(std::string_view input);
+};
+
+/// Every target, by the name of its corpus and regression folder.
+inline constexpr std::array<Target, 6> kTargets{{
+    {"parse_reference", CheckParseReference},
+    {"normalize_names", CheckNormalizeNames},
+    {"format_names", CheckFormatNames},
+    {"render_template", CheckRenderTemplate},
+    {"finish_rtf_line", CheckFinishRtfLine},
+    {"whole_run", CheckWholeRun},
+}};
+
+}  // namespace quillmark::fuzz
+
+#endif  // QUILLMARK_FUZZ_CHECKS_H_

@@ -1,0 +1,55 @@
+# Runs the program twice on a source of one line of more than 50 MB, made
+# here so that no such file lives in the repository:
+#  - a journal reference whose container text runs on for 50 MB, in style 1:
+#    the document is the header, one short paragraph and the trailer;
+#  - the same bulk without container marker, as marked paragraphs: the one
+#    output line is the whole line followed by "*".
+# CTest's TIMEOUT bounds the time both runs may take.
+# Arguments: -DPROGRAM= -DCONTROL= -DWORK= [-DEMULATOR=]
+
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${CONTROL} DESTINATION ${WORK})
+string(REPEAT "abc def " 6600000 bulk)
+string(LENGTH "${bulk}" bulk_size)
+
+function(run_program source answers)
+  file(WRITE ${WORK}/answers.txt "${answers}")
+  execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${source}
+                  WORKING_DIRECTORY ${WORK}
+                  INPUT_FILE ${WORK}/answers.txt
+                  OUTPUT_QUIET
+                  ERROR_VARIABLE stderr
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT stderr STREQUAL "")
+    message(FATAL_ERROR "${source}: exit status ${rc}, standard error '${stderr}'")
+  endif()
+endfunction()
+
+file(WRITE ${WORK}/journal.txt "Oak A. (2001) A title. *JJournal of Cells 12:34-56 ${bulk}\n")
+run_program(journal.txt "1\n")
+file(SIZE ${WORK}/journal.rtf size)
+if(size GREATER 4096)
+  message(FATAL_ERROR "journal.rtf holds ${size} bytes; one short paragraph was expected")
+endif()
+file(STRINGS ${WORK}/journal.rtf lines)
+list(LENGTH lines count)
+list(GET lines 1 paragraph)
+string(SUBSTRING "${paragraph}" 0 80 start)
+if(NOT count EQUAL 3 OR
+   NOT paragraph MATCHES "^Oak, A\\. \\(2001\\)\\. A title\\. \\\\i Journal of Cells 12:34-56 abc def .*\\\\par\r?$")
+  message(FATAL_ERROR "journal.rtf is not header, one paragraph, trailer: ${count} lines, ${start}...")
+endif()
+file(REMOVE ${WORK}/journal.txt ${WORK}/journal.rtf)
+
+file(WRITE ${WORK}/bulk.txt "${bulk}\n")
+run_program(bulk.txt "0\n1\n")
+file(SIZE ${WORK}/bulk_m.txt size)
+math(EXPR expected "${bulk_size} + 3")
+file(READ ${WORK}/bulk_m.txt tail OFFSET ${bulk_size} HEX)
+if(NOT size EQUAL expected OR NOT tail STREQUAL "2a0d0a")
+  message(FATAL_ERROR "bulk_m.txt holds ${size} bytes ending in ${tail}; expected ${expected} ending in *CR LF")
+endif()
+file(REMOVE_RECURSE ${WORK})
