@@ -17,9 +17,8 @@ struct KeptInput {
   std::string_view bytes;
 };
 
-const KeptInput kKeptInputs[] = {
+// kKeptInputs: every kept input, generated when the build is configured.
 #include "kept_inputs.inc"
-};
 
 TEST(FuzzRegressionsTest, EveryKeptInputPassesItsTargetsCheck) {
   std::set<std::string_view> replayed;
