@@ -14,8 +14,14 @@ class LineReader;
 
 /// One citation style: six whole lines of the control file.
 struct StyleEntry {
-  enum Line : int { kName = 0, kNamesFormat, kEditorsFormat, kJournalTemplate, kInBookTemplate,
-                    kBookTemplate };
+  enum Line : int {
+    kName = 0,
+    kNamesFormat,
+    kEditorsFormat,
+    kJournalTemplate,
+    kInBookTemplate,
+    kBookTemplate
+  };
   std::array<std::string, 6> lines;
 
   const std::string& name() const { return lines[kName]; }

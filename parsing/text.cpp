@@ -117,7 +117,8 @@ void TrimEdges(std::string& text, bool keep_period) {
   // Front: each removal keeps at most 999 bytes behind the removed one, so
   // after the first removal nothing beyond byte 1000 of the text survives.
   if (kEdgeChars.Contains(text[0])) {
-    const std::size_t end = std::min<std::size_t>(text.size(), static_cast<std::size_t>(kMaxRest) + 1);
+    const std::size_t end =
+        std::min<std::size_t>(text.size(), static_cast<std::size_t>(kMaxRest) + 1);
     std::size_t first = 1;
     while (first < end && kEdgeChars.Contains(text[first])) ++first;
     text = text.substr(first, end - first);
