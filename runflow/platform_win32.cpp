@@ -78,7 +78,7 @@ class Win32ByteSource : public ByteSource {
     if (!ReadFile(file_.get(), buffer, wanted, &got, nullptr)) {
       DWORD error = GetLastError();
       if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
-      ThrowFileError("Cannot read", name_, error);
+      ThrowFileError("cannot read", name_, error);
     }
     return got;
   }
@@ -107,7 +107,7 @@ class Win32OutputFile : public OutputFile {
   }
 
   void Write(std::string_view bytes) override {
-    if (!file_.valid()) throw std::runtime_error("Cannot write " + name_ + ": the file is closed");
+    if (!file_.valid()) throw std::runtime_error("cannot write " + name_ + ": the file is closed");
     pending_.append(bytes);
     if (pending_.size() >= kBlockSize) Flush();
   }
@@ -115,7 +115,7 @@ class Win32OutputFile : public OutputFile {
   void Close() override {
     if (!file_.valid()) return;
     Flush();
-    if (!file_.Close()) ThrowFileError("Cannot close", name_, GetLastError());
+    if (!file_.Close()) ThrowFileError("cannot write", name_, GetLastError());
   }
 
  private:
@@ -129,7 +129,7 @@ class Win32OutputFile : public OutputFile {
       if (!WriteFile(file_.get(), pending_.data() + done, chunk, &written, nullptr)) {
         DWORD error = GetLastError();
         pending_.clear();
-        ThrowFileError("Cannot write", name_, error);
+        ThrowFileError("cannot write", name_, error);
       }
       done += written;
     }
