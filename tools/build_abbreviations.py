@@ -26,8 +26,8 @@ the program would take as markup or never see in a journal field
 line filter drops), and titles that are their own abbreviation ("Nature"),
 since such a line changes nothing. Title words such as "Of" and "And" in an otherwise
 title-cased name are written in lower case ("Journal of ...") because the
-look-up distinguishes case. The table of a control file holds at most 999
-lines; the default leaves room for a few dozen of your own.
+look-up distinguishes case. The program takes tables of any length; the
+default keeps the shipped file to the journals most often cited.
 """
 
 import argparse
@@ -253,6 +253,12 @@ FORBIDDEN = set("*#\\{}$=")
 EDGE_CHARS = set(" &',-.:;") | {"\u2013", "\u2014", "\u00ad"}
 
 
+# Abbreviations of the source lists that differ from the form journals use.
+CORRECTIONS = {
+    "Angewandte Chemie International Edition": "Angew. Chem. Int. Ed.",
+}
+
+
 def list_files(paths):
     files = []
     for path in paths:
@@ -317,6 +323,9 @@ def collect(files):
             order += 1
     table = {}
     for name, counter in votes.items():
+        if name in CORRECTIONS:
+            counter = collections.Counter({CORRECTIONS[name]: 1})
+            first_seen.setdefault((name, CORRECTIONS[name]), (len(files), order))
         best = max(counter, key=lambda a: (counter[a], [-x for x in first_seen[(name, a)]]))
         if best != name:  # a title that is its own abbreviation needs no line
             table[name] = best
@@ -370,8 +379,6 @@ def main():
     else:
         sys.stdout.buffer.write(data)
     print("%d abbreviation lines" % len(chosen), file=sys.stderr)
-    if len(chosen) > 999:
-        print("warning: a control file holds at most 999 abbreviation lines", file=sys.stderr)
 
 
 if __name__ == "__main__":

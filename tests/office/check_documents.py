@@ -101,7 +101,7 @@ REFERENCES = [
     Journal(["Lefèvre", "Dubois", "Château"], "2011",
             "Catalytic oxidation of alcohols with copper#-TEMPO complexes",
             "Angewandte Chemie International Edition",
-            "Angew. Chem. - Int. Ed.", "50", "8912-8916"),
+            "Angew. Chem. Int. Ed.", "50", "8912-8916"),
     Journal(["Pinto"], "2006", "Dynamics of H#<2#=O clusters at interfaces",
             "The Journal of Chemical Physics", "J. Chem. Phys.", "124",
             article="174705", doi="10.1063/1.2193514"),
