@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "parsing/name_normalizer.h"
 #include "parsing/text.h"
@@ -86,11 +87,26 @@ void FilterLine(std::string_view line, std::string& filtered) {
 }
 
 // 1-based position of the first occurrence of `upper_text` in the upper-case
-// copy of `line` (only 'a' to 'z' are upper-cased), or 0.
+// copy of `line` (only 'a' to 'z' are upper-cased), or 0. The candidates are
+// visited by the first ":" of `upper_text`, a byte that upper-casing leaves
+// alone, from left to right, so the first full match is the leftmost one.
+// REQUIRES: `upper_text` holds a ":".
 Pos FindInUpperCase(std::string_view line, std::string_view upper_text) {
-  const auto it = std::search(line.begin(), line.end(), upper_text.begin(), upper_text.end(),
-                              [](char a, char b) { return ToUpperAscii(a) == b; });
-  return it == line.end() ? 0 : static_cast<Pos>(it - line.begin()) + 1;
+  const std::size_t n = upper_text.size();
+  if (line.size() < n) return 0;
+  const std::size_t anchor = upper_text.find(':');
+  const std::size_t last = line.size() - n + anchor;  // the last possible anchor
+  for (std::size_t from = anchor; from <= last;) {
+    const void* hit = std::memchr(line.data() + from, ':', last - from + 1);
+    if (hit == nullptr) return 0;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
+    const std::size_t start = at - anchor;
+    std::size_t k = 0;
+    while (k < n && ToUpperAscii(line[start + k]) == upper_text[k]) ++k;
+    if (k == n) return static_cast<Pos>(start) + 1;
+    from = at + 1;
+  }
+  return 0;
 }
 
 // Marks the year of the head (the line up to its second asterisk) with "*Y",
