@@ -5,27 +5,73 @@
 
 namespace quillmark {
 
+namespace {
+
+std::uint64_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+std::uint32_t HashTag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+}  // namespace
+
+std::string_view AbbreviationTable::NameAt(std::uint32_t entry) const {
+  const Name& span = name_spans_[entry - 1];
+  return std::string_view(names_).substr(span.offset, span.size);
+}
+
+std::size_t AbbreviationTable::ProbeFor(std::string_view name, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint32_t tag = HashTag(hash);
+  std::size_t slot = static_cast<std::size_t>(hash) & mask;
+  for (;;) {
+    const Slot& s = slots_[slot];
+    if (s.entry == 0 || (s.hash == tag && NameAt(s.entry) == name)) return slot;
+    slot = (slot + 1) & mask;
+  }
+}
+
+void AbbreviationTable::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+  for (const Slot& s : old) {
+    if (s.entry != 0) slots_[ProbeFor(NameAt(s.entry), hashes_[s.entry - 1])] = s;
+  }
+}
+
 void AbbreviationTable::Add(std::string line) {
   const Pos p = quillmark::Find(line, "=");
   if (p > 1) {
     // A later entry with the same name part replaces the earlier one, which
     // is what comparing every entry in file order would decide.
-    index_.insert_or_assign(std::string(Mid(line, 1, p - 1)),
-                            std::string(Mid(line, p + 1, kMaxRest)));
+    const std::string_view name = Mid(line, 1, p - 1);
+    const std::uint64_t hash = HashOf(name);
+    if (2 * (name_spans_.size() + 1) > slots_.size()) Grow();
+    Slot& slot = slots_[ProbeFor(name, hash)];
+    if (slot.entry != 0) {
+      abbreviations_[slot.entry - 1] = std::string(Mid(line, p + 1, kMaxRest));
+    } else {
+      name_spans_.push_back(
+          {static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size())});
+      names_.append(name);
+      hashes_.push_back(hash);
+      abbreviations_.emplace_back(Mid(line, p + 1, kMaxRest));
+      slot = {HashTag(hash), static_cast<std::uint32_t>(name_spans_.size())};
+    }
   }
   lines_.push_back(std::move(line));
 }
 
 const std::string* AbbreviationTable::Find(std::string_view key) const {
-  if (key.empty()) return nullptr;
-  const auto it = index_.find(key);
-  return it == index_.end() ? nullptr : &it->second;
+  if (key.empty() || slots_.empty()) return nullptr;
+  const Slot& slot = slots_[ProbeFor(key, HashOf(key))];
+  return slot.entry == 0 ? nullptr : &abbreviations_[slot.entry - 1];
 }
 
 void LookUpAbbreviation(const AbbreviationTable& table, ReferenceRecord& record) {
   std::string& journal = record[kJournal];
   if (journal.empty()) return;
-  std::string key = journal;
+  // A scratch key reused from record to record, so a look-up allocates nothing.
+  thread_local std::string key;
+  key.assign(journal);
   TrimEdges(key, /*keep_period=*/true);
   if (const std::string* abbreviation = table.Find(key)) journal = *abbreviation;
 }

@@ -1,9 +1,9 @@
 #ifndef QUILLMARK_CONTROL_ABBREVIATION_TABLE_H_
 #define QUILLMARK_CONTROL_ABBREVIATION_TABLE_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quillmark {
@@ -27,14 +27,28 @@ class AbbreviationTable {
   const std::string* Find(std::string_view key) const;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept {
-      return std::hash<std::string_view>{}(s);
-    }
+  // Open addressing over the distinct name parts. A slot holds the high half
+  // of the name's hash and 1 + the number of the name (0 for a free slot), so
+  // a probe reads the name's bytes only when the hashes agree. The names lie
+  // one after another in names_.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t entry = 0;
   };
+  struct Name {
+    std::uint32_t offset;
+    std::uint32_t size;
+  };
+  std::size_t ProbeFor(std::string_view name, std::uint64_t hash) const;
+  std::string_view NameAt(std::uint32_t entry) const;
+  void Grow();
+
   std::vector<std::string> lines_;
-  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> index_;
+  std::string names_;
+  std::vector<Name> name_spans_;
+  std::vector<std::uint64_t> hashes_;
+  std::vector<std::string> abbreviations_;  // of the last entry with that name part
+  std::vector<Slot> slots_;                 // a power of two of them, at most half used
 };
 
 /// Replaces field J by its abbreviation when the trimmed journal name (edge
