@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "parsing/text.h"
 
@@ -34,40 +32,40 @@ constexpr std::array<Replacement, 8> kJoinerReplacements{{
     {", ", ","},
 }};
 
-struct NameEntry {
-  std::string surname;
-  std::string initials;
-};
-
 // Gives a one-character word between a delimiter and a comma its period
 // («Smith J,Brown» -> «Smith J.,Brown»). The tests look at `t` only, never at
 // the text being built.
 void MarkSingleInitials(std::string_view t, std::string& marked) {
+  // At most one period goes in per byte of `t`; the text is written through
+  // a pointer and cut to its length at the end.
+  marked.resize(2 * t.size() + 2);
+  char* out = marked.data();
   const Pos length = Len(t);
-  marked.clear();
-  marked.reserve(t.size() + t.size() / 2 + 1);
-  marked.append(Mid(t, 1, 2));
+  for (Pos i = 1; i <= std::min<Pos>(length, 2); ++i) *out++ = CharAt(t, i);
   for (Pos i = 1; i <= length - 2; ++i) {
     if (kNameDelimiters.Contains(CharAt(t, i)) && !kNameDelimiters.Contains(CharAt(t, i + 1)) &&
         CharAt(t, i + 2) == ',') {
-      marked += '.';
+      *out++ = '.';
     }
-    marked += CharAt(t, i + 2);
+    *out++ = CharAt(t, i + 2);
   }
+  marked.resize(static_cast<std::size_t>(out - marked.data()));
 }
 
 // Reads `marked` token by token (a word and the delimiter that ends it) up to
-// its first "*", collecting the entries in order. A word ended by "." is an
-// initial; the other words build the surname, except that a last word ended
-// by "*" is dropped when the entry already has a surname. A comma ends an
-// entry only once it has initials. Every entry is kept: the table grows
-// beyond 999 entries when the list is that long.
+// its first "*" and appends the entries, in order, to `names`, each as its
+// surname, a blank and its initials, joined by ", ". A word ended by "." is
+// an initial; the other words build the surname, except that a last word
+// ended by "*" is dropped when the entry already has a surname. A comma ends
+// an entry only once it has initials. Every entry is kept, however many.
 // REQUIRES: `marked` contains a "*".
-std::vector<NameEntry> CollectEntries(std::string_view marked) {
-  std::vector<NameEntry> table;
-  // Every entry but the last ends at a comma.
-  table.reserve(static_cast<std::size_t>(std::count(marked.begin(), marked.end(), ',')) + 1);
-  NameEntry entry;
+void AssembleEntries(std::string_view marked, std::string& names) {
+  // Scratch texts reused from list to list.
+  thread_local std::string surname;
+  thread_local std::string initials;
+  surname.clear();
+  initials.clear();
+  bool first_entry = true;
   Pos word_start = 1;
   for (Pos k = 1;; ++k) {
     const char delimiter = CharAt(marked, k);
@@ -77,25 +75,26 @@ std::vector<NameEntry> CollectEntries(std::string_view marked) {
     // 4.1: place the word.
     if (!word.empty()) {
       if (delimiter == '.') {
-        entry.initials.append(word);
-        entry.initials += '.';
-      } else if (entry.surname.empty()) {
-        entry.surname.assign(word);
+        initials.append(word);
+        initials += '.';
+      } else if (surname.empty()) {
+        surname.assign(word);
       } else if (delimiter != '*') {
-        entry.surname += ' ';
-        entry.surname.append(word);
+        surname += ' ';
+        surname.append(word);
       }
     }
     // 4.2 and 4.3: the terminator ends entry and list; a comma ends an entry
-    // that has initials.
-    if (delimiter == '*') {
-      table.push_back(std::move(entry));
-      return table;
-    }
-    if (delimiter == ',' && !entry.initials.empty()) {
-      table.push_back(std::move(entry));
-      entry.surname.clear();
-      entry.initials.clear();
+    // that has initials. 5: the entry joins the result.
+    if (delimiter == '*' || (delimiter == ',' && !initials.empty())) {
+      if (!first_entry) names += ", ";
+      first_entry = false;
+      names += surname;
+      names += ' ';
+      names += initials;
+      surname.clear();
+      initials.clear();
+      if (delimiter == '*') return;
     }
   }
 }
@@ -106,22 +105,16 @@ void NormalizeNames(std::string& text) {
   // 1. Replacements, each collapsing every run it meets.
   for (const Replacement& r : kJoinerReplacements) ReplaceAll(text, r.search, r.replacement);
 
-  // 2. Period pass, then 3. the terminator.
-  std::string marked;
+  // 2. Period pass, then 3. the terminator, in a scratch text reused from
+  // list to list.
+  thread_local std::string marked;
   MarkSingleInitials(text, marked);
   marked += '*';
 
-  // 4. Tokens and entries.
-  const std::vector<NameEntry> table = CollectEntries(marked);
-
-  // 5. Assembly: surname, blank, initials; entries joined by ", ".
+  // 4. Tokens and entries, 5. assembly: surname, blank, initials; entries
+  // joined by ", ".
   text.clear();
-  for (std::size_t k = 0; k < table.size(); ++k) {
-    if (k > 0) text += ", ";
-    text += table[k].surname;
-    text += ' ';
-    text += table[k].initials;
-  }
+  AssembleEntries(marked, text);
 
   // 6. Drops the blank of an empty first surname or of missing last initials.
   TrimEdges(text, true);
