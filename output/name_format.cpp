@@ -67,10 +67,20 @@ void AppendEntry(std::string_view entry, char order_flag, const Separators& sepa
     return;
   }
   const std::string_view surname = TrimView(Mid(entry, 1, k - 1));
-  // Periods pass through "*" so that the initials separator may hold periods.
-  initials.assign(Mid(entry, k + 1, kMaxRest));
-  ReplaceAll(initials, ".", "*");
-  ReplaceAll(initials, "*", separators[kInitials]);
+  // Periods pass through "*" so that the initials separator may hold
+  // periods: every "." is replaced by "*", then every "*" by the separator.
+  // Done in one pass here, each "." and "*" becoming the separator, which is
+  // the same: the first replacement yields no "." and the separator's own
+  // bytes are not searched again (a separator holding "*" is searched behind
+  // it), and with at most 999 bytes of initials no rebuild cuts anything.
+  initials.clear();
+  for (const char c : Mid(entry, k + 1, kMaxRest)) {
+    if (c == '.' || c == '*') {
+      initials.append(separators[kInitials]);
+    } else {
+      initials += c;
+    }
+  }
   const std::string_view trimmed = TrimView(initials);
   if (order_flag == '0') {
     out.append(trimmed);
