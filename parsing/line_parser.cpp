@@ -109,6 +109,41 @@ Pos FindInUpperCase(std::string_view line, std::string_view upper_text) {
   return 0;
 }
 
+// The bytes that follow an asterisk somewhere in `working`: a marker "*L"
+// occurs in it exactly when `L` is among them. The take routines leave a
+// line unchanged when their marker does not occur, so they are skipped then.
+class MarkerLetters {
+ public:
+  explicit MarkerLetters(std::string_view working) { Collect(working); }
+
+  void Collect(std::string_view working) {
+    present_.fill(false);
+    for (std::size_t k = working.find('*'); k != std::string_view::npos && k + 1 < working.size();
+         k = working.find('*', k + 1)) {
+      present_[static_cast<unsigned char>(working[k + 1])] = true;
+    }
+  }
+
+  bool Has(std::string_view marker) const {
+    return present_[static_cast<unsigned char>(marker[1])];
+  }
+
+ private:
+  std::array<bool, 256> present_{};
+};
+
+// Takes the text of each marker of `texts` that occurs, in order; `letters`
+// is brought up to date after every change of the line.
+template <std::size_t N>
+void TakeMarkedTexts(const std::array<MarkedSlot, N>& texts, int container_kind,
+                     std::string& working, MarkerLetters& letters, ReferenceRecord& record) {
+  for (const MarkedSlot& t : texts) {
+    if (!letters.Has(t.marker)) continue;
+    TakeMarkedText(working, t.marker, record[t.slot == kContainerSlot ? container_kind : t.slot]);
+    letters.Collect(working);
+  }
+}
+
 // Marks the year of the head (the line up to its second asterisk) with "*Y",
 // dropping parentheses around it; failing that, a year in the stretch from
 // just before the line's last run of digits. Returns true when it inserted
@@ -297,7 +332,8 @@ void ParseReference(std::string_view line, ReferenceRecord& record) {
   const int container_kind = container->slot;
 
   // 8. Early fields.
-  for (const MarkedSlot& t : kEarlyTexts) TakeMarkedText(working, t.marker, record[t.slot]);
+  MarkerLetters letters(working);
+  TakeMarkedTexts(kEarlyTexts, container_kind, working, letters, record);
 
   // 9. The text before the first marker is the name list.
   if (Find(working, "*A") == 0) InsertAt(working, 1, "*A");
@@ -311,7 +347,12 @@ void ParseReference(std::string_view line, ReferenceRecord& record) {
   MarkTitle(working, year_marker_inserted);
 
   // 13. Marked numbers.
-  for (const MarkedSlot& m : kMarkedNumbers) TakeMarkedNumber(working, m.marker, record[m.slot]);
+  letters.Collect(working);
+  for (const MarkedSlot& m : kMarkedNumbers) {
+    if (!letters.Has(m.marker)) continue;
+    TakeMarkedNumber(working, m.marker, record[m.slot]);
+    letters.Collect(working);
+  }
 
   // 14. Numbers at the end of the line: final page, start page, volume. A
   // book takes none, and a range keeps both pages from the end.
@@ -322,13 +363,13 @@ void ParseReference(std::string_view line, ReferenceRecord& record) {
   }
 
   // 15. Other text fields.
-  for (const MarkedSlot& t : kLateTexts) {
-    TakeMarkedText(working, t.marker, record[t.slot == kContainerSlot ? container_kind : t.slot]);
-  }
+  letters.Collect(working);
+  TakeMarkedTexts(kLateTexts, container_kind, working, letters, record);
 
   // 16. Finishing; what is left of the working line is dropped.
   for (int s = 1; s < kSlotCount; ++s) {
     std::string& v = record[s];
+    if (v.empty()) continue;  // every finishing step leaves an empty field empty
     const char letter = LetterOf(s);
     Trim(v);
     TrimEdges(v, letter == 'A' || letter == 'J' || letter == 'E');
