@@ -76,12 +76,15 @@ bool IsDigitAt(std::string_view s, Pos pos) { return kDigits.Contains(CharAt(s, 
 
 void FilterLine(std::string_view line, std::string& filtered) {
   // The filtered line is never longer than the line; room for the markers
-  // added later is reserved as well.
+  // added later is reserved as well. Every byte is written and the count of
+  // kept ones advances only past those that stay, without a branch.
   filtered.reserve(line.size() + 8);
   filtered.resize(line.size());
+  char* const out = filtered.data();
   std::size_t kept = 0;
-  for (char c : line) {
-    if (kKeptChars.Contains(c)) filtered[kept++] = c;
+  for (const char c : line) {
+    out[kept] = c;
+    kept += kKeptChars.Contains(c) ? 1 : 0;
   }
   filtered.resize(kept);
 }
@@ -315,8 +318,9 @@ void ParseReference(std::string_view line, ReferenceRecord& record) {
   // 6. Container test: exactly one kind of container marker.
   int kinds = 0;
   const MarkedSlot* container = nullptr;
+  MarkerLetters letters(working);
   for (const MarkedSlot& c : kContainers) {
-    if (HasMarker(c.marker, working) == 0) continue;
+    if (!letters.Has(c.marker)) continue;  // the kind does not occur
     ++kinds;
     container = &c;
   }
@@ -332,11 +336,11 @@ void ParseReference(std::string_view line, ReferenceRecord& record) {
   const int container_kind = container->slot;
 
   // 8. Early fields.
-  MarkerLetters letters(working);
+  letters.Collect(working);
   TakeMarkedTexts(kEarlyTexts, container_kind, working, letters, record);
 
   // 9. The text before the first marker is the name list.
-  if (Find(working, "*A") == 0) InsertAt(working, 1, "*A");
+  if (!letters.Has("*A")) InsertAt(working, 1, "*A");
 
   // 10. The line ends with an asterisk.
   if (CharAt(working, Len(working)) != '*') working += '*';
