@@ -51,19 +51,29 @@ std::string CheckFinishRtfLine(std::string_view input);
 /// after a resign), and the frame of a finished output document.
 std::string CheckWholeRun(std::string_view input);
 
+/// The input is the raw bytes of an input file. Checks that the detected
+/// encoding does not depend on how the bytes are split into chunks and that
+/// Settled() never comes before a byte that would change Result(); that the
+/// transcoded text and its unmappable count, in every encoding, do not depend
+/// on the read sizes and stay within the input's length; that Windows-1252
+/// passes through unchanged; and that the input taken as Windows-1252 and
+/// written as UTF-8 or UTF-16 reads back as itself (no-break space as blank).
+std::string CheckTranscode(std::string_view input);
+
 struct Target {
   std::string_view name;
   std::string (*check)(std::string_view input);
 };
 
 /// Every target, by the name of its corpus and regression folder.
-inline constexpr std::array<Target, 6> kTargets{{
+inline constexpr std::array<Target, 7> kTargets{{
     {"parse_reference", CheckParseReference},
     {"normalize_names", CheckNormalizeNames},
     {"format_names", CheckFormatNames},
     {"render_template", CheckRenderTemplate},
     {"finish_rtf_line", CheckFinishRtfLine},
     {"whole_run", CheckWholeRun},
+    {"transcode", CheckTranscode},
 }};
 
 }  // namespace quillmark::fuzz
