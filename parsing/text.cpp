@@ -1,7 +1,9 @@
 #include "parsing/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "parsing/number_rule.h"
 
@@ -20,6 +22,54 @@ bool IsYearWindow(std::string_view window) {
   if (first != '1' && first != '2' && first != '$' && first != 'x' && first != 'X') return false;
   std::int32_t value = 0;
   return ConvertNumber(window, value) && value > 1454 && value < 2100;
+}
+
+// How often a byte is to be expected in reference text, higher is more
+// often: blanks and lower-case letters lead, punctuation is rare.
+constexpr std::array<unsigned char, 256> MakeByteFrequencies() {
+  std::array<unsigned char, 256> rank{};
+  for (int c = 'A'; c <= 'Z'; ++c) rank[static_cast<std::size_t>(c)] = 20;
+  for (int c = '0'; c <= '9'; ++c) rank[static_cast<std::size_t>(c)] = 30;
+  // Lower-case letters from the rarest to the most frequent in English.
+  constexpr std::string_view kLower = "zqxjkvbpygfwmucldrhsnioate";
+  for (std::size_t i = 0; i < kLower.size(); ++i) {
+    rank[static_cast<unsigned char>(kLower[i])] = static_cast<unsigned char>(40 + i * 8);
+  }
+  rank[' '] = 255;
+  rank['.'] = 15;
+  rank[','] = 15;
+  return rank;
+}
+constexpr std::array<unsigned char, 256> kByteFrequencies = MakeByteFrequencies();
+
+// 0-based index of the first occurrence of `search` in `text` at or after
+// `start`, or npos: the result of std::string_view::find. The candidates are
+// visited by the position of the byte of `search` expected least often,
+// from left to right, so the first full match is the leftmost occurrence;
+// a search text beginning with a blank thus does not stop at every word.
+std::size_t FindBytes(std::string_view text, std::string_view search, std::size_t start) {
+  const std::size_t n = search.size();
+  if (n == 0 || start > text.size() || text.size() - start < n) return std::string_view::npos;
+  std::size_t anchor = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (kByteFrequencies[static_cast<unsigned char>(search[i])] <
+        kByteFrequencies[static_cast<unsigned char>(search[anchor])]) {
+      anchor = i;
+    }
+  }
+  const char* const base = text.data();
+  const char* scan = base + start + anchor;
+  const char* const last = base + (text.size() - n) + anchor;  // the last possible anchor
+  while (scan <= last) {
+    const void* hit = std::memchr(scan, search[anchor], static_cast<std::size_t>(last - scan) + 1);
+    if (hit == nullptr) break;
+    const char* const candidate = static_cast<const char*>(hit) - anchor;
+    if (std::memcmp(candidate, search.data(), n) == 0) {
+      return static_cast<std::size_t>(candidate - base);
+    }
+    scan = static_cast<const char*>(hit) + 1;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -86,7 +136,7 @@ void ReplaceAll(std::string& text, std::string_view search, std::string_view rep
   const std::size_t rest_cap = static_cast<std::size_t>(kMaxRest);
   std::size_t start = 0;
   for (;;) {
-    const std::size_t p = text.find(search, start);
+    const std::size_t p = FindBytes(text, search, start);
     if (p == std::string::npos) return;
     // Rebuild: head, replacement, at most 999 bytes of what followed.
     const std::size_t after = p + search.size();
