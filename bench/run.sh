@@ -63,14 +63,15 @@ import json, sys
 label, refs, size, result, floor = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), \
     json.loads(sys.argv[4]), json.loads(sys.argv[5])
 t = result["median_s"]
-print("%-28s %10.4f s %14s %9.1f %9.1f %9.1f" % (
-    label, t, format(int(refs / t), ","), size / t / 1e6, result["maxrss_kib"] / 1024.0,
-    t / floor["median_s"]))
+print("%-28s %10.4f s %8.3f s %14s %9.1f %9.1f %9.1f" % (
+    label, t, result["cpu_s"], format(int(refs / t), ","), size / t / 1e6,
+    result["maxrss_kib"] / 1024.0, t / floor["median_s"]))
 EOF
 }
 
 header() {
-  printf '%-28s %12s %14s %9s %9s %9s\n' "$1" "median" "refs/s" "MB/s" "RSS MiB" "x cat"
+  printf '%-28s %12s %10s %14s %9s %9s %9s\n' "$1" "median" "CPU" "refs/s" "MB/s" "RSS MiB" \
+    "x cat"
 }
 
 # Style mode and the three split forms on one corpus.
