@@ -10,18 +10,10 @@
 
 #include "parsing/line_reader.h"
 #include "parsing/reference_record.h"
+#include "tests/output/record_builder.h"
 
 namespace quillmark {
 namespace {
-
-using Fields = std::initializer_list<std::pair<char, std::string_view>>;
-
-// Any character that is no field letter ("0") names slot 0.
-ReferenceRecord MakeRecord(Fields fields) {
-  ReferenceRecord record;
-  for (const auto& [letter, text] : fields) record.field(letter) = std::string(text);
-  return record;
-}
 
 ReferenceRecord EveryField() {
   ReferenceRecord record;
