@@ -72,6 +72,27 @@ std::size_t FindBytes(std::string_view text, std::string_view search, std::size_
   return std::string_view::npos;
 }
 
+// std::string_view::find for a search text of one or two bytes, the markers
+// ("*J") and the asterisk: memchr skips to each candidate first byte, left to
+// right, and the second byte is compared in place, so the first candidate
+// that matches is the leftmost occurrence, as with find, whose loop tests
+// every byte. REQUIRES: 1 <= |search| <= 2.
+std::size_t FindShort(std::string_view text, std::string_view search, std::size_t start) {
+  const std::size_t n = search.size();
+  if (start > text.size() || text.size() - start < n) return std::string_view::npos;
+  const char* const base = text.data();
+  const char* scan = base + start;
+  const char* const last = base + (text.size() - n);  // the last possible start
+  while (scan <= last) {
+    const void* hit = std::memchr(scan, search[0], static_cast<std::size_t>(last - scan) + 1);
+    if (hit == nullptr) break;
+    const char* const candidate = static_cast<const char*>(hit);
+    if (n == 1 || candidate[1] == search[1]) return static_cast<std::size_t>(candidate - base);
+    scan = candidate + 1;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::string_view Mid(std::string_view s, Pos pos, Pos len) noexcept {
@@ -93,7 +114,9 @@ Pos Find(std::string_view text, std::string_view search, Pos start) noexcept {
   if (text.empty() || search.empty()) return 0;
   if (start < 1) start = 1;
   if (start > Len(text)) return 0;
-  const std::size_t p = text.find(search, static_cast<std::size_t>(start - 1));
+  const std::size_t p = search.size() <= 2
+                            ? FindShort(text, search, static_cast<std::size_t>(start - 1))
+                            : text.find(search, static_cast<std::size_t>(start - 1));
   return p == std::string_view::npos ? 0 : static_cast<Pos>(p) + 1;
 }
 
