@@ -18,19 +18,48 @@ struct Replacement {
   std::string_view replacement;
 };
 
-// Joining words and punctuation become plain commas, in this order. "&" goes
+// Joining words, then punctuation, become plain commas, in this order. "&" goes
 // to "and" first so that ", & " and ", and " give a single comma; ",," is
 // collapsed before ", " loses its blank, so «, ,» ends as ",,".
-constexpr std::array<Replacement, 8> kJoinerReplacements{{
+constexpr std::array<Replacement, 3> kJoinerWords{{
     {" & ", " and "},
     {", and ", ", "},
     {" and ", ", "},
+}};
+constexpr std::array<Replacement, 5> kJoinerPunctuation{{
     {";", ","},
     {",,", ","},
     {"  ", " "},
     {". ", "."},
     {", ", ","},
 }};
+
+// The replacements of kJoinerPunctuation, in order, in one pass over a text
+// of at most kMaxRest bytes, where no rebuild cuts anything. Equivalent
+// because, on such a text:
+// - ";" to "," only maps bytes; ",," to "," leaves the first comma of each
+//   run of commas, "  " to " " the first blank of each run of blanks. Neither
+//   joins two runs of the other kind, since a byte of the run stays between.
+// - Then no blank follows a blank, so removing the blank of ". " or ", "
+//   never forms a new ". " or ", ": the blanks that go are exactly the
+//   first-of-run blanks whose left neighbour is "." or "," (a byte that
+//   stayed, or a comma like the one that stayed in its place).
+// - The ",," that removing the blank of «, ,» forms stays, as the commas are
+//   judged before the blanks go.
+// So a byte stays unless it is a comma behind a comma, or a blank behind a
+// blank, period or comma, each judged by its left neighbour after ";" -> ",".
+void CollapsePunctuation(std::string& text) {
+  char previous = '\0';
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] == ';' ? ',' : text[i];
+    const bool drop = (c == ',' && previous == ',') ||
+                      (c == ' ' && (previous == ' ' || previous == '.' || previous == ','));
+    previous = c;
+    if (!drop) text[kept++] = c;
+  }
+  text.resize(kept);
+}
 
 // Gives a one-character word between a delimiter and a comma its period
 // («Smith J,Brown» -> «Smith J.,Brown»). The tests look at `t` only, never at
@@ -102,8 +131,14 @@ void AssembleEntries(std::string_view marked, std::string& names) {
 }  // namespace
 
 void NormalizeNames(std::string& text) {
-  // 1. Replacements, each collapsing every run it meets.
-  for (const Replacement& r : kJoinerReplacements) ReplaceAll(text, r.search, r.replacement);
+  // 1. Replacements, each collapsing every run it meets. Those of the
+  // punctuation run as one pass on a text that no rebuild can cut.
+  for (const Replacement& r : kJoinerWords) ReplaceAll(text, r.search, r.replacement);
+  if (Len(text) <= kMaxRest) {
+    CollapsePunctuation(text);
+  } else {
+    for (const Replacement& r : kJoinerPunctuation) ReplaceAll(text, r.search, r.replacement);
+  }
 
   // 2. Period pass, then 3. the terminator, in a scratch text reused from
   // list to list.
