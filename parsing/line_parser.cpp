@@ -74,11 +74,25 @@ char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c 
 
 bool IsDigitAt(std::string_view s, Pos pos) { return kDigits.Contains(CharAt(s, pos)); }
 
+// True when the filter keeps every byte of `line`, so the line can be copied
+// whole; most lines drop nothing. The test only reads, without a branch per
+// byte, which is cheaper than the filter's write per byte.
+bool KeepsEveryByte(std::string_view line) {
+  bool all_kept = true;
+  for (const char c : line) all_kept &= kKeptChars.Contains(c);
+  return all_kept;
+}
+
 void FilterLine(std::string_view line, std::string& filtered) {
   // The filtered line is never longer than the line; room for the markers
-  // added later is reserved as well. Every byte is written and the count of
-  // kept ones advances only past those that stay, without a branch.
+  // added later is reserved as well.
   filtered.reserve(line.size() + 8);
+  if (KeepsEveryByte(line)) {
+    filtered.assign(line);
+    return;
+  }
+  // Every byte is written and the count of kept ones advances only past
+  // those that stay, without a branch.
   filtered.resize(line.size());
   char* const out = filtered.data();
   std::size_t kept = 0;
