@@ -170,9 +170,9 @@ bool FormatByRules(std::string_view names, std::string_view format, std::string&
       entry = remainder;
     } else {
       const std::size_t comma = remainder.find(',');
-      if (comma == std::string::npos) return false;  // lost to the 999-byte cut
+      if (comma == std::string::npos) return false;
       entry = remainder.substr(0, comma);
-      remainder = remainder.substr(comma + 1, 999);
+      remainder = remainder.substr(comma + 1);  // kept whole, however long the list
     }
     if (entry.size() < 2) return false;
     std::size_t blank = 0;  // 1-based

@@ -116,10 +116,11 @@ void FormatNames(std::string& names, std::string_view format) {
     std::string_view entry = remainder;
     if (!last) {
       const Pos comma = Find(remainder, ",");
-      // Without a comma (the remainder was cut short) the entry takes what is
-      // left and every further entry is empty.
+      // The remainder is kept whole, however long the list: cutting it (to
+      // 999 bytes, as a fixed buffer would) loses the last names while they
+      // are still counted. Without a comma the entry takes what is left.
       entry = comma == 0 ? remainder : Mid(remainder, 1, comma - 1);
-      remainder = comma == 0 ? std::string_view() : Mid(remainder, comma + 1, kMaxRest);
+      remainder = comma == 0 ? std::string_view() : From(remainder, comma + 1);
     }
 
     if (j == 2) {

@@ -119,14 +119,14 @@ std::string RepeatEntries(std::string_view entry, int count) {
   return names;
 }
 
-// Only 999 bytes behind each comma are kept, but every counted entry still
-// gets its separator: the lost entries are empty.
-TEST(FormatNamesTest, LongListKeepsNineHundredNinetyNineBytesBehindEachComma) {
+// A list of any length keeps every entry, with the separators its count asks for.
+TEST(FormatNamesTest, LongListKeepsEveryEntry) {
   std::string names = RepeatEntries("Oak A.", 299) + ", Zed Q.";
   FormatNames(names, kLongForm);
-  EXPECT_EQ(names.find("Zed"), std::string::npos);
   EXPECT_EQ(names.substr(0, 17), "Oak, A., A. Oak, ");
-  EXPECT_EQ(names.substr(names.size() - 8), ", , and ");
+  // 299 separators and the comma of the first entry's surname separator.
+  EXPECT_EQ(std::count(names.begin(), names.end(), ','), 300);
+  EXPECT_TRUE(names.ends_with(", A. Oak, and Q. Zed")) << names.substr(names.size() - 40);
 }
 
 TEST(FormatNamesTest, HugeListsStayBounded) {
@@ -134,7 +134,7 @@ TEST(FormatNamesTest, HugeListsStayBounded) {
   FormatNames(names, kShortForm);
   EXPECT_EQ(names.substr(0, 12), "Oak A, Oak A");
   EXPECT_EQ(std::count(names.begin(), names.end(), ','), 99999);
-  EXPECT_LT(names.rfind("Oak"), 1200u);
+  EXPECT_EQ(names.size(), 100000u * std::string("Oak A, ").size() - 2);
 
   // A single entry with huge initials keeps 999 bytes of them.
   std::string one = "Oak " + std::string(100000, 'A');
