@@ -8,6 +8,8 @@
 
 #include "output/rtf.h"
 #include "output/split_forms.h"
+#include "parsing/line_parser.h"
+#include "parsing/reference_record.h"
 #include "tests/runflow/fake_platform.h"
 
 namespace quillmark {
@@ -320,6 +322,48 @@ TEST_F(RunTest, EmptySourceGivesOnlyTheFrame) {
       EXPECT_EQ(RunWith({"refs.txt"}, c.answers).status, 0);
       EXPECT_EQ(platform_.files["/work/" + c.file], c.content);
     }
+  }
+}
+
+// The marked-paragraph line of what the parser makes of `line`: the loop
+// hands that line, and nothing else, to the parser.
+std::string MarkedFor(std::string_view line) {
+  ReferenceRecord record;
+  ParseReference(line, record);
+  std::string out;
+  WriteMarkedParagraph(record, out);
+  return out;
+}
+
+TEST_F(RunTest, ConversionLoopPicksTheReferenceLines) {
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string written;  // refs_m.txt
+  };
+  const std::string long_tail(1300, 'x');
+  const Case cases[] = {
+      {"last line without a line end", "Oak A. 2001 *JJour", MarkedFor("Oak A. 2001 *JJour")},
+      {"short lines skipped, three blanks kept", "a\r\n\r\nbc\r\n   \r\nOak *JJ\r\nab",
+       MarkedFor("   ") + MarkedFor("Oak *JJ")},
+      {"four asterisks and x: a marked paragraph", "****x\r\n", MarkedFor("*x")},
+      {"marked paragraph keeps 999 bytes after the asterisks", "***Oak A. *J" + long_tail + "\r\n",
+       MarkedFor("Oak A. *J" + long_tail.substr(0, 990))},
+      {"table block, then a reference line", "***\r\nA*Oak*\r\nJ*Jour*\r\n\r\nElm B. *JJ\r\n",
+       "***Oak *J Jour\r\n" + MarkedFor("Elm B. *JJ")},
+      {"*** as the last line opens an empty block", "Oak *JJ\r\n***",
+       MarkedFor("Oak *JJ") + "***\r\n"},
+      {"Ctrl-Z ends the source",
+       "Oak *JJ\r\n\x1a"
+       "Elm *JJ\r\n",
+       MarkedFor("Oak *JJ")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform_.files["/work/refs.txt"] = c.source;
+    platform_.files.erase("/work/refs_m.txt");
+    ASSERT_EQ(RunWith({"refs.txt"}, "0\n1\n\n").status, 0);
+    EXPECT_EQ(platform_.files["/work/refs_m.txt"], c.written);
   }
 }
 
