@@ -83,6 +83,8 @@ TEST(ParseReferenceTest, RecognisedTexts) {
       {"Oak A. (2001) T. *JJ https://x.org", "A=Oak A.|Y=2001|T=T|J=J https://x.org"},
       // The early fields run to the next asterisk and hide their digits.
       {"Oak A. (2001) T. *JJ 4 *Kkey 2 *Uwww 3", "A=Oak A.|Y=2001|T=T|J=J|F=4|K=key 2|U=www 3"},
+      // A "doi:" inside marked text is rewritten first and ends that text.
+      {"Oak A. (2001) T. *JJ *Uwww doi:10.1/x", "A=Oak A.|Y=2001|T=T|J=J|O=10.1/x|U=www"},
   };
   for (const LineCase& c : kCases) ExpectParsed(c);
 }
@@ -100,6 +102,9 @@ TEST(ParseReferenceTest, YearAndTitle) {
       {"Oak A. x7D0 T. *JJ", "A=Oak A.|Y=x7|T=T|J=J|F=D0"},
       // Text before a given "*A" belongs to no field, but its year is found.
       {"Pre 1999 *AOak A. *JJ", "A=Oak A.|Y=1999|J=J"},
+      // A year in parentheses at the very start loses both, and the text
+      // behind it becomes the title even before a given "*A".
+      {"(2001) Oak *AOak A. *JJ", "A=Oak A.|Y=2001|T=Oak|J=J"},
       // No digit anywhere after "*Y": the line ends after that marker.
       {"Oak A. *Yn.d. *TTitle. *JJournal", "A=Oak A."},
   };
