@@ -1,6 +1,9 @@
 #include "output/rtf.h"
 
 #include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "parsing/text.h"
 
@@ -95,6 +98,80 @@ void CleanUp(std::string& line) {
   }
 }
 
+// The RTF of escape letter `c` ("#" then `c`) for the escapes after "#N" in
+// kHashEscapes, or an empty text when `c` is none of them ("x" included).
+std::string_view EscapeAfterHash(char c) {
+  for (std::size_t k = 2; k < kHashEscapes.size(); ++k) {
+    if (kHashEscapes[k].from[1] == c) return kHashEscapes[k].to;
+  }
+  return {};
+}
+
+// The twelve hash escapes in one pass from left to right, with the result of
+// applying them one after another with ReplaceAll as long as no rebuild cuts
+// the line; returns false, leaving `line` as it is, when one might.
+//
+// Why the passes reduce to one: "#x" becomes "*", which forms no "#x" with
+// its neighbours, so the first pass turns exactly the "#x" of the line into
+// "*". "#N" becomes "#", which forms "#N" again only with a following "N",
+// so the second pass drops the run of "N" behind every remaining "#" ("#NN"
+// becomes "#", "#NNx" becomes "#x": the "x" pass has already run). Each later
+// pass turns "#c" into an RTF text that holds no "#" and neither ends in "#"
+// nor begins with a letter of an escape, so it neither forms nor destroys an
+// escape of its own or of a later pass; and two "#c" never overlap. Hence
+// every "#" that the first pass leaves and that, behind its run of "N", is
+// followed by "-", "A", "O", "U", "a", "o", "u", "<", ">" or "=" becomes that
+// escape's RTF together with the "N" run and the letter, and every other
+// remaining "#" stays a "#" without its "N" run. The loop below does that for
+// each "#" of the line in turn.
+//
+// The cut: a rebuild keeps at most 999 bytes behind the replaced escape. Only
+// the "-" to "=" escapes lengthen the line, so no text between the passes is
+// longer than the line plus the growth of all escapes that lengthen it, and
+// when that stays within 1001 bytes no rebuild has more than 999 bytes behind
+// an escape to cut.
+bool ConvertHashEscapesInOnePass(std::string& line) {
+  constexpr std::size_t kMaxUncut = static_cast<std::size_t>(kMaxRest) + 2;
+  thread_local std::string converted;
+  converted.clear();
+  std::size_t growth = 0;
+  const std::size_t size = line.size();
+  std::size_t i = 0;
+  while (i < size) {
+    const std::size_t hash = line.find('#', i);
+    if (hash == std::string::npos) {
+      converted.append(line, i, std::string::npos);
+      break;
+    }
+    converted.append(line, i, hash - i);
+    if (hash + 1 < size && line[hash + 1] == 'x') {
+      converted.push_back('*');
+      i = hash + 2;
+      continue;
+    }
+    std::size_t next = hash + 1;
+    while (next < size && line[next] == 'N') ++next;
+    const std::string_view rtf = next < size ? EscapeAfterHash(line[next]) : std::string_view();
+    if (rtf.empty()) {
+      converted.push_back('#');
+      i = next;
+    } else {
+      converted.append(rtf);
+      growth += rtf.size() - 2;
+      i = next + 1;
+    }
+  }
+  if (size + growth > kMaxUncut) return false;
+  line.swap(converted);
+  return true;
+}
+
+// Applies the hash escapes in their order, each with ReplaceAll.
+void ConvertHashEscapes(std::string& line) {
+  if (ConvertHashEscapesInOnePass(line)) return;
+  for (const Replacement& escape : kHashEscapes) ReplaceAll(line, escape.from, escape.to);
+}
+
 }  // namespace
 
 void FinishRtfLine(std::string& line) {
@@ -110,7 +187,7 @@ void FinishRtfLine(std::string& line) {
   // Every escape begins with "#" and only "#N" yields one, so a line without
   // "#" has nothing to convert.
   if (line.find('#') != std::string::npos) {
-    for (const Replacement& escape : kHashEscapes) ReplaceAll(line, escape.from, escape.to);
+    ConvertHashEscapes(line);
   }
   Trim(line);
   line.append("\\par");
