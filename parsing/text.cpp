@@ -95,21 +95,6 @@ std::size_t FindShort(std::string_view text, std::string_view search, std::size_
 
 }  // namespace
 
-std::string_view Mid(std::string_view s, Pos pos, Pos len) noexcept {
-  if (pos < 1) {
-    len += pos - 1;
-    pos = 1;
-  }
-  if (len <= 0 || pos > Len(s)) return {};
-  return s.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(len));
-}
-
-std::string_view From(std::string_view s, Pos pos) noexcept {
-  if (pos < 1) pos = 1;
-  if (pos > Len(s)) return {};
-  return s.substr(static_cast<std::size_t>(pos - 1));
-}
-
 Pos Find(std::string_view text, std::string_view search, Pos start) noexcept {
   if (text.empty() || search.empty()) return 0;
   if (start < 1) start = 1;

@@ -25,11 +25,24 @@ constexpr char CharAt(std::string_view s, Pos pos) noexcept {
 }
 
 /// Up to `len` bytes of `s` starting at 1-based `pos`; clamps instead of
-/// throwing (a `pos` past the end gives the empty text).
-std::string_view Mid(std::string_view s, Pos pos, Pos len) noexcept;
+/// throwing (a `pos` past the end gives the empty text). Defined here, as it
+/// is called for nearly every step of the parser and the output routines.
+constexpr std::string_view Mid(std::string_view s, Pos pos, Pos len) noexcept {
+  if (pos < 1) {
+    len += pos - 1;
+    pos = 1;
+  }
+  if (len <= 0 || pos > Len(s)) return {};
+  const Pos available = Len(s) - pos + 1;
+  return {s.data() + (pos - 1), static_cast<std::size_t>(len < available ? len : available)};
+}
 
 /// Everything of `s` from 1-based `pos` on.
-std::string_view From(std::string_view s, Pos pos) noexcept;
+constexpr std::string_view From(std::string_view s, Pos pos) noexcept {
+  if (pos < 1) pos = 1;
+  if (pos > Len(s)) return {};
+  return s.substr(static_cast<std::size_t>(pos - 1));
+}
 
 /// 1-based position of the first occurrence of `search` in `text` at or after
 /// 1-based `start`; 0 when it does not occur or either text is empty.
