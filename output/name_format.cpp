@@ -21,7 +21,7 @@ Separators ReadSeparators(std::string_view format) {
   Pos start = 5;
   for (std::string_view& separator : separators) {
     if (start > Len(format)) break;
-    const Pos bang = Find(format, "!", start);
+    const Pos bang = FindByte(format, '!', start);
     if (bang == 0) {
       separator = From(format, start);
       break;
@@ -74,13 +74,15 @@ void AppendEntry(std::string_view entry, char order_flag, const Separators& sepa
   // bytes are not searched again (a separator holding "*" is searched behind
   // it), and with at most 999 bytes of initials no rebuild cuts anything.
   initials.clear();
-  for (const char c : Mid(entry, k + 1, kMaxRest)) {
-    if (c == '.' || c == '*') {
-      initials.append(separators[kInitials]);
-    } else {
-      initials += c;
+  const std::string_view given = Mid(entry, k + 1, kMaxRest);
+  std::size_t copied = 0;  // bytes of `given` already in `initials`
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (given[i] == '.' || given[i] == '*') {
+      initials.append(given.substr(copied, i - copied)).append(separators[kInitials]);
+      copied = i + 1;
     }
   }
+  initials.append(given.substr(copied));
   const std::string_view trimmed = TrimView(initials);
   if (order_flag == '0') {
     out.append(trimmed);

@@ -24,7 +24,7 @@ const std::string* SelectTemplate(const ReferenceRecord& record, const StyleEntr
 // and has neither emphasis code nor suffix.
 void AppendSegment(std::string_view segment, const ReferenceRecord& record, std::string& line) {
   // A segment without "*" reads as though one stood before its first byte.
-  const Pos p = Find(segment, "*");
+  const Pos p = FindByte(segment, '*', 1);
   const std::string& value = record[SlotOf(CharAt(segment, p + 1))];
   if (value.empty()) return;
 
@@ -54,7 +54,7 @@ void RenderTemplate(const ReferenceRecord& record, const StyleEntry& entry, std:
   // including the next "!"; a last segment without one ends with the line.
   Pos scan = 1;
   while (scan < Len(text)) {
-    const Pos bang = Find(text, "!", scan + 1);
+    const Pos bang = FindByte(text, '!', scan + 1);
     const Pos end = bang == 0 ? Len(text) + 1 : bang;
     AppendSegment(Mid(text, scan + 1, end - scan - 1), record, line);
     scan = end;

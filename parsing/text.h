@@ -48,6 +48,17 @@ constexpr std::string_view From(std::string_view s, Pos pos) noexcept {
 /// 1-based `start`; 0 when it does not occur or either text is empty.
 Pos Find(std::string_view text, std::string_view search, Pos start = 1) noexcept;
 
+/// Find for the single byte `c`, scanning in line: for short texts such as
+/// template segments and name formats, where the call of Find and its memchr
+/// cost more than the scan.
+constexpr Pos FindByte(std::string_view text, char c, Pos start = 1) noexcept {
+  if (start < 1) start = 1;
+  for (Pos i = start; i <= Len(text); ++i) {
+    if (text[static_cast<std::size_t>(i - 1)] == c) return i;
+  }
+  return 0;
+}
+
 /// Replaces byte `pos` (1-based, must be inside the text) by `c`.
 void SetCharAt(std::string& s, Pos pos, char c) noexcept;
 
