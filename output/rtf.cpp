@@ -166,7 +166,8 @@ bool ConvertHashEscapesInOnePass(std::string& line) {
   return true;
 }
 
-// Applies the hash escapes in their order, each with ReplaceAll.
+// Applies the hash escapes in their order, each with ReplaceAll; in one pass
+// when that is known to give the same line.
 void ConvertHashEscapes(std::string& line) {
   if (ConvertHashEscapesInOnePass(line)) return;
   for (const Replacement& escape : kHashEscapes) ReplaceAll(line, escape.from, escape.to);
