@@ -260,6 +260,8 @@ bool RenderByRules(const ReferenceRecord& record, const StyleEntry& entry, std::
 
 // ----------------------------------------------------------- RTF lines
 
+// The line finished straight from the rules. Its tables are written out here
+// again on purpose: the oracle shares nothing with the code it checks.
 void FinishByRules(std::string& line) {
   static constexpr std::array<std::array<std::string_view, 2>, 6> kCleanUp{
       {{".. ", ". "}, {"..,", ".,"}, {". .", "."}, {",,", ","}, {" .", "."}, {" ,", ","}}};

@@ -5,26 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/parsing/piece_source.h"
+
 namespace quillmark {
 namespace {
-
-// A source that hands out its bytes in pieces of `piece` bytes, so that line
-// ends and carriage returns fall on buffer boundaries.
-class PieceSource : public ByteSource {
- public:
-  PieceSource(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
-  std::size_t Read(char* buffer, std::size_t capacity) override {
-    const std::size_t n = std::min({capacity, piece_, bytes_.size() - offset_});
-    bytes_.copy(buffer, n, offset_);
-    offset_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t piece_;
-  std::size_t offset_ = 0;
-};
 
 // Every line up to the end, then one read past it.
 std::vector<std::string> ReadAll(ByteSource& source) {

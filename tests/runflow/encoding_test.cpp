@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "parsing/line_reader.h"
+#include "tests/parsing/piece_source.h"
 
 namespace quillmark {
 namespace {
@@ -19,23 +20,6 @@ template <std::size_t N>
 std::string Raw(const char (&literal)[N]) {
   return std::string(literal, N - 1);
 }
-
-// Hands out its bytes a few at a time, so that sequences straddle reads.
-class TrickleSource : public ByteSource {
- public:
-  TrickleSource(std::string bytes, std::size_t step) : bytes_(std::move(bytes)), step_(step) {}
-  std::size_t Read(char* buffer, std::size_t capacity) override {
-    const std::size_t n = std::min({capacity, step_, bytes_.size() - offset_});
-    std::memcpy(buffer, bytes_.data() + offset_, n);
-    offset_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t step_;
-  std::size_t offset_ = 0;
-};
 
 TextEncoding Detect(std::string_view bytes, std::size_t chunk) {
   EncodingDetector detector;
@@ -50,7 +34,7 @@ struct Transcoded {
 
 Transcoded Transcode(const std::string& bytes, TextEncoding encoding, std::size_t step,
                      std::size_t capacity) {
-  TranscodingSource source(std::make_unique<TrickleSource>(bytes, step), encoding);
+  TranscodingSource source(std::make_unique<PieceSource>(bytes, step), encoding);
   Transcoded out{"", 0};
   std::string buffer(capacity, '\0');
   while (std::size_t n = source.Read(buffer.data(), capacity)) out.text.append(buffer.data(), n);
