@@ -10,8 +10,8 @@
 #include "parsing/line_reader.h"
 #include "runflow/conversion.h"
 #include "runflow/dialogue.h"
-#include "runflow/encoding.h"
 #include "runflow/platform.h"
+#include "runflow/text_input.h"
 
 namespace quillmark {
 
@@ -53,38 +53,6 @@ std::string OutputName(std::string_view source_name, RunChoice choice) {
     default:
       return base + ".xls";
   }
-}
-
-// A text file open for reading, yielding Windows-1252 bytes.
-struct TextInput {
-  std::unique_ptr<ByteSource> file;
-  const TranscodingSource* converted = nullptr;  // `file` itself, when it converts
-
-  std::size_t unmappable() const { return converted ? converted->unmappable_count() : 0; }
-};
-
-// Opens `path`: a UTF-8 or UTF-16 file is recognised in a first pass and
-// converted while it is read; any other file is read as it stands. The file
-// is empty when it cannot be opened.
-TextInput OpenText(Platform& platform, const std::string& path) {
-  TextInput input;
-  input.file = platform.OpenForReading(path);
-  if (!input.file) return input;
-  EncodingDetector detector;
-  std::string chunk(64 * 1024, '\0');
-  while (!detector.Settled()) {
-    const std::size_t n = input.file->Read(chunk.data(), chunk.size());
-    if (n == 0) break;
-    detector.Feed(std::string_view(chunk.data(), n));
-  }
-  input.file = platform.OpenForReading(path);
-  const TextEncoding encoding = detector.Result();
-  if (input.file && encoding != TextEncoding::kWindows1252) {
-    auto converted = std::make_unique<TranscodingSource>(std::move(input.file), encoding);
-    input.converted = converted.get();
-    input.file = std::move(converted);
-  }
-  return input;
 }
 
 // A run's steps; each failure with a console message returns kFailure after
