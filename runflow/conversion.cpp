@@ -21,28 +21,6 @@ namespace {
 constexpr std::size_t kFlushSize = 64 * 1024;
 constexpr std::string_view kTableStart = "***";
 
-// Reads source lines until one of at least three bytes; false when the
-// input ends on shorter lines.
-bool ReadReferenceLine(LineReader& source, std::string& line) {
-  do {
-    source.ReadLine(line);
-  } while (line.size() < 3 && !source.AtEnd());
-  return line.size() >= 3;
-}
-
-// Fills `record` from `line`, or from the reference-table block it opens.
-void FillRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
-  if (line == kTableStart) {
-    ReadReferenceTable(source, record);
-    return;
-  }
-  if (line.starts_with(kTableStart)) {
-    // A marked paragraph: the program's own split form, read back.
-    line = std::string(Mid(line, 4, kMaxRest));
-  }
-  ParseReference(line, record);
-}
-
 void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceRecord& record,
                  std::string& line, std::string& out) {
   if (!record[kNames].empty()) FormatNames(record[kNames], entry.lines[StyleEntry::kNamesFormat]);
@@ -72,6 +50,24 @@ void SplitRecord(int split_form, const ReferenceRecord& record, std::string& out
 
 }  // namespace
 
+bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
+  // Source lines of fewer than three bytes are skipped; the input may end on them.
+  do {
+    source.ReadLine(line);
+  } while (line.size() < 3 && !source.AtEnd());
+  if (line.size() < 3) return false;
+  if (line == kTableStart) {
+    ReadReferenceTable(source, record);
+    return true;
+  }
+  if (line.starts_with(kTableStart)) {
+    // A marked paragraph: the program's own split form, read back.
+    line = std::string(Mid(line, 4, kMaxRest));
+  }
+  ParseReference(line, record);
+  return true;
+}
+
 void ConvertDocument(LineReader& source, const ControlFile& control, RunChoice choice,
                      OutputFile& output) {
   const bool style_mode = choice.run_mode > 0;
@@ -92,8 +88,7 @@ void ConvertDocument(LineReader& source, const ControlFile& control, RunChoice c
   std::string rendered;
   ReferenceRecord record;
   while (!source.AtEnd()) {
-    if (!ReadReferenceLine(source, line)) break;
-    FillRecord(source, line, record);
+    if (!ReadNextRecord(source, line, record)) break;
     if (style_mode) {
       StyleRecord(control, *entry, record, rendered, out);
     } else {
