@@ -92,7 +92,7 @@ bool IsGivenFirst(const std::vector<std::string_view>& w) {
 std::string RewriteNames(std::string_view names) {
   // 1. The closing punctuation of the list stays at its end.
   std::size_t end = names.size();
-  while (end > 0 && !kAlphaNumerics.Contains(names[end - 1]) && names[end - 1] != '.') --end;
+  while (end > 0 && !kAlphaNumerics.Contains(names[end - 1])) --end;
   const std::string_view body = names.substr(0, end);
   const std::string_view tail = names.substr(end);
 
