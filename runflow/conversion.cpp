@@ -1,6 +1,8 @@
 #include "runflow/conversion.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "control/abbreviation_table.h"
 #include "control/control_file.h"
@@ -20,6 +22,12 @@ namespace {
 
 constexpr std::size_t kFlushSize = 64 * 1024;
 constexpr std::string_view kTableStart = "***";
+
+// A line of at least three bytes, not all of them blanks or control bytes.
+bool IsReferenceLine(std::string_view line) {
+  return line.size() >= 3 && std::any_of(line.begin(), line.end(),
+                                         [](char c) { return static_cast<unsigned char>(c) > 32; });
+}
 
 void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceRecord& record,
                  std::string& line, std::string& out) {
@@ -51,18 +59,18 @@ void SplitRecord(int split_form, const ReferenceRecord& record, std::string& out
 }  // namespace
 
 bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
-  // Source lines of fewer than three bytes are skipped; the input may end on them.
+  // Lines that are no reference line are skipped; the input may end on them.
   do {
     source.ReadLine(line);
-  } while (line.size() < 3 && !source.AtEnd());
-  if (line.size() < 3) return false;
+  } while (!IsReferenceLine(line) && !source.AtEnd());
+  if (!IsReferenceLine(line)) return false;
   if (line == kTableStart) {
     ReadReferenceTable(source, record);
     return true;
   }
   if (line.starts_with(kTableStart)) {
-    // A marked paragraph: the program's own split form, read back.
-    line = std::string(Mid(line, 4, kMaxRest));
+    // A marked paragraph: the program's own split form, read back whole.
+    line.erase(0, kTableStart.size());
   }
   ParseReference(line, record);
   return true;

@@ -18,8 +18,8 @@ struct RunChoice {
 
 /// Fills `record` with the next reference of `source`: a reference line, a
 /// marked paragraph ("***" and the marked line) or a reference-table block
-/// (a line "***" and its field lines). Lines of fewer than three bytes before
-/// it are skipped. Returns false when the input ends first. `line` is the
+/// (a line "***" and its field lines). Lines before it of fewer than three
+/// bytes, or of blanks and control bytes only, are skipped. Returns false when the input ends first. `line` is the
 /// caller's buffer for the line read.
 bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record);
 

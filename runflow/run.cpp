@@ -11,6 +11,7 @@
 #include "runflow/conversion.h"
 #include "runflow/dialogue.h"
 #include "runflow/invocation.h"
+#include "runflow/mark_mode.h"
 #include "runflow/options.h"
 #include "runflow/platform.h"
 #include "runflow/text_input.h"
@@ -222,8 +223,7 @@ int RunMode(const Options& options, Platform& platform, std::istream& in, std::o
   try {
     switch (options.action) {
       case Action::kMark:
-        err << "quillmark: --mark is not available in this build\n";
-        return kUsageError;
+        return RunMarkMode(options.invocation, platform, out, err);
       case Action::kReview:
         err << "quillmark: --review is not available in this build\n";
         return kUsageError;
