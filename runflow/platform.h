@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "parsing/line_reader.h"
 
@@ -101,6 +102,10 @@ class Platform {
 
 /// The platform this program was built for.
 std::unique_ptr<Platform> MakePlatform();
+
+/// The command-line arguments after the program's name, as file names are
+/// kept (see Platform): on Windows taken from the UTF-16 command line.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 }  // namespace quillmark
 

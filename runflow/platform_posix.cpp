@@ -163,4 +163,9 @@ class PosixPlatform : public Platform {
 
 std::unique_ptr<Platform> MakePlatform() { return std::make_unique<PosixPlatform>(); }
 
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  if (argc < 1) return {};
+  return {argv + 1, argv + argc};
+}
+
 }  // namespace quillmark
