@@ -10,6 +10,8 @@
 #include "parsing/line_reader.h"
 #include "runflow/conversion.h"
 #include "runflow/dialogue.h"
+#include "runflow/invocation.h"
+#include "runflow/mark_mode.h"
 #include "runflow/platform.h"
 #include "runflow/text_input.h"
 
@@ -32,6 +34,9 @@ constexpr std::string_view kUsage =
     "converted. The program asks for the style on the console; answers may be\n"
     "piped in, for example: printf '1\\n' | quillmark refs.txt\n"
     "\n"
+    "      --mark [SOURCE.txt] [-o OUTPUT]\n"
+    "                 write SOURCE_marked.txt: the references with proposed\n"
+    "                 field markers, to check and then convert\n"
     "  -h, --help     show this text\n"
     "      --version  show the version\n";
 
@@ -239,6 +244,23 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::istream& 
   if (args.size() == 1 && args[0] == "--version") {
     out << kTitle << " (quillmark " << QUILLMARK_VERSION << ")\n";
     return 0;
+  }
+  // --mark [SOURCE] [-o OUTPUT]: the marking mode asks nothing.
+  if (!args.empty() && args[0] == "--mark") {
+    Invocation invocation;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size()) {
+        invocation.output = args[++i];
+      } else {
+        invocation.source = args[i];
+      }
+    }
+    try {
+      return RunMarkMode(invocation, platform, out, err);
+    } catch (const std::exception& failure) {
+      err << "quillmark: " << failure.what() << '\n';
+      return kFailure;
+    }
   }
   ConsoleRestorer restorer(platform);
   try {
