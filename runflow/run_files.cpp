@@ -39,10 +39,17 @@ std::string MessageLine(Message message, std::string_view name) {
   return joined;
 }
 
-void Tell(std::ostream& err, Message message, std::string_view path) {
+// `reason`: the system's, for a file that could not be opened.
+void Tell(std::ostream& err, Message message, std::string_view path, std::string_view reason = {}) {
   err << "quillmark: " << MessageLine(message, path);
   // The output-in-use message names its file itself.
-  if (message != Message::kOutputInUse) err << " (" << path << ')';
+  if (message != Message::kOutputInUse) {
+    err << " (" << path;
+    if (!reason.empty()) err << ": " << reason;
+    err << ')';
+  } else if (!reason.empty()) {
+    err << " (" << reason << ')';
+  }
   err << '\n';
 }
 
@@ -114,7 +121,7 @@ std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platf
   }
   TextInput input = OpenText(platform, files.control);
   if (!input.file) {
-    Tell(err, Message::kControlInUse, files.control);
+    Tell(err, Message::kControlInUse, files.control, platform.OpenFailure());
     return std::nullopt;
   }
   LineReader reader(*input.file);
@@ -140,7 +147,7 @@ TextInput OpenRunSource(const RunFiles& files, Platform& platform, std::istream&
                         std::ostream& err) {
   if (!files.SourceIsStandardInput()) {
     TextInput input = OpenText(platform, files.source);
-    if (!input.file) Tell(err, Message::kSourceInUse, files.source);
+    if (!input.file) Tell(err, Message::kSourceInUse, files.source, platform.OpenFailure());
     return input;
   }
   std::string bytes;
@@ -172,7 +179,7 @@ std::unique_ptr<OutputFile> OpenRunOutput(const RunFiles& files, Platform& platf
     return nullptr;
   }
   std::unique_ptr<OutputFile> output = platform.OpenForWriting(files.output);
-  if (!output) Tell(err, Message::kOutputInUse, files.output);
+  if (!output) Tell(err, Message::kOutputInUse, files.output, platform.OpenFailure());
   return output;
 }
 

@@ -22,8 +22,9 @@ class Platform;
 ///
 /// Failures are told on `err` in one line, "quillmark: " and the text of the
 /// dialogue's message for the same situation (without its "press ENTER"
-/// part), followed by the file's name in parentheses; the caller then ends
-/// with exit status 1.
+/// part), followed by the file's name and the system's reason (when the
+/// platform knows it) in parentheses; the caller then ends with exit
+/// status 1.
 struct RunFiles {
   /// The source's path, or "-" for standard input.
   std::string source;

@@ -137,7 +137,8 @@ TEST_F(UnattendedTest, FailuresAreOneLineOnStandardError) {
        "quillmark: The source file must have extension .txt (lists/refs.TXT)\n"},
       {{"--split", "1", "lists/missing.txt"},
        1,
-       "quillmark: The source file seems to be used by another process (lists/missing.txt)\n"},
+       "quillmark: The source file seems to be used by another process (lists/missing.txt: No "
+       "such file or directory)\n"},
       {{"--split", "1", "refs.txt"},
        1,
        "quillmark: The program requires the control file Quillmark.txt located in the same "
@@ -151,7 +152,8 @@ TEST_F(UnattendedTest, FailuresAreOneLineOnStandardError) {
        "quillmark: The file: lists/refs.txt seems to be used by another process\n"},
       {{"--split", "1", "-o", "nowhere/x.txt", "lists/refs.txt"},
        1,
-       "quillmark: The file: nowhere/x.txt seems to be used by another process\n"},
+       "quillmark: The file: nowhere/x.txt seems to be used by another process (Permission "
+       "denied)\n"},
       {{"--split", "5"},
        2,
        "quillmark: --split takes 1, 2 or 3\n" + std::string(UsageLine()) + "\n"},
