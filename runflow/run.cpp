@@ -10,7 +10,9 @@
 #include "parsing/line_reader.h"
 #include "runflow/conversion.h"
 #include "runflow/dialogue.h"
+#include "runflow/invocation.h"
 #include "runflow/platform.h"
+#include "runflow/review_mode.h"
 #include "runflow/text_input.h"
 
 namespace quillmark {
@@ -33,7 +35,10 @@ constexpr std::string_view kUsage =
     "piped in, for example: printf '1\\n' | quillmark refs.txt\n"
     "\n"
     "  -h, --help     show this text\n"
-    "      --version  show the version\n";
+    "      --version  show the version\n"
+    "\n"
+    "quillmark --review [-o OUTPUT] [SOURCE.txt] asks nothing and writes\n"
+    "SOURCE_review.html, a page that shows how each reference was split.\n";
 
 // Everything from the last "." of `name` on; empty when it has none.
 std::string_view Extension(std::string_view name) {
@@ -53,6 +58,26 @@ std::string OutputName(std::string_view source_name, RunChoice choice) {
     default:
       return base + ".xls";
   }
+}
+
+// The review page's command line, "--review [-o OUTPUT] [SOURCE]"; nullopt
+// for any other command line.
+std::optional<int> RunReviewCommand(const std::vector<std::string>& args, Platform& platform,
+                                    std::ostream& out, std::ostream& err) {
+  if (args.empty() || args[0] != "--review") return std::nullopt;
+  Invocation invocation;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "-o" && i + 1 < args.size() && invocation.output.empty()) {
+      invocation.output = args[++i];
+    } else if (invocation.source.empty() && !args[i].empty() &&
+               (args[i][0] != '-' || args[i] == "-")) {
+      invocation.source = args[i];
+    } else {
+      err << "quillmark: usage: quillmark --review [-o OUTPUT] [SOURCE.txt]\n";
+      return kFailure;
+    }
+  }
+  return RunReviewMode(invocation, false, platform, out, err);
 }
 
 // A run's steps; each failure with a console message returns kFailure after
@@ -216,6 +241,7 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::istream& 
     out << kTitle << " (quillmark " << QUILLMARK_VERSION << ")\n";
     return 0;
   }
+  if (const std::optional<int> status = RunReviewCommand(args, platform, out, err)) return *status;
   ConsoleRestorer restorer(platform);
   try {
     return RunFlow(platform, in, out, err).Execute(args);
