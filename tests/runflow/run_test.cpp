@@ -344,11 +344,12 @@ TEST_F(RunTest, ConversionLoopPicksTheReferenceLines) {
   const std::string long_tail(1300, 'x');
   const Case cases[] = {
       {"last line without a line end", "Oak A. 2001 *JJour", MarkedFor("Oak A. 2001 *JJour")},
-      {"short lines skipped, three blanks kept", "a\r\n\r\nbc\r\n   \r\nOak *JJ\r\nab",
-       MarkedFor("   ") + MarkedFor("Oak *JJ")},
+      {"short lines and lines of blanks and control bytes skipped",
+       "a\r\n\r\nbc\r\n   \r\n\t \x01\x1f \r\nOak *JJ\r\n \t\r\nab", MarkedFor("Oak *JJ")},
+      {"a line with one byte above the blank is a reference", "  .\r\n", MarkedFor("  .")},
       {"four asterisks and x: a marked paragraph", "****x\r\n", MarkedFor("*x")},
-      {"marked paragraph keeps 999 bytes after the asterisks", "***Oak A. *J" + long_tail + "\r\n",
-       MarkedFor("Oak A. *J" + long_tail.substr(0, 990))},
+      {"marked paragraph read back whole", "***Oak A. *J" + long_tail + "\r\n",
+       MarkedFor("Oak A. *J" + long_tail)},
       {"table block, then a reference line", "***\r\nA*Oak*\r\nJ*Jour*\r\n\r\nElm B. *JJ\r\n",
        "***Oak *J Jour\r\n" + MarkedFor("Elm B. *JJ")},
       {"*** as the last line opens an empty block", "Oak *JJ\r\n***",
