@@ -29,26 +29,13 @@ bool IsReferenceLine(std::string_view line) {
                                          [](char c) { return static_cast<unsigned char>(c) > 32; });
 }
 
-// Reads source lines until a reference line; false when the input ends on
-// lines that are none.
-bool ReadReferenceLine(LineReader& source, std::string& line) {
-  do {
-    source.ReadLine(line);
-  } while (!IsReferenceLine(line) && !source.AtEnd());
-  return IsReferenceLine(line);
-}
-
 // Fills `record` from `line`, or from the reference-table block it opens.
 void FillRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
   if (line == kTableStart) {
     ReadReferenceTable(source, record);
     return;
   }
-  if (line.starts_with(kTableStart)) {
-    // A marked paragraph: the program's own split form, read back whole.
-    line.erase(0, kTableStart.size());
-  }
-  ParseReference(line, record);
+  ParseSourceLine(line, record);
 }
 
 void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceRecord& record,
@@ -79,6 +66,21 @@ void SplitRecord(int split_form, const ReferenceRecord& record, std::string& out
 }
 
 }  // namespace
+
+bool ReadReferenceLine(LineReader& source, std::string& line) {
+  do {
+    source.ReadLine(line);
+  } while (!IsReferenceLine(line) && !source.AtEnd());
+  return IsReferenceLine(line);
+}
+
+void ParseSourceLine(std::string& line, ReferenceRecord& record) {
+  if (line.starts_with(kTableStart)) {
+    // A marked paragraph: the program's own split form, read back whole.
+    line.erase(0, kTableStart.size());
+  }
+  ParseReference(line, record);
+}
 
 void ConvertDocument(LineReader& source, const ControlFile& control, RunChoice choice,
                      OutputFile& output) {

@@ -1,10 +1,13 @@
 #ifndef QUILLMARK_RUNFLOW_CONVERSION_H_
 #define QUILLMARK_RUNFLOW_CONVERSION_H_
 
+#include <string>
+
 namespace quillmark {
 
 class LineReader;
 class OutputFile;
+class ReferenceRecord;
 struct ControlFile;
 
 /// The two menu choices of a run.
@@ -12,6 +15,16 @@ struct RunChoice {
   int run_mode = 0;    // 0 split reference; 1.. the number of the chosen style
   int split_form = 0;  // 1 marked paragraph, 2 reference table, 3 Excel row; 0 in style mode
 };
+
+/// Reads source lines into `line` until a reference line: at least three
+/// bytes, not all of them blanks or control bytes. False when the input ends
+/// first. A line that is exactly "***" opens a reference-table block.
+bool ReadReferenceLine(LineReader& source, std::string& line);
+
+/// Splits a reference line that opens no reference-table block into
+/// `record`; a marked paragraph (a line beginning with "***") is read
+/// without those three bytes, which `line` loses.
+void ParseSourceLine(std::string& line, ReferenceRecord& record);
 
 /// Writes the whole output document: the header of the chosen form, one
 /// record per reference of `source` (reference lines, marked paragraphs and

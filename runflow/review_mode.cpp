@@ -11,10 +11,9 @@
 #include "output/html_text.h"
 #include "output/review_page.h"
 #include "output/split_forms.h"
-#include "parsing/line_parser.h"
 #include "parsing/line_reader.h"
 #include "parsing/reference_record.h"
-#include "parsing/text.h"
+#include "runflow/conversion.h"
 #include "runflow/dialogue.h"
 #include "runflow/encoding.h"
 #include "runflow/invocation.h"
@@ -42,19 +41,16 @@ std::string NameAsUtf8(std::string_view name) {
   return utf8;
 }
 
-// Reads the references of `source` as the conversion loop does (lines of
-// fewer than three bytes skipped, reference-table blocks, marked
-// paragraphs) and adds each one to `page`, with its text as typed.
+// Reads the references of `source` as the conversion does (reference lines,
+// reference-table blocks, marked paragraphs) and adds each one to `page`,
+// with its text as typed.
 void AddReferences(LineReader& source, ReviewPage& page) {
   std::string line;
   std::string typed;
   std::string table_line;
   ReferenceRecord record;
   while (!source.AtEnd()) {
-    do {
-      source.ReadLine(line);
-    } while (line.size() < 3 && !source.AtEnd());
-    if (line.size() < 3) break;
+    if (!ReadReferenceLine(source, line)) break;
 
     ReviewReference reference;
     if (line == kTableStart) {
@@ -74,9 +70,9 @@ void AddReferences(LineReader& source, ReviewPage& page) {
       reference.typed = typed;
       reference.table_block = true;
     } else {
-      // A marked paragraph is read without its "***".
-      ParseReference(line.starts_with(kTableStart) ? Mid(line, 4, kMaxRest) : line, record);
-      reference.typed = line;
+      typed = line;
+      ParseSourceLine(line, record);
+      reference.typed = typed;
     }
     reference.record = &record;
     page.Add(reference);

@@ -45,14 +45,15 @@ def read_lines(path):
 
 def typed_references(source_lines):
     """The references as typed, as the conversion loop meets them: a line of
-    three or more bytes, or a table block (its lines each ended by LF)."""
+    three or more bytes, not all blanks or control bytes, or a table block
+    (its lines each ended by LF)."""
     refs = []
     i = 0
     n = len(source_lines)
     while i < n:
         line = source_lines[i]
         i += 1
-        if len(line) < 3:
+        if len(line) < 3 or all(b <= 32 for b in line):
             continue
         if line == b"***":
             block = b"***\n"
