@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "control/control_file.h"
+#include "marking/marker.h"
 #include "output/html_text.h"
 #include "output/review_page.h"
 #include "output/split_forms.h"
@@ -43,12 +44,14 @@ std::string NameAsUtf8(std::string_view name) {
 
 // Reads the references of `source` as the conversion does (reference lines,
 // reference-table blocks, marked paragraphs) and adds each one to `page`,
-// with its text as typed.
-void AddReferences(LineReader& source, ReviewPage& page) {
+// with its text as typed. With `show_marks` a line that the marking marks is
+// split as its marked copy, which the entry shows as well.
+void AddReferences(LineReader& source, bool show_marks, ReviewPage& page) {
   std::string line;
   std::string typed;
   std::string table_line;
   ReferenceRecord record;
+  MarkResult proposal;
   while (!source.AtEnd()) {
     if (!ReadReferenceLine(source, line)) break;
 
@@ -71,6 +74,12 @@ void AddReferences(LineReader& source, ReviewPage& page) {
       reference.table_block = true;
     } else {
       typed = line;
+      proposal = show_marks ? MarkReference(line, MarkContext{}) : MarkResult{};
+      if (proposal.marked) {
+        line = proposal.line;
+        reference.proposed = proposal.line;
+        reference.doubtful = proposal.doubtful;
+      }
       ParseSourceLine(line, record);
       reference.typed = typed;
     }
@@ -118,7 +127,7 @@ class ReviewRun {
     ReviewPage page(NameAsUtf8(source_name), NameAsUtf8(control_name), control->abbreviations,
                     show_marks);
     LineReader source(*source_file.file);
-    AddReferences(source, page);
+    AddReferences(source, show_marks, page);
     source_file.file.reset();
 
     if (output_name == "-") {

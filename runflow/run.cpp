@@ -11,6 +11,7 @@
 #include "runflow/conversion.h"
 #include "runflow/dialogue.h"
 #include "runflow/invocation.h"
+#include "runflow/mark_mode.h"
 #include "runflow/platform.h"
 #include "runflow/review_mode.h"
 #include "runflow/text_input.h"
@@ -34,11 +35,15 @@ constexpr std::string_view kUsage =
     "converted. The program asks for the style on the console; answers may be\n"
     "piped in, for example: printf '1\\n' | quillmark refs.txt\n"
     "\n"
+    "      --mark [SOURCE.txt] [-o OUTPUT]\n"
+    "                 write SOURCE_marked.txt: the references with proposed\n"
+    "                 field markers, to check and then convert\n"
+    "      --review [--mark] [SOURCE.txt] [-o OUTPUT]\n"
+    "                 write SOURCE_review.html, a page that shows how each\n"
+    "                 reference is split (with --mark: as the proposed markers\n"
+    "                 would split it)\n"
     "  -h, --help     show this text\n"
-    "      --version  show the version\n"
-    "\n"
-    "quillmark --review [-o OUTPUT] [SOURCE.txt] asks nothing and writes\n"
-    "SOURCE_review.html, a page that shows how each reference was split.\n";
+    "      --version  show the version\n";
 
 // Everything from the last "." of `name` on; empty when it has none.
 std::string_view Extension(std::string_view name) {
@@ -60,24 +65,34 @@ std::string OutputName(std::string_view source_name, RunChoice choice) {
   }
 }
 
-// The review page's command line, "--review [-o OUTPUT] [SOURCE]"; nullopt
-// for any other command line.
+// The review page's command line, "--review [--mark] [-o OUTPUT] [SOURCE]"
+// (the first two in either order); nullopt for any other command line.
 std::optional<int> RunReviewCommand(const std::vector<std::string>& args, Platform& platform,
                                     std::ostream& out, std::ostream& err) {
-  if (args.empty() || args[0] != "--review") return std::nullopt;
+  const bool review =
+      !args.empty() &&
+      (args[0] == "--review" || (args[0] == "--mark" && args.size() > 1 && args[1] == "--review"));
+  if (!review) return std::nullopt;
   Invocation invocation;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "-o" && i + 1 < args.size() && invocation.output.empty()) {
+  bool show_marks = false;
+  bool seen_review = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--review" && !seen_review) {
+      seen_review = true;
+    } else if (args[i] == "--mark" && !show_marks) {
+      show_marks = true;
+    } else if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size() &&
+               invocation.output.empty()) {
       invocation.output = args[++i];
     } else if (invocation.source.empty() && !args[i].empty() &&
                (args[i][0] != '-' || args[i] == "-")) {
       invocation.source = args[i];
     } else {
-      err << "quillmark: usage: quillmark --review [-o OUTPUT] [SOURCE.txt]\n";
+      err << "quillmark: usage: quillmark --review [--mark] [-o OUTPUT] [SOURCE.txt]\n";
       return kFailure;
     }
   }
-  return RunReviewMode(invocation, false, platform, out, err);
+  return RunReviewMode(invocation, show_marks, platform, out, err);
 }
 
 // A run's steps; each failure with a console message returns kFailure after
@@ -96,22 +111,17 @@ class RunFlow {
 
     ShowGreeting(console_, *source_name);
     TextInput source_file = OpenText(platform_, *source_name);
-    if (!source_file.file) return Fail(Message::kSourceInUse);
+    if (!source_file.file) {
+      NameOpenFailure("cannot open", *source_name);
+      return Fail(Message::kSourceInUse);
+    }
 
     const std::optional<RunChoice> choice = AskChoice(*control);
     if (!choice) return 0;  // the user resigned at a menu
 
-    std::string output_name = OutputName(*source_name, *choice);
-    if (platform_.FileExists(output_name)) {
-      std::optional<std::string> answer = AskOverwrite(console_, output_name);
-      if (!answer) {
-        err_ << "quillmark: standard input ended at the overwrite question; " << output_name
-             << " was left as it was\n";
-        return kFailure;
-      }
-      output_name = *answer;
-    }
-    if (choice->run_mode > 0 && output_name.find('.') == std::string::npos) output_name += ".rtf";
+    const std::optional<std::string> settled = SettleOutputName(*source_name, *choice);
+    if (!settled) return kFailure;
+    const std::string& output_name = *settled;
 
     // The program never writes over the file it reads, nor its control file.
     if (platform_.SameFile(output_name, *source_name) ||
@@ -119,7 +129,10 @@ class RunFlow {
       return Fail(Message::kOutputInUse, output_name);
     }
     std::unique_ptr<OutputFile> output = platform_.OpenForWriting(output_name);
-    if (!output) return Fail(Message::kOutputInUse, output_name);
+    if (!output) {
+      NameOpenFailure("cannot write", output_name);
+      return Fail(Message::kOutputInUse, output_name);
+    }
 
     LineReader source(*source_file.file);
     ConvertDocument(source, *control, *choice, *output);
@@ -128,10 +141,7 @@ class RunFlow {
     source_file.file.reset();
 
     if (unmappable_ > 0) ShowUnmappable(console_, unmappable_);
-    std::string saved = platform_.CurrentFolder();
-    saved += platform_.FolderSeparator();
-    saved += output_name;
-    ShowReport(console_, saved);
+    ShowReport(console_, platform_.SavedPath(output_name));
     return 0;
   }
 
@@ -140,6 +150,34 @@ class RunFlow {
     ShowMessage(console_, message, name);
     console_.WaitForEnter();
     return kFailure;
+  }
+
+  // The system's reason why `name` could not be opened, in one line on
+  // standard error beside the console message.
+  void NameOpenFailure(std::string_view what, std::string_view name) {
+    const std::string reason = platform_.OpenFailure();
+    err_ << "quillmark: " << what << ' ' << name;
+    if (!reason.empty()) err_ << ": " << reason;
+    err_ << '\n';
+  }
+
+  // The name of the output file, asking before an existing file is replaced;
+  // a typed name that names an existing file is asked about in turn. nullopt
+  // when standard input ends at the question.
+  std::optional<std::string> SettleOutputName(std::string_view source_name, RunChoice choice) {
+    std::string name = OutputName(source_name, choice);
+    while (platform_.FileExists(name)) {
+      const std::optional<std::string> answer = AskOverwrite(console_, name);
+      if (!answer) {
+        err_ << "quillmark: standard input ended at the overwrite question; " << name
+             << " was left as it was\n";
+        return std::nullopt;
+      }
+      if (answer->empty()) break;  // replace it
+      name = *answer;
+      if (choice.run_mode > 0 && name.find('.') == std::string::npos) name += ".rtf";
+    }
+    return name;
   }
 
   // Settles the source name and enters its folder; nullopt after a message.
@@ -175,6 +213,7 @@ class RunFlow {
     }
     TextInput file = OpenText(platform_, control_name);
     if (!file.file) {
+      NameOpenFailure("cannot open", control_name);
       Fail(Message::kControlInUse);
       return std::nullopt;
     }
@@ -242,6 +281,23 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::istream& 
     return 0;
   }
   if (const std::optional<int> status = RunReviewCommand(args, platform, out, err)) return *status;
+  // --mark [SOURCE] [-o OUTPUT]: the marking mode asks nothing.
+  if (!args.empty() && args[0] == "--mark") {
+    Invocation invocation;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size()) {
+        invocation.output = args[++i];
+      } else {
+        invocation.source = args[i];
+      }
+    }
+    try {
+      return RunMarkMode(invocation, platform, out, err);
+    } catch (const std::exception& failure) {
+      err << "quillmark: " << failure.what() << '\n';
+      return kFailure;
+    }
+  }
   ConsoleRestorer restorer(platform);
   try {
     return RunFlow(platform, in, out, err).Execute(args);

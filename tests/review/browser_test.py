@@ -7,7 +7,7 @@ with their letters and hover names, abbreviations beside journal names); the
 "needs a look" list names the references that lack a container, a year or
 names, and its links and the "only those" filter work. Exits 77 (skipped)
 when Chromium or chromedriver is missing. Usage:
-  browser_test.py PROGRAM WORK CONTROL SOURCE... [--screenshot PNG]
+  browser_test.py PROGRAM WORK CONTROL SOURCE... [--marked SOURCE]... [--screenshot PNG]
 The screenshot shows the first list's page.
 """
 
@@ -108,6 +108,8 @@ def main():
     parser.add_argument("work")
     parser.add_argument("control")
     parser.add_argument("sources", nargs="+")
+    parser.add_argument("--marked", action="append", default=[],
+                        help="a list whose page of --review --mark is checked as well")
     parser.add_argument("--screenshot")
     options = parser.parse_args()
     try:
@@ -118,9 +120,11 @@ def main():
 
     problems = []
     with Browser() as browser:
-        for index, source in enumerate(options.sources):
+        lists = [(source, False) for source in options.sources]
+        lists += [(source, True) for source in options.marked]
+        for index, (source, mark) in enumerate(lists):
             work = os.path.join(options.work, str(index))
-            page, table, _ = build_page(options.program, work, source, options.control)
+            page, table, _, _ = build_page(options.program, work, source, options.control, mark)
             entries, look, look_refs = check_list(browser, page, table, problems)
             print(f"{os.path.basename(source)}: {len(entries)} entries rendered, "
                   f"{len(look)} need a look")

@@ -22,10 +22,12 @@ def run(program, args, cwd, answers=b""):
     return subprocess.run(command, cwd=cwd, input=answers, capture_output=True, timeout=300)
 
 
-def build_page(program, work, source, control):
+def build_page(program, work, source, control, mark=False):
     """Copies SOURCE and CONTROL into WORK, writes the reference table through
     the dialogue and the review page with --review; returns the paths of the
-    page, the table and the source copy."""
+    page, the table, the source copy and the marked copy (None without
+    `mark`). With `mark` the table is that of the copy that --mark writes,
+    and the page is written by --review --mark."""
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     name = os.path.basename(source)
@@ -33,16 +35,24 @@ def build_page(program, work, source, control):
     shutil.copy(control, os.path.join(work, "Quillmark.txt"))
     stem = name[:-4]
 
-    table = run(program, [name], work, b"0\n2\n\n")
+    marked = None
+    table_source = name
+    if mark:
+        marking = run(program, ["--mark", name], work)
+        if marking.returncode != 0:
+            sys.exit(f"--mark failed: {marking.stderr!r}")
+        table_source = stem + "_marked.txt"
+        marked = os.path.join(work, table_source)
+    table = run(program, [table_source], work, b"0\n2\n\n")
     if table.returncode != 0:
         sys.exit(f"split form 2 run failed: {table.stderr!r}")
-    review = run(program, ["--review", name], work)
+    review = run(program, ["--review"] + (["--mark"] if mark else []) + [name], work)
     if review.returncode != 0 or review.stderr:
         sys.exit(f"--review failed ({review.returncode}): {review.stderr!r}")
     if review.stdout.decode().strip() != stem + "_review.html":
         sys.exit(f"--review printed {review.stdout!r}, not the page's path")
-    return (os.path.join(work, stem + "_review.html"), os.path.join(work, stem + "_t.txt"),
-            os.path.join(work, name))
+    return (os.path.join(work, stem + "_review.html"),
+            os.path.join(work, table_source[:-4] + "_t.txt"), os.path.join(work, name), marked)
 
 
 def main():
@@ -51,13 +61,15 @@ def main():
     parser.add_argument("work")
     parser.add_argument("source")
     parser.add_argument("control")
+    parser.add_argument("--mark", action="store_true",
+                        help="check the page of --review --mark against the marked copy")
     parser.add_argument("--min-coverage", type=float, default=0.0,
                         help="share of fields (percent) that must have a highlight")
     options = parser.parse_args()
 
-    page, table, source = build_page(options.program, options.work, options.source,
-                                     options.control)
-    entries, look, problems = check_page(page, table, source)
+    page, table, source, marked = build_page(options.program, options.work, options.source,
+                                             options.control, options.mark)
+    entries, look, problems = check_page(page, table, source, marked)
     fields = spans = 0
     for entry in entries:
         letters = {c.get("data-field") for c in entry.iter() if c.get("data-field")}

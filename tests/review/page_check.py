@@ -104,8 +104,11 @@ def words(text):
     return re.findall(r"[0-9A-Za-z\u00bf-\u00d6\u00d8-\u00f6\u00f8-\u00fe]+", text)
 
 
-def check_page(page_path, table_path, source_path):
-    """Returns (entries, look_numbers, problems); problems is a list of texts."""
+def check_page(page_path, table_path, source_path, marked_path=None):
+    """Returns (entries, look_numbers, problems); problems is a list of texts.
+    With `marked_path` (the marked copy of the source) the table is that of
+    the marked copy, and an entry that shows a proposal must show the marked
+    copy's line under the line as typed."""
     problems = []
     raw = open(page_path, "rb").read()
     text = raw.decode("utf-8")  # raises on anything but UTF-8
@@ -130,11 +133,12 @@ def check_page(page_path, table_path, source_path):
     entries = [e for e in root.iter() if e.get("data-ref") is not None]
     records = reference_table(table_path)
     typed = typed_references(read_lines(source_path))
+    marked = typed_references(read_lines(marked_path)) if marked_path else typed
     if len(entries) != len(records) or len(records) != len(typed):
         problems.append(f"{len(entries)} entries, {len(records)} table records, "
                         f"{len(typed)} references in the source")
-    for number, (entry, record, (kind, typed_text)) in enumerate(
-            zip(entries, records, typed), start=1):
+    for number, (entry, record, (kind, typed_text), (_, marked_text)) in enumerate(
+            zip(entries, records, typed, marked), start=1):
         where = f"entry {number}"
         if entry.get("data-ref") != str(number):
             problems.append(f"{where}: data-ref={entry.get('data-ref')}")
@@ -151,10 +155,19 @@ def check_page(page_path, table_path, source_path):
             continue
         line = lines[0]
         shown = text_of(line)
+        want = decode_1252(typed_text.rstrip(b"\n") if kind == "block" else typed_text)
         if line.get("data-line") == "typed":
-            want = decode_1252(typed_text.rstrip(b"\n") if kind == "block" else typed_text)
             if shown != want:
                 problems.append(f"{where}: line shows {shown!r}, typed {want!r}")
+            if marked_text != typed_text:
+                problems.append(f"{where}: the marked copy changed the line, the page shows none")
+        else:
+            typed_shown = [text_of(p) for p in entry.iter("p") if p.get("class") == "typed"]
+            if typed_shown != [want]:
+                problems.append(f"{where}: shows {typed_shown} as typed, typed {want!r}")
+            if shown != decode_1252(marked_text):
+                problems.append(f"{where}: proposes {shown!r}, the marked copy has "
+                                f"{decode_1252(marked_text)!r}")
         values = dict(expected)
         for span in line.iter():
             letter = span.get("data-span")
