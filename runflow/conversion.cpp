@@ -29,15 +29,6 @@ bool IsReferenceLine(std::string_view line) {
                                          [](char c) { return static_cast<unsigned char>(c) > 32; });
 }
 
-// Fills `record` from `line`, or from the reference-table block it opens.
-void FillRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
-  if (line == kTableStart) {
-    ReadReferenceTable(source, record);
-    return;
-  }
-  ParseSourceLine(line, record);
-}
-
 void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceRecord& record,
                  std::string& line, std::string& out) {
   if (!record[kNames].empty()) FormatNames(record[kNames], entry.lines[StyleEntry::kNamesFormat]);
@@ -68,6 +59,7 @@ void SplitRecord(int split_form, const ReferenceRecord& record, std::string& out
 }  // namespace
 
 bool ReadReferenceLine(LineReader& source, std::string& line) {
+  // Lines that are no reference line are skipped; the input may end on them.
   do {
     source.ReadLine(line);
   } while (!IsReferenceLine(line) && !source.AtEnd());
@@ -80,6 +72,16 @@ void ParseSourceLine(std::string& line, ReferenceRecord& record) {
     line.erase(0, kTableStart.size());
   }
   ParseReference(line, record);
+}
+
+bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
+  if (!ReadReferenceLine(source, line)) return false;
+  if (line == kTableStart) {
+    ReadReferenceTable(source, record);
+  } else {
+    ParseSourceLine(line, record);
+  }
+  return true;
 }
 
 void ConvertDocument(LineReader& source, const ControlFile& control, RunChoice choice,
@@ -102,8 +104,7 @@ void ConvertDocument(LineReader& source, const ControlFile& control, RunChoice c
   std::string rendered;
   ReferenceRecord record;
   while (!source.AtEnd()) {
-    if (!ReadReferenceLine(source, line)) break;
-    FillRecord(source, line, record);
+    if (!ReadNextRecord(source, line, record)) break;
     if (style_mode) {
       StyleRecord(control, *entry, record, rendered, out);
     } else {

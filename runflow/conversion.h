@@ -26,6 +26,13 @@ bool ReadReferenceLine(LineReader& source, std::string& line);
 /// without those three bytes, which `line` loses.
 void ParseSourceLine(std::string& line, ReferenceRecord& record);
 
+/// Fills `record` with the next reference of `source`: a reference line, a
+/// marked paragraph ("***" and the marked line) or a reference-table block
+/// (a line "***" and its field lines). Lines before it of fewer than three
+/// bytes, or of blanks and control bytes only, are skipped. Returns false when the input ends
+/// first. `line` is the caller's buffer for the line read.
+bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record);
+
 /// Writes the whole output document: the header of the chosen form, one
 /// record per reference of `source` (reference lines, marked paragraphs and
 /// reference-table blocks), and the RTF trailer in style mode. Streams: one

@@ -1,9 +1,7 @@
 #include "runflow/review_mode.h"
 
-#include <exception>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -15,18 +13,16 @@
 #include "parsing/line_reader.h"
 #include "parsing/reference_record.h"
 #include "runflow/conversion.h"
-#include "runflow/dialogue.h"
 #include "runflow/encoding.h"
 #include "runflow/invocation.h"
 #include "runflow/platform.h"
+#include "runflow/run_files.h"
 #include "runflow/text_input.h"
 
 namespace quillmark {
 
 namespace {
 
-constexpr std::string_view kDefaultSourceName = "ZRW1994-2013test.txt";
-constexpr std::string_view kControlFileName = "Quillmark.txt";
 constexpr std::string_view kTableStart = "***";
 constexpr std::string_view kPageSuffix = "_review.html";
 constexpr int kFailure = 1;
@@ -88,120 +84,38 @@ void AddReferences(LineReader& source, bool show_marks, ReviewPage& page) {
   }
 }
 
-class ReviewRun {
- public:
-  ReviewRun(Platform& platform, std::ostream& out, std::ostream& err)
-      : platform_(platform), out_(out), err_(err) {}
-
-  int Execute(const Invocation& invocation, bool show_marks) {
-    const std::string source_name =
-        invocation.source.empty() ? std::string(kDefaultSourceName) : invocation.source;
-    if (source_name == "-") {
-      err_ << "quillmark: the review page needs a source file, not standard input\n";
-      return kFailure;
-    }
-    const std::size_t folder_end = platform_.FolderPartEnd(source_name);
-    const std::string folder =
-        folder_end == std::string::npos ? std::string() : source_name.substr(0, folder_end + 1);
-    if (!std::string_view(source_name).substr(folder.size()).ends_with(".txt")) {
-      return Fail(Message::kExtension);
-    }
-    if (!platform_.FileExists(source_name)) return Fail(Message::kNoSource);
-
-    const std::string control_name =
-        invocation.control.empty() ? folder + std::string(kControlFileName) : invocation.control;
-    std::optional<ControlFile> control = LoadControl(control_name);
-    if (!control) return kFailure;
-
-    std::string output_name = invocation.output;
-    if (output_name.empty()) {
-      output_name = source_name.substr(0, source_name.size() - 4) + std::string(kPageSuffix);
-    }
-    if (output_name != "-" && (platform_.SameFile(output_name, source_name) ||
-                               platform_.SameFile(output_name, control_name))) {
-      return Fail(Message::kOutputInUse, output_name);
-    }
-
-    TextInput source_file = OpenText(platform_, source_name);
-    if (!source_file.file) return Fail(Message::kSourceInUse);
-    ReviewPage page(NameAsUtf8(source_name), NameAsUtf8(control_name), control->abbreviations,
-                    show_marks);
-    LineReader source(*source_file.file);
-    AddReferences(source, show_marks, page);
-    source_file.file.reset();
-
-    if (output_name == "-") {
-      out_ << page.Head() << page.Entries() << ReviewPage::Tail();
-      out_.flush();
-      return 0;
-    }
-    std::unique_ptr<OutputFile> output = platform_.OpenForWriting(output_name);
-    if (!output) return Fail(Message::kOutputInUse, output_name);
-    output->Write(page.Head());
-    output->Write(page.Entries());
-    output->Write(ReviewPage::Tail());
-    output->Close();
-    out_ << output_name << '\n';
-    return 0;
-  }
-
- private:
-  // The run's message for `message`, on the error stream, without the wait.
-  int Fail(Message message, std::string_view name = {}) {
-    std::istringstream no_answers;
-    Console console(no_answers, err_);
-    ShowMessage(console, message, name);
-    err_ << '\n';
-    return kFailure;
-  }
-
-  std::optional<ControlFile> LoadControl(const std::string& control_name) {
-    if (!platform_.FileExists(control_name)) {
-      Fail(Message::kNoControlFile);
-      return std::nullopt;
-    }
-    TextInput file = OpenText(platform_, control_name);
-    if (!file.file) {
-      Fail(Message::kControlInUse);
-      return std::nullopt;
-    }
-    LineReader reader(*file.file);
-    ControlLoad load = LoadControlFile(reader);
-    switch (load.error) {
-      case ControlError::kNone:
-        return std::move(load.control);
-      case ControlError::kNoAbbreviationEnd:
-        Fail(Message::kControlNoAbbreviationEnd);
-        break;
-      case ControlError::kStyleCutOff:
-        Fail(Message::kControlStyleCutOff);
-        break;
-      case ControlError::kNoStyleEnd:
-        Fail(Message::kControlNoStyleEnd);
-        break;
-    }
-    return std::nullopt;
-  }
-
-  Platform& platform_;
-  std::ostream& out_;
-  std::ostream& err_;
-};
-
 }  // namespace
 
 int RunReviewMode(const Invocation& invocation, bool show_marks, Platform& platform,
-                  std::ostream& out, std::ostream& err) {
-  try {
-    return ReviewRun(platform, out, err).Execute(invocation, show_marks);
-  } catch (const std::exception& failure) {
-    out.flush();
-    err << "quillmark: " << failure.what() << '\n';
-  } catch (...) {
-    out.flush();
-    err << "quillmark: unexpected failure\n";
+                  std::istream& in, std::ostream& out, std::ostream& err) {
+  // 1. The files, and the control file with its abbreviations.
+  const std::optional<RunFiles> files = ResolveRunFiles(invocation, platform, kPageSuffix, err);
+  if (!files) return kFailure;
+  const std::optional<ControlFile> control = LoadRunControl(*files, platform, err);
+  if (!control) return kFailure;
+
+  // 2. The page, whole, since its list of what needs a look comes first.
+  if (files->SourceIsStandardInput() || files->OutputIsStandardOutput()) {
+    platform.UseBinaryStandardStreams();
   }
-  return kFailure;
+  TextInput source = OpenRunSource(*files, platform, in, err);
+  if (!source.file) return kFailure;
+  const std::string list_name =
+      files->SourceIsStandardInput() ? std::string("standard input") : NameAsUtf8(files->source);
+  ReviewPage page(list_name, NameAsUtf8(files->control), control->abbreviations, show_marks);
+  LineReader reader(*source.file);
+  AddReferences(reader, show_marks, page);
+
+  // 3. The output.
+  std::unique_ptr<OutputFile> output = OpenRunOutput(*files, platform, out, err);
+  if (!output) return kFailure;
+  output->Write(page.Head());
+  output->Write(page.Entries());
+  output->Write(ReviewPage::Tail());
+  output->Close();
+  TellUnmappable(source.unmappable(), err);
+  if (!files->OutputIsStandardOutput()) out << files->output << '\n';
+  return 0;
 }
 
 }  // namespace quillmark
