@@ -151,7 +151,6 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, bool blo
   // Letters of the spans; a field that comes twice keeps its first span.
   std::vector<char> letters;
   std::array<bool, 128> used{};
-  bool has_title_marker = false;
   for (const Span& s : spans) {
     char letter = LetterOfLabel(s.label, kind);
     if (used[static_cast<std::size_t>(letter)] && letter != 'X') letter = 'X';
@@ -159,7 +158,6 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, bool blo
     if ((letter == 'V' || letter == 'S') && DigitRuns(line, s.begin, s.end).empty()) letter = 'X';
     used[static_cast<std::size_t>(letter)] = true;
     letters.push_back(letter);
-    if (letter == 'T') has_title_marker = true;
   }
   // A whole work needs its title as the container; without one, the first
   // text after the names and the year stands in for it.
@@ -169,13 +167,6 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, bool blo
         letters[i] = 'B';
         break;
       }
-    }
-  }
-  std::size_t container_at = line.size();
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    if (letters[i] == 'J' || letters[i] == 'D' || letters[i] == 'B') {
-      container_at = spans[i].begin;
-      break;
     }
   }
   const std::size_t http = FindUpper(line, "HTTP://");
@@ -191,13 +182,23 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, bool blo
     if (s.margin < kDoubtfulMargin) plan.doubtful[static_cast<std::size_t>(slot)] = true;
     switch (letter) {
       case 'Y': {
-        // Directly before the digits where the parser would otherwise put a
-        // title marker into them, or where other digits come first.
+        // Before the date, or directly before the year's digits when other
+        // digits come first (the day, which then goes to a field of no
+        // role). A bracket right before the year of a date that follows the
+        // names stays with the names: a word there keeps the name
+        // normalization from dropping the last name.
         const std::size_t year = YearAt(line, s.begin, s.end);
-        const bool before_container = s.begin < container_at;
-        const bool at_start =
-            (has_title_marker || !before_container) && DigitRuns(line, s.begin, year).empty();
-        plan.insertions.push_back({at_start ? s.begin : year, Marker('Y')});
+        const bool after_names = i > 0 && letters[i - 1] == 'A';
+        bool only_brackets = true;
+        for (std::size_t k = s.begin; k < year; ++k) {
+          if (line[k] != '(' && line[k] != '[') only_brackets = false;
+        }
+        if (!DigitRuns(line, s.begin, year).empty()) {
+          plan.insertions.push_back({s.begin, Marker('X')});
+          plan.insertions.push_back({year, Marker('Y')});
+        } else {
+          plan.insertions.push_back({only_brackets && after_names ? year : s.begin, Marker('Y')});
+        }
         plan.expected[kYear] = line.substr(year, 4);
         break;
       }
