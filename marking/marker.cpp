@@ -21,6 +21,7 @@ namespace {
 
 // Below this margin (in model units) a token's label counts as doubtful.
 constexpr int kDoubtfulMargin = 256;
+constexpr bool kBlockYear = false;
 
 // A run of tokens with one label: the bytes [begin, end) of the line.
 struct Span {
@@ -137,17 +138,12 @@ char LetterOfLabel(Label label, char kind) {
 std::string Marker(char letter) { return std::string{'*', letter}; }
 
 // Plans the markers of the labelled spans.
-Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, bool block_year) {
+Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind reference_kind,
+                 bool block_year) {
   Plan plan;
-  char kind = 'B';
-  for (const Span& s : spans) {
-    if (s.label == Label::kJournal) kind = 'J';
-  }
-  if (kind == 'B') {
-    for (const Span& s : spans) {
-      if (s.label == Label::kContainer) kind = 'D';
-    }
-  }
+  const char kind = reference_kind == Kind::kJournal  ? 'J'
+                    : reference_kind == Kind::kInWork ? 'D'
+                                                      : 'B';
   // Letters of the spans; a field that comes twice keeps its first span.
   std::vector<char> letters;
   std::array<bool, 128> used{};
@@ -346,17 +342,17 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   ComputeFeatures(line, tokens, features);
   std::vector<Label> labels;
   std::vector<int> margins;
-  Tagger::BuiltIn().Tag(features, labels, margins);
+  const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins);
   const std::vector<Span> spans = Spans(line, tokens, labels, margins);
 
   // 2. Markers from the labelled spans, read back by the parser; a year the
   // parser finds where the model saw none is blocked by a final «*Y».
-  Plan plan = PlanMarkers(line, spans, false);
+  Plan plan = PlanMarkers(line, spans, kind, false);
   std::string marked = Build(line, plan);
   ReferenceRecord record;
   ParseReference(marked, record);
-  if (plan.expected[kYear].empty() && !record[kYear].empty()) {
-    plan = PlanMarkers(line, spans, true);
+  if (kBlockYear && plan.expected[kYear].empty() && !record[kYear].empty()) {
+    plan = PlanMarkers(line, spans, kind, true);
     marked = Build(line, plan);
     ParseReference(marked, record);
   }
