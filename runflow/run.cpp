@@ -76,22 +76,17 @@ class RunFlow {
 
     ShowGreeting(console_, *source_name);
     TextInput source_file = OpenText(platform_, *source_name);
-    if (!source_file.file) return Fail(Message::kSourceInUse);
+    if (!source_file.file) {
+      NameOpenFailure("cannot open", *source_name);
+      return Fail(Message::kSourceInUse);
+    }
 
     const std::optional<RunChoice> choice = AskChoice(*control);
     if (!choice) return 0;  // the user resigned at a menu
 
-    std::string output_name = OutputName(*source_name, *choice);
-    if (platform_.FileExists(output_name)) {
-      std::optional<std::string> answer = AskOverwrite(console_, output_name);
-      if (!answer) {
-        err_ << "quillmark: standard input ended at the overwrite question; " << output_name
-             << " was left as it was\n";
-        return kFailure;
-      }
-      output_name = *answer;
-    }
-    if (choice->run_mode > 0 && output_name.find('.') == std::string::npos) output_name += ".rtf";
+    const std::optional<std::string> settled = SettleOutputName(*source_name, *choice);
+    if (!settled) return kFailure;
+    const std::string& output_name = *settled;
 
     // The program never writes over the file it reads, nor its control file.
     if (platform_.SameFile(output_name, *source_name) ||
@@ -99,7 +94,10 @@ class RunFlow {
       return Fail(Message::kOutputInUse, output_name);
     }
     std::unique_ptr<OutputFile> output = platform_.OpenForWriting(output_name);
-    if (!output) return Fail(Message::kOutputInUse, output_name);
+    if (!output) {
+      NameOpenFailure("cannot write", output_name);
+      return Fail(Message::kOutputInUse, output_name);
+    }
 
     LineReader source(*source_file.file);
     ConvertDocument(source, *control, *choice, *output);
@@ -108,10 +106,7 @@ class RunFlow {
     source_file.file.reset();
 
     if (unmappable_ > 0) ShowUnmappable(console_, unmappable_);
-    std::string saved = platform_.CurrentFolder();
-    saved += platform_.FolderSeparator();
-    saved += output_name;
-    ShowReport(console_, saved);
+    ShowReport(console_, platform_.SavedPath(output_name));
     return 0;
   }
 
@@ -120,6 +115,34 @@ class RunFlow {
     ShowMessage(console_, message, name);
     console_.WaitForEnter();
     return kFailure;
+  }
+
+  // The system's reason why `name` could not be opened, in one line on
+  // standard error beside the console message.
+  void NameOpenFailure(std::string_view what, std::string_view name) {
+    const std::string reason = platform_.OpenFailure();
+    err_ << "quillmark: " << what << ' ' << name;
+    if (!reason.empty()) err_ << ": " << reason;
+    err_ << '\n';
+  }
+
+  // The name of the output file, asking before an existing file is replaced;
+  // a typed name that names an existing file is asked about in turn. nullopt
+  // when standard input ends at the question.
+  std::optional<std::string> SettleOutputName(std::string_view source_name, RunChoice choice) {
+    std::string name = OutputName(source_name, choice);
+    while (platform_.FileExists(name)) {
+      const std::optional<std::string> answer = AskOverwrite(console_, name);
+      if (!answer) {
+        err_ << "quillmark: standard input ended at the overwrite question; " << name
+             << " was left as it was\n";
+        return std::nullopt;
+      }
+      if (answer->empty()) break;  // replace it
+      name = *answer;
+      if (choice.run_mode > 0 && name.find('.') == std::string::npos) name += ".rtf";
+    }
+    return name;
   }
 
   // Settles the source name and enters its folder; nullopt after a message.
@@ -155,6 +178,7 @@ class RunFlow {
     }
     TextInput file = OpenText(platform_, control_name);
     if (!file.file) {
+      NameOpenFailure("cannot open", control_name);
       Fail(Message::kControlInUse);
       return std::nullopt;
     }
