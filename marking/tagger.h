@@ -27,7 +27,8 @@ namespace quillmark {
 class Tagger {
  public:
   /// Reads a model. A model whose bytes do not fit the format (wrong magic,
-  /// wrong label count, short) gives a tagger that labels every token kOther.
+  /// wrong label count, short) gives a tagger without weights (size 0),
+  /// which still labels every token.
   explicit Tagger(std::string_view model);
 
   /// The model built into the program.
