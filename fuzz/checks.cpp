@@ -698,7 +698,7 @@ std::string CheckWholeRun(std::string_view input) {
       args = {"refs.txt"};
       break;
     case 1:
-      args = {"/work/sub/refs.txt", "ignored"};
+      args = {"/work/sub/refs.txt"};
       source_path = "/work/sub/refs.txt";
       control_path = "/work/sub/Quillmark.txt";
       break;
