@@ -1,9 +1,11 @@
 #include "output/rtf.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "parsing/text.h"
 
@@ -173,6 +175,58 @@ void FinishRtfLine(std::string& line) {
   }
   Trim(line);
   line.append("\\par");
+}
+
+void BalanceRtfParagraph(std::string& paragraph) {
+  constexpr std::string_view kParagraphMark = "\\par";
+  const std::size_t body_size = paragraph.ends_with(kParagraphMark)
+                                    ? paragraph.size() - kParagraphMark.size()
+                                    : paragraph.size();
+  const std::string_view body(paragraph.data(), body_size);
+  if (body.find_first_of("{}\\") == std::string_view::npos) return;
+
+  // 1. Read the text from the left: the 0-based positions that need a
+  // backslash in front, and the groups still open.
+  thread_local std::vector<std::size_t> unmatched;
+  thread_local std::vector<std::size_t> open;
+  unmatched.clear();
+  open.clear();
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c == '\\') {
+      const bool symbol =
+          i + 1 < body.size() && (body[i + 1] == '{' || body[i + 1] == '}' || body[i + 1] == '\\');
+      if (symbol) {
+        ++i;  // the control symbol is passed over whole
+      } else if (i + 1 == body.size()) {
+        unmatched.push_back(i);  // would swallow the paragraph mark
+      }
+    } else if (c == '{') {
+      open.push_back(i);
+    } else if (c == '}') {
+      if (open.empty()) {
+        unmatched.push_back(i);
+      } else {
+        open.pop_back();
+      }
+    }
+  }
+  if (unmatched.empty() && open.empty()) return;
+
+  // 2. A backslash goes in before each of them, in text order; the
+  // paragraph mark follows again.
+  unmatched.insert(unmatched.end(), open.begin(), open.end());
+  std::sort(unmatched.begin(), unmatched.end());
+  std::string balanced;
+  balanced.reserve(paragraph.size() + unmatched.size());
+  std::size_t copied = 0;
+  for (const std::size_t at : unmatched) {
+    balanced.append(paragraph, copied, at - copied);
+    balanced += '\\';
+    copied = at;
+  }
+  balanced.append(paragraph, copied, std::string::npos);
+  paragraph.swap(balanced);
 }
 
 }  // namespace quillmark
