@@ -156,6 +156,9 @@ void ConvertHashEscapes(std::string& line) {
   line.swap(converted);
 }
 
+// The bytes that a backslash turns into a control symbol of their own.
+bool IsRtfSpecial(char c) { return c == '{' || c == '}' || c == '\\'; }
+
 }  // namespace
 
 void FinishRtfLine(std::string& line) {
@@ -183,44 +186,74 @@ void BalanceRtfParagraph(std::string& paragraph) {
                                     ? paragraph.size() - kParagraphMark.size()
                                     : paragraph.size();
   const std::string_view body(paragraph.data(), body_size);
-  if (body.find_first_of("{}\\") == std::string_view::npos) return;
 
-  // 1. Read the text from the left: the 0-based positions that need a
-  // backslash in front, and the groups still open.
-  thread_local std::vector<std::size_t> unmatched;
-  thread_local std::vector<std::size_t> open;
-  unmatched.clear();
-  open.clear();
+  // Without braces only a lone backslash at the end can need a mark. The
+  // backslashes at the end form one run that begins behind a byte of no
+  // control symbol, and read from the left they pair off: the last one is
+  // alone when the run is odd.
+  if (body.find('{') == std::string_view::npos && body.find('}') == std::string_view::npos) {
+    std::size_t run = 0;
+    while (run < body.size() && body[body.size() - 1 - run] == '\\') ++run;
+    if (run % 2 == 1) paragraph.insert(body.size() - 1, 1, '\\');
+    return;
+  }
+
+  // 1. Read the text from the left, counting open groups: a backslash and
+  // "{", "}" or a backslash is a control symbol, passed over whole; any other
+  // backslash is passed over alone. Most paragraphs balance, so this first
+  // reading only tells whether anything is to be marked.
+  std::size_t open = 0;
+  bool marks = false;
   for (std::size_t i = 0; i < body.size(); ++i) {
     const char c = body[i];
     if (c == '\\') {
-      const bool symbol =
-          i + 1 < body.size() && (body[i + 1] == '{' || body[i + 1] == '}' || body[i + 1] == '\\');
-      if (symbol) {
-        ++i;  // the control symbol is passed over whole
-      } else if (i + 1 == body.size()) {
-        unmatched.push_back(i);  // would swallow the paragraph mark
+      if (i + 1 == body.size()) {
+        marks = true;  // would swallow the paragraph mark
+      } else if (IsRtfSpecial(body[i + 1])) {
+        ++i;
       }
     } else if (c == '{') {
-      open.push_back(i);
+      ++open;
     } else if (c == '}') {
-      if (open.empty()) {
-        unmatched.push_back(i);
+      if (open == 0) {
+        marks = true;
       } else {
-        open.pop_back();
+        --open;
       }
     }
   }
-  if (unmatched.empty() && open.empty()) return;
+  if (!marks && open == 0) return;
 
-  // 2. A backslash goes in before each of them, in text order; the
-  // paragraph mark follows again.
-  unmatched.insert(unmatched.end(), open.begin(), open.end());
-  std::sort(unmatched.begin(), unmatched.end());
+  // 2. Read it again, noting the unmatched "}", the final lone backslash and
+  // the "{" still open at the end.
+  std::vector<std::size_t> opened;  // positions of the open "{" so far
+  std::vector<std::size_t> marked;  // positions that get a backslash
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c == '\\') {
+      if (i + 1 == body.size()) {
+        marked.push_back(i);
+      } else if (IsRtfSpecial(body[i + 1])) {
+        ++i;
+      }
+    } else if (c == '{') {
+      opened.push_back(i);
+    } else if (c == '}') {
+      if (opened.empty()) {
+        marked.push_back(i);
+      } else {
+        opened.pop_back();
+      }
+    }
+  }
+  marked.insert(marked.end(), opened.begin(), opened.end());
+  std::sort(marked.begin(), marked.end());
+
+  // 3. The backslashes go in, in text order; the paragraph mark follows again.
   std::string balanced;
-  balanced.reserve(paragraph.size() + unmatched.size());
+  balanced.reserve(paragraph.size() + marked.size());
   std::size_t copied = 0;
-  for (const std::size_t at : unmatched) {
+  for (const std::size_t at : marked) {
     balanced.append(paragraph, copied, at - copied);
     balanced += '\\';
     copied = at;
