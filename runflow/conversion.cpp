@@ -30,28 +30,6 @@ bool IsReferenceLine(std::string_view line) {
                                          [](char c) { return static_cast<unsigned char>(c) > 32; });
 }
 
-// Reads source lines until a reference line; false when the input ends on
-// lines that are none.
-bool ReadReferenceLine(LineReader& source, std::string& line) {
-  do {
-    source.ReadLine(line);
-  } while (!IsReferenceLine(line) && !source.AtEnd());
-  return IsReferenceLine(line);
-}
-
-// Fills `record` from `line`, or from the reference-table block it opens.
-void FillRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
-  if (line == kTableStart) {
-    ReadReferenceTable(source, record);
-    return;
-  }
-  if (line.starts_with(kTableStart)) {
-    // A marked paragraph: the program's own split form, read back whole.
-    line.erase(0, kTableStart.size());
-  }
-  ParseReference(line, record);
-}
-
 void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceRecord& record,
                  std::string& line, std::string& out) {
   EscapeSourceBackslashes(record);
@@ -83,6 +61,24 @@ void SplitRecord(int split_form, const ReferenceRecord& record, std::string& out
 
 }  // namespace
 
+bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
+  // Lines that are no reference line are skipped; the input may end on them.
+  do {
+    source.ReadLine(line);
+  } while (!IsReferenceLine(line) && !source.AtEnd());
+  if (!IsReferenceLine(line)) return false;
+  if (line == kTableStart) {
+    ReadReferenceTable(source, record);
+    return true;
+  }
+  if (line.starts_with(kTableStart)) {
+    // A marked paragraph: the program's own split form, read back whole.
+    line.erase(0, kTableStart.size());
+  }
+  ParseReference(line, record);
+  return true;
+}
+
 void ConvertDocument(LineReader& source, const ControlFile& control, RunChoice choice,
                      OutputFile& output) {
   const bool style_mode = choice.run_mode > 0;
@@ -103,8 +99,7 @@ void ConvertDocument(LineReader& source, const ControlFile& control, RunChoice c
   std::string rendered;
   ReferenceRecord record;
   while (!source.AtEnd()) {
-    if (!ReadReferenceLine(source, line)) break;
-    FillRecord(source, line, record);
+    if (!ReadNextRecord(source, line, record)) break;
     if (style_mode) {
       StyleRecord(control, *entry, record, rendered, out);
     } else {

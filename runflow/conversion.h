@@ -1,10 +1,13 @@
 #ifndef QUILLMARK_RUNFLOW_CONVERSION_H_
 #define QUILLMARK_RUNFLOW_CONVERSION_H_
 
+#include <string>
+
 namespace quillmark {
 
 class LineReader;
 class OutputFile;
+class ReferenceRecord;
 struct ControlFile;
 
 /// The two menu choices of a run.
@@ -12,6 +15,13 @@ struct RunChoice {
   int run_mode = 0;    // 0 split reference; 1.. the number of the chosen style
   int split_form = 0;  // 1 marked paragraph, 2 reference table, 3 Excel row; 0 in style mode
 };
+
+/// Fills `record` with the next reference of `source`: a reference line, a
+/// marked paragraph ("***" and the marked line) or a reference-table block
+/// (a line "***" and its field lines). Lines before it of fewer than three
+/// bytes, or of blanks and control bytes only, are skipped. Returns false when the input ends first. `line` is the
+/// caller's buffer for the line read.
+bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record);
 
 /// Writes the whole output document: the header of the chosen form, one
 /// record per reference of `source` (reference lines, marked paragraphs and

@@ -10,8 +10,12 @@
 #include "parsing/line_reader.h"
 #include "runflow/conversion.h"
 #include "runflow/dialogue.h"
+#include "runflow/invocation.h"
+#include "runflow/mark_mode.h"
+#include "runflow/options.h"
 #include "runflow/platform.h"
 #include "runflow/text_input.h"
+#include "runflow/unattended.h"
 
 namespace quillmark {
 
@@ -21,19 +25,7 @@ constexpr std::string_view kDefaultSourceName = "ZRW1994-2013test.txt";
 constexpr std::string_view kControlFileName = "Quillmark.txt";
 constexpr std::string_view kTitle = "Quillmark beta 20131218 QZ";
 constexpr int kFailure = 1;
-
-constexpr std::string_view kUsage =
-    "Usage: quillmark [SOURCE.txt]\n"
-    "\n"
-    "Converts a list of references, one per line, into a formatted RTF reference\n"
-    "list in a style of the control file Quillmark.txt (in the source file's\n"
-    "folder), or into a split form that shows the fields of each reference.\n"
-    "Without SOURCE.txt the file ZRW1994-2013test.txt in the current folder is\n"
-    "converted. The program asks for the style on the console; answers may be\n"
-    "piped in, for example: printf '1\\n' | quillmark refs.txt\n"
-    "\n"
-    "  -h, --help     show this text\n"
-    "      --version  show the version\n";
+constexpr int kUsageError = 2;
 
 // Everything from the last "." of `name` on; empty when it has none.
 std::string_view Extension(std::string_view name) {
@@ -62,31 +54,26 @@ class RunFlow {
   RunFlow(Platform& platform, std::istream& in, std::ostream& out, std::ostream& err)
       : platform_(platform), console_(in, out), err_(err) {}
 
-  int Execute(const std::vector<std::string>& args) {
+  int Execute(const Invocation& invocation) {
     platform_.SetUpConsole(240, 60, 50);
-    std::optional<std::string> source_name = ResolveSource(args);
+    std::optional<std::string> source_name = ResolveSource(invocation.source);
     if (!source_name) return kFailure;
     std::optional<ControlFile> control = LoadControl();
     if (!control) return kFailure;
 
     ShowGreeting(console_, *source_name);
     TextInput source_file = OpenText(platform_, *source_name);
-    if (!source_file.file) return Fail(Message::kSourceInUse);
+    if (!source_file.file) {
+      NameOpenFailure("cannot open", *source_name);
+      return Fail(Message::kSourceInUse);
+    }
 
     const std::optional<RunChoice> choice = AskChoice(*control);
     if (!choice) return 0;  // the user resigned at a menu
 
-    std::string output_name = OutputName(*source_name, *choice);
-    if (platform_.FileExists(output_name)) {
-      std::optional<std::string> answer = AskOverwrite(console_, output_name);
-      if (!answer) {
-        err_ << "quillmark: standard input ended at the overwrite question; " << output_name
-             << " was left as it was\n";
-        return kFailure;
-      }
-      output_name = *answer;
-    }
-    if (choice->run_mode > 0 && output_name.find('.') == std::string::npos) output_name += ".rtf";
+    const std::optional<std::string> settled = SettleOutputName(*source_name, *choice);
+    if (!settled) return kFailure;
+    const std::string& output_name = *settled;
 
     // The program never writes over the file it reads, nor its control file.
     if (platform_.SameFile(output_name, *source_name) ||
@@ -94,7 +81,10 @@ class RunFlow {
       return Fail(Message::kOutputInUse, output_name);
     }
     std::unique_ptr<OutputFile> output = platform_.OpenForWriting(output_name);
-    if (!output) return Fail(Message::kOutputInUse, output_name);
+    if (!output) {
+      NameOpenFailure("cannot write", output_name);
+      return Fail(Message::kOutputInUse, output_name);
+    }
 
     LineReader source(*source_file.file);
     ConvertDocument(source, *control, *choice, *output);
@@ -103,10 +93,7 @@ class RunFlow {
     source_file.file.reset();
 
     if (unmappable_ > 0) ShowUnmappable(console_, unmappable_);
-    std::string saved = platform_.CurrentFolder();
-    saved += platform_.FolderSeparator();
-    saved += output_name;
-    ShowReport(console_, saved);
+    ShowReport(console_, platform_.SavedPath(output_name));
     return 0;
   }
 
@@ -117,16 +104,43 @@ class RunFlow {
     return kFailure;
   }
 
+  // The system's reason why `name` could not be opened, in one line on
+  // standard error beside the console message.
+  void NameOpenFailure(std::string_view what, std::string_view name) {
+    const std::string reason = platform_.OpenFailure();
+    err_ << "quillmark: " << what << ' ' << name;
+    if (!reason.empty()) err_ << ": " << reason;
+    err_ << '\n';
+  }
+
+  // The name of the output file, asking before an existing file is replaced;
+  // a typed name that names an existing file is asked about in turn. nullopt
+  // when standard input ends at the question.
+  std::optional<std::string> SettleOutputName(std::string_view source_name, RunChoice choice) {
+    std::string name = OutputName(source_name, choice);
+    while (platform_.FileExists(name)) {
+      const std::optional<std::string> answer = AskOverwrite(console_, name);
+      if (!answer) {
+        err_ << "quillmark: standard input ended at the overwrite question; " << name
+             << " was left as it was\n";
+        return std::nullopt;
+      }
+      if (answer->empty()) break;  // replace it
+      name = *answer;
+      if (choice.run_mode > 0 && name.find('.') == std::string::npos) name += ".rtf";
+    }
+    return name;
+  }
+
   // Settles the source name and enters its folder; nullopt after a message.
-  std::optional<std::string> ResolveSource(const std::vector<std::string>& args) {
-    if (args.empty()) {
+  std::optional<std::string> ResolveSource(const std::string& path) {
+    if (path.empty()) {
       if (!platform_.FileExists(std::string(kDefaultSourceName))) {
         Fail(Message::kNoSource);
         return std::nullopt;
       }
       return std::string(kDefaultSourceName);
     }
-    const std::string& path = args.front();
     const std::size_t folder_end = platform_.FolderPartEnd(path);
     std::string name = path;
     if (folder_end != std::string::npos) {
@@ -150,6 +164,7 @@ class RunFlow {
     }
     TextInput file = OpenText(platform_, control_name);
     if (!file.file) {
+      NameOpenFailure("cannot open", control_name);
       Fail(Message::kControlInUse);
       return std::nullopt;
     }
@@ -204,21 +219,18 @@ class ConsoleRestorer {
   Platform& platform_;
 };
 
-}  // namespace
+// Tells what is wrong with the arguments, and how they go.
+int UsageError(std::string_view error, std::ostream& err) {
+  err << "quillmark: " << error << '\n' << UsageLine() << '\n';
+  return kUsageError;
+}
 
-int Run(const std::vector<std::string>& args, Platform& platform, std::istream& in,
-        std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out << kUsage;
-    return 0;
-  }
-  if (args.size() == 1 && args[0] == "--version") {
-    out << kTitle << " (quillmark " << QUILLMARK_VERSION << ")\n";
-    return 0;
-  }
+// The console dialogue, the run without mode options.
+int RunDialogue(const Invocation& invocation, Platform& platform, std::istream& in,
+                std::ostream& out, std::ostream& err) {
   ConsoleRestorer restorer(platform);
   try {
-    return RunFlow(platform, in, out, err).Execute(args);
+    return RunFlow(platform, in, out, err).Execute(invocation);
   } catch (const std::exception& failure) {
     out.flush();
     err << "quillmark: " << failure.what() << '\n';
@@ -227,6 +239,48 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::istream& 
     err << "quillmark: unexpected failure\n";
   }
   return kFailure;
+}
+
+// A run that a mode option chose; it sets up no console.
+int RunMode(const Options& options, Platform& platform, std::istream& in, std::ostream& out,
+            std::ostream& err) {
+  try {
+    switch (options.action) {
+      case Action::kMark:
+        return RunMarkMode(options.invocation, platform, out, err);
+      case Action::kReview:
+        err << "quillmark: --review is not available in this build\n";
+        return kUsageError;
+      default:
+        return RunUnattended(options, platform, in, out, err);
+    }
+  } catch (const std::exception& failure) {
+    err << "quillmark: " << failure.what() << '\n';
+  } catch (...) {
+    err << "quillmark: unexpected failure\n";
+  }
+  return kFailure;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, Platform& platform, std::istream& in,
+        std::ostream& out, std::ostream& err) {
+  const ParsedOptions parsed = ParseOptions(args);
+  if (!parsed.error.empty()) return UsageError(parsed.error, err);
+  const Options& options = parsed.options;
+  switch (options.action) {
+    case Action::kHelp:
+      out << HelpText();
+      return 0;
+    case Action::kVersion:
+      out << kTitle << " (quillmark " << QUILLMARK_VERSION << ")\n";
+      return 0;
+    case Action::kDialogue:
+      return RunDialogue(options.invocation, platform, in, out, err);
+    default:
+      return RunMode(options, platform, in, out, err);
+  }
 }
 
 }  // namespace quillmark
