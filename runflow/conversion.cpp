@@ -61,21 +61,29 @@ void SplitRecord(int split_form, const ReferenceRecord& record, std::string& out
 
 }  // namespace
 
-bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
+bool ReadReferenceLine(LineReader& source, std::string& line) {
   // Lines that are no reference line are skipped; the input may end on them.
   do {
     source.ReadLine(line);
   } while (!IsReferenceLine(line) && !source.AtEnd());
-  if (!IsReferenceLine(line)) return false;
-  if (line == kTableStart) {
-    ReadReferenceTable(source, record);
-    return true;
-  }
+  return IsReferenceLine(line);
+}
+
+void ParseSourceLine(std::string& line, ReferenceRecord& record) {
   if (line.starts_with(kTableStart)) {
     // A marked paragraph: the program's own split form, read back whole.
     line.erase(0, kTableStart.size());
   }
   ParseReference(line, record);
+}
+
+bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
+  if (!ReadReferenceLine(source, line)) return false;
+  if (line == kTableStart) {
+    ReadReferenceTable(source, record);
+  } else {
+    ParseSourceLine(line, record);
+  }
   return true;
 }
 
