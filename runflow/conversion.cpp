@@ -8,6 +8,7 @@
 #include "control/control_file.h"
 #include "output/name_format.h"
 #include "output/rtf.h"
+#include "output/rtf_escape.h"
 #include "output/split_forms.h"
 #include "output/template_render.h"
 #include "parsing/line_parser.h"
@@ -31,6 +32,7 @@ bool IsReferenceLine(std::string_view line) {
 
 void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceRecord& record,
                  std::string& line, std::string& out) {
+  EscapeSourceBackslashes(record);
   if (!record[kNames].empty()) FormatNames(record[kNames], entry.lines[StyleEntry::kNamesFormat]);
   if (!record[kEditors].empty()) {
     FormatNames(record[kEditors], entry.lines[StyleEntry::kEditorsFormat]);
@@ -38,6 +40,7 @@ void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceR
   LookUpAbbreviation(control.abbreviations, record);
   RenderTemplate(record, entry, line);
   FinishRtfLine(line);
+  BalanceRtfParagraph(line);
   out += line;
   out += kLineEnd;
 }
@@ -58,21 +61,29 @@ void SplitRecord(int split_form, const ReferenceRecord& record, std::string& out
 
 }  // namespace
 
-bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
+bool ReadReferenceLine(LineReader& source, std::string& line) {
   // Lines that are no reference line are skipped; the input may end on them.
   do {
     source.ReadLine(line);
   } while (!IsReferenceLine(line) && !source.AtEnd());
-  if (!IsReferenceLine(line)) return false;
-  if (line == kTableStart) {
-    ReadReferenceTable(source, record);
-    return true;
-  }
+  return IsReferenceLine(line);
+}
+
+void ParseSourceLine(std::string& line, ReferenceRecord& record) {
   if (line.starts_with(kTableStart)) {
     // A marked paragraph: the program's own split form, read back whole.
     line.erase(0, kTableStart.size());
   }
   ParseReference(line, record);
+}
+
+bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
+  if (!ReadReferenceLine(source, line)) return false;
+  if (line == kTableStart) {
+    ReadReferenceTable(source, record);
+  } else {
+    ParseSourceLine(line, record);
+  }
   return true;
 }
 
