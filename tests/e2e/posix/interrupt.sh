@@ -65,4 +65,24 @@ kill "$holder" 2>/dev/null || true
 one_error_line stderr.txt '^quillmark: interrupted'
 [ ! -e list.rtf ] || fail "a file was written"
 no_new_files_left
+
+# On a terminal (script(1) gives one) the set-up changed the colours and the
+# title: the interrupt puts them back before the program ends.
+if [ -z "$emulator" ] && command -v script >/dev/null; then
+  sleep 60 >typed &
+  holder=$!
+  script -q -f -c "echo \$\$ >pid; exec '$program' list.txt" terminal.log <typed >/dev/null &
+  session=$!
+  for _ in $(seq 1 400); do
+    if grep -q 'Write the number' terminal.log 2>/dev/null; then break; fi
+    sleep 0.05
+  done
+  grep -q 'Write the number' terminal.log || fail "the style prompt did not show on the terminal"
+  kill -INT "$(cat pid)"
+  wait "$session" || true
+  kill "$holder" 2>/dev/null || true
+  grep -q -a $'\033\[0m\033\[23;0t' terminal.log || fail "the terminal was not restored"
+  grep -q -a 'quillmark: interrupted (SIGINT)' terminal.log || fail "no interrupt line on the terminal"
+  rm pid terminal.log
+fi
 echo "ok"
