@@ -1,9 +1,10 @@
 #ifndef QUILLMARK_RUNFLOW_CONVERSION_H_
 #define QUILLMARK_RUNFLOW_CONVERSION_H_
 
+#include "runflow/parallel.h"
+
 namespace quillmark {
 
-class LineReader;
 class OutputFile;
 struct ControlFile;
 
@@ -14,12 +15,13 @@ struct RunChoice {
 };
 
 /// Writes the whole output document: the header of the chosen form, one
-/// record per reference of `source` (reference lines, marked paragraphs and
-/// reference-table blocks), and the RTF trailer in style mode. Streams: one
-/// record at a time, output written in chunks. Throws what `output` throws.
+/// record per reference of `source`, and the RTF trailer in style mode. The
+/// references are converted on `options.threads` threads with the same bytes,
+/// writes and failures as the sequential run (see ConvertInOrder). Throws
+/// what reading `source` or writing `output` throws.
 /// REQUIRES: a style `run_mode` names an entry of `control.styles`.
-void ConvertDocument(LineReader& source, const ControlFile& control, RunChoice choice,
-                     OutputFile& output);
+void ConvertDocument(ByteSource& source, const ControlFile& control, RunChoice choice,
+                     const ParallelOptions& options, OutputFile& output);
 
 }  // namespace quillmark
 

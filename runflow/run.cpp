@@ -1,5 +1,6 @@
 #include "runflow/run.h"
 
+#include <charconv>
 #include <exception>
 #include <istream>
 #include <optional>
@@ -7,7 +8,6 @@
 #include <string_view>
 
 #include "control/control_file.h"
-#include "parsing/line_reader.h"
 #include "runflow/conversion.h"
 #include "runflow/dialogue.h"
 #include "runflow/platform.h"
@@ -33,7 +33,9 @@ constexpr std::string_view kUsage =
     "piped in, for example: printf '1\\n' | quillmark refs.txt\n"
     "\n"
     "  -h, --help     show this text\n"
-    "      --version  show the version\n";
+    "      --version  show the version\n"
+    "      --threads N  convert on N threads (1: one thread; default: the machine's\n"
+    "                   cores, at most 8); the output is the same for every N\n";
 
 // Everything from the last "." of `name` on; empty when it has none.
 std::string_view Extension(std::string_view name) {
@@ -59,8 +61,9 @@ std::string OutputName(std::string_view source_name, RunChoice choice) {
 // the wait for ENTER.
 class RunFlow {
  public:
-  RunFlow(Platform& platform, std::istream& in, std::ostream& out, std::ostream& err)
-      : platform_(platform), console_(in, out), err_(err) {}
+  RunFlow(Platform& platform, std::istream& in, std::ostream& out, std::ostream& err,
+          ParallelOptions parallel)
+      : platform_(platform), console_(in, out), err_(err), parallel_(parallel) {}
 
   int Execute(const std::vector<std::string>& args) {
     platform_.SetUpConsole(240, 60, 50);
@@ -96,8 +99,7 @@ class RunFlow {
     std::unique_ptr<OutputFile> output = platform_.OpenForWriting(output_name);
     if (!output) return Fail(Message::kOutputInUse, output_name);
 
-    LineReader source(*source_file.file);
-    ConvertDocument(source, *control, *choice, *output);
+    ConvertDocument(*source_file.file, *control, *choice, parallel_, *output);
     output->Close();
     unmappable_ += source_file.unmappable();
     source_file.file.reset();
@@ -188,6 +190,7 @@ class RunFlow {
   Platform& platform_;
   Console console_;
   std::ostream& err_;
+  ParallelOptions parallel_;
   bool folder_entered_ = true;
   std::size_t unmappable_ = 0;  // characters read as "?" from both files
 };
@@ -204,10 +207,35 @@ class ConsoleRestorer {
   Platform& platform_;
 };
 
+// Takes the leading conversion options off `args`: --threads N, and
+// --chunk-size BYTES (not shown in the usage; tests use it to cut small
+// inputs into many chunks). False when a value is not a positive number.
+bool TakeParallelOptions(std::vector<std::string>& args, ParallelOptions& options) {
+  while (args.size() >= 2 && (args[0] == "--threads" || args[0] == "--chunk-size")) {
+    const std::string& text = args[1];
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < 1) return false;
+    if (args[0] == "--threads") {
+      options.threads = value;
+    } else {
+      options.chunk_size = static_cast<std::size_t>(value);
+    }
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  return true;
+}
+
 }  // namespace
 
-int Run(const std::vector<std::string>& args, Platform& platform, std::istream& in,
+int Run(const std::vector<std::string>& given_args, Platform& platform, std::istream& in,
         std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args = given_args;
+  ParallelOptions parallel;
+  if (!TakeParallelOptions(args, parallel)) {
+    err << "quillmark: --threads and --chunk-size take a positive number\n";
+    return 2;
+  }
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     out << kUsage;
     return 0;
@@ -218,7 +246,7 @@ int Run(const std::vector<std::string>& args, Platform& platform, std::istream& 
   }
   ConsoleRestorer restorer(platform);
   try {
-    return RunFlow(platform, in, out, err).Execute(args);
+    return RunFlow(platform, in, out, err, parallel).Execute(args);
   } catch (const std::exception& failure) {
     out.flush();
     err << "quillmark: " << failure.what() << '\n';
