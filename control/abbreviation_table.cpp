@@ -47,13 +47,13 @@ void AbbreviationTable::Add(std::string line) {
     if (2 * (name_spans_.size() + 1) > slots_.size()) Grow();
     Slot& slot = slots_[ProbeFor(name, hash)];
     if (slot.entry != 0) {
-      abbreviations_[slot.entry - 1] = std::string(Mid(line, p + 1, kMaxRest));
+      abbreviations_[slot.entry - 1] = std::string(From(line, p + 1));
     } else {
       name_spans_.push_back(
           {static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size())});
       names_.append(name);
       hashes_.push_back(hash);
-      abbreviations_.emplace_back(Mid(line, p + 1, kMaxRest));
+      abbreviations_.emplace_back(From(line, p + 1));
       slot = {HashTag(hash), static_cast<std::uint32_t>(name_spans_.size())};
     }
   }

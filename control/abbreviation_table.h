@@ -23,7 +23,7 @@ class AbbreviationTable {
   const std::string& line(std::size_t index) const { return lines_[index]; }
 
   /// The abbreviation of the last entry whose name part equals `key` exactly
-  /// (at most 999 bytes), or nullptr. An empty key matches nothing.
+  /// (everything behind its "="), or nullptr. An empty key matches nothing.
   const std::string* Find(std::string_view key) const;
 
  private:

@@ -68,11 +68,14 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// True for the bytes the reference line filter keeps.
+// True for the bytes the reference line filter keeps: the letters and
+// digits, printable ASCII, the dashes and the soft hyphen, and the letters
+// Š Œ Ž š œ ž Ÿ.
 bool FilterKeeps(char c) {
   const unsigned char code = static_cast<unsigned char>(c);
   return kAlphaNumerics.Contains(c) || (code >= 32 && code <= 126) || code == 150 || code == 151 ||
-         code == 173;
+         code == 173 || code == 138 || code == 140 || code == 142 || code == 154 || code == 156 ||
+         code == 158 || code == 159;
 }
 
 // The ends of a finished field: no edge character (the blank included) at
@@ -87,16 +90,15 @@ bool EdgesTrimmed(std::string_view text, bool keep_period) {
 }
 
 // Replaces every occurrence exactly as the rules put it: each search starts
-// again at the first byte, and the text behind an occurrence keeps at most
-// 999 bytes. Deliberately plain; quadratic.
+// again at the first byte, and everything behind an occurrence is kept.
+// Deliberately plain; quadratic.
 // REQUIRES: `replacement` does not contain `search`.
 void PlainReplaceAll(std::string& text, std::string_view search, std::string_view replacement) {
   if (text.empty() || search.empty()) return;
   for (;;) {
     const std::size_t p = text.find(search);
     if (p == std::string::npos) return;
-    const std::string rest = text.substr(p + search.size(), 999);
-    text = text.substr(0, p) + std::string(replacement) + rest;
+    text = text.substr(0, p) + std::string(replacement) + text.substr(p + search.size());
   }
 }
 
@@ -188,7 +190,7 @@ bool FormatByRules(std::string_view names, std::string_view format, std::string&
     } else {
       const std::string surname(Trimmed(std::string_view(entry).substr(0, blank - 1)));
       std::string initials;
-      for (char c : entry.substr(blank, 999)) {
+      for (char c : entry.substr(blank)) {
         if (c == '.' || c == '*') {
           initials.append(rules.separators[0]);
         } else {

@@ -72,9 +72,9 @@ void AppendEntry(std::string_view entry, char order_flag, const Separators& sepa
   // Done in one pass here, each "." and "*" becoming the separator, which is
   // the same: the first replacement yields no "." and the separator's own
   // bytes are not searched again (a separator holding "*" is searched behind
-  // it), and with at most 999 bytes of initials no rebuild cuts anything.
+  // it). The initials run to the end of the entry, however long.
   initials.clear();
-  const std::string_view given = Mid(entry, k + 1, kMaxRest);
+  const std::string_view given = From(entry, k + 1);
   std::size_t copied = 0;  // bytes of `given` already in `initials`
   for (std::size_t i = 0; i < given.size(); ++i) {
     if (given[i] == '.' || given[i] == '*') {

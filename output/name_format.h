@@ -18,8 +18,7 @@ namespace quillmark {
 ///   the surname first;
 /// - an entry without a blank between its first and last byte (also an empty
 ///   or one-byte entry) is copied as it stands;
-/// - only 999 bytes behind each comma are kept; entries lost that way still
-///   count, as empty entries with their separators.
+/// - every entry is kept whole, however long the list or its initials.
 void FormatNames(std::string& names, std::string_view format);
 
 }  // namespace quillmark

@@ -108,8 +108,7 @@ std::string_view EscapeAfterHash(char c) {
 }
 
 // The twelve hash escapes in one pass from left to right, with the result of
-// applying them one after another with ReplaceAll as long as no rebuild cuts
-// the line; returns false, leaving `line` as it is, when one might.
+// applying them one after another with ReplaceAll.
 //
 // Why the passes reduce to one: "#x" becomes "*", which forms no "#x" with
 // its neighbours, so the first pass turns exactly the "#x" of the line into
@@ -124,17 +123,9 @@ std::string_view EscapeAfterHash(char c) {
 // escape's RTF together with the "N" run and the letter, and every other
 // remaining "#" stays a "#" without its "N" run. The loop below does that for
 // each "#" of the line in turn.
-//
-// The cut: a rebuild keeps at most 999 bytes behind the replaced escape. Only
-// the "-" to "=" escapes lengthen the line, so no text between the passes is
-// longer than the line plus the growth of all escapes that lengthen it, and
-// when that stays within 1001 bytes no rebuild has more than 999 bytes behind
-// an escape to cut.
-bool ConvertHashEscapesInOnePass(std::string& line) {
-  constexpr std::size_t kMaxUncut = static_cast<std::size_t>(kMaxRest) + 2;
+void ConvertHashEscapes(std::string& line) {
   thread_local std::string converted;
   converted.clear();
-  std::size_t growth = 0;
   const std::size_t size = line.size();
   std::size_t i = 0;
   while (i < size) {
@@ -157,20 +148,10 @@ bool ConvertHashEscapesInOnePass(std::string& line) {
       i = next;
     } else {
       converted.append(rtf);
-      growth += rtf.size() - 2;
       i = next + 1;
     }
   }
-  if (size + growth > kMaxUncut) return false;
   line.swap(converted);
-  return true;
-}
-
-// Applies the hash escapes in their order, each with ReplaceAll; in one pass
-// when that is known to give the same line.
-void ConvertHashEscapes(std::string& line) {
-  if (ConvertHashEscapesInOnePass(line)) return;
-  for (const Replacement& escape : kHashEscapes) ReplaceAll(line, escape.from, escape.to);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@ namespace quillmark {
 namespace {
 
 // Bytes that survive the line filter: AlphaNumerics (the Windows-1252 letters
-// included), printable ASCII, en dash, em dash and soft hyphen.
-constexpr ByteSet kKeptChars = kAlphaNumerics.Union(ByteSet{"", {32, 126, 150, 151, 173, 173}});
+// included), printable ASCII, en dash, em dash and soft hyphen, and the
+// letters Š Œ Ž š œ ž Ÿ that Windows-1252 puts among its punctuation codes.
+constexpr ByteSet kKeptChars = kAlphaNumerics.Union(ByteSet{
+    "", {32, 126, 150, 151, 173, 173, 138, 138, 140, 140, 142, 142, 154, 154, 156, 156, 158, 159}});
 
 // Slot of a field letter, for the tables below.
 constexpr int FieldSlot(char letter) { return static_cast<int>(kFieldLetters.find(letter)) + 1; }
@@ -178,14 +180,13 @@ bool MarkYear(std::string& working) {
     return true;
   }
 
-  // 3. Fallback: the tail starts just before the last run of digits, and
-  // keeps at most 999 bytes once a year is marked in it.
+  // 3. Fallback: the tail starts just before the last run of digits and
+  // runs to the end of the line.
   Pos e = Len(working);
   while (!IsDigitAt(working, e) && e > 1) --e;
   while (IsDigitAt(working, e) && e > 1) --e;
-  const Pos tail_year = FindYear(Mid(working, e, kMaxRest));
+  const Pos tail_year = FindYear(From(working, e));
   if (tail_year == 0) return false;
-  working.resize(static_cast<std::size_t>(std::min(Len(working), e - 1 + kMaxRest)));
   InsertAt(working, e - 1 + tail_year, "*Y");
   return true;
 }
@@ -195,7 +196,8 @@ bool MarkYear(std::string& working) {
 // bytes. A "*Y" the line already held may be followed by a blank
 // (" *Y 2001", as marked paragraphs write it), so there "*T" follows the
 // first run of digits behind "*Y" and before the next asterisk; without such
-// digits it goes four bytes behind the marker.
+// digits it goes four bytes behind the marker, or right before that next
+// asterisk when it comes sooner, so that it never lands inside a marker.
 void MarkTitle(std::string& working, bool year_marker_inserted) {
   const Pos y = Find(working, "*Y");
   if (Find(working, "*T") > 0 || y == 0 || y >= Find(working, "*W")) return;
@@ -206,6 +208,8 @@ void MarkTitle(std::string& working, bool year_marker_inserted) {
     if (IsDigitAt(working, j)) {
       while (IsDigitAt(working, j)) ++j;
       title = j;
+    } else {
+      title = std::min(title, j);
     }
   }
   InsertAt(working, title, "*T");
@@ -218,8 +222,8 @@ void TakeMarkedText(std::string& working, std::string_view marker, std::string& 
   const Pos p = Find(working, marker);
   if (p == 0) return;
 
-  // 2. The text runs up to the next asterisk within the next 999 bytes.
-  const std::string_view rest = Mid(working, p + 2, kMaxRest);
+  // 2. The text runs up to the next asterisk, or to the end of the line.
+  const std::string_view rest = From(working, p + 2);
   const Pos asterisk = Find(rest, "*");
   const Pos a = asterisk > 0 ? asterisk - 1 : Len(rest);
 
@@ -241,9 +245,12 @@ void TakeMarkedNumber(std::string& working, std::string_view marker, std::string
   Pos j = p + 2;
   while (!IsDigitAt(working, j) && j < length) ++j;
 
-  // 3. No digit after the marker: the line ends with the marker's asterisk.
+  // 3. No digit after the marker: the field is empty, and the marker leaves
+  // the line with its own text, up to the next asterisk (which stays), so
+  // the later fields are read as usual.
   if (!IsDigitAt(working, j)) {
-    working.resize(static_cast<std::size_t>(p));
+    const Pos asterisk = Find(working, "*", p + 2);
+    DeleteAt(working, p, (asterisk > 0 ? asterisk : length + 1) - p);
     field.clear();
     return;
   }
@@ -287,12 +294,20 @@ void TakeTrailingNumber(std::string& working, std::string_view prefix, std::stri
   field.assign(Mid(working, s, last_digit - s + 1));
   DeleteAt(working, s, last_digit - s + 1);
 
-  // 7. A prefix among the |prefix| + 2 bytes before the number goes with
-  // them («, p. 45» keeps the comma, «pp. 45» loses «pp. »).
+  // 7. A prefix among the |prefix| + 2 bytes before the number goes, with
+  // the rest of its word and the blanks before that word, up to the number;
+  // bytes of the window that belong to an earlier word stay («, p. 45» keeps
+  // the comma, «pp. 45» loses «pp. », «Nature p.45» keeps «Nature»).
   if (prefix.empty()) return;
   const Pos n = Len(prefix) + 2;
-  if (s - n < 1) return;
-  if (Find(Mid(working, s - n, n), prefix) > 0) DeleteAt(working, s - n, n);
+  const Pos window = s - n;
+  if (window < 1) return;
+  const Pos found = Find(Mid(working, window, n), prefix);
+  if (found == 0) return;
+  Pos cut = window + found - 1;
+  while (cut > window && kLetters.Contains(CharAt(working, cut - 1))) --cut;
+  while (cut > window && CharAt(working, cut - 1) == ' ') --cut;
+  DeleteAt(working, cut, s - cut);
 }
 
 void ParseReference(std::string_view line, ReferenceRecord& record) {

@@ -17,8 +17,8 @@ namespace quillmark {
 void ParseReference(std::string_view line, ReferenceRecord& record);
 
 /// Moves the text after the first `marker` in `working` up to the next
-/// asterisk (at most 999 bytes looked at, trailing control bytes and blanks
-/// removed) into `field`, and deletes marker and text from `working`. Leaves
+/// asterisk, or to the end of `working` (trailing control bytes and blanks
+/// removed), into `field`, and deletes marker and text from `working`. Leaves
 /// both alone when the marker does not occur.
 void TakeMarkedText(std::string& working, std::string_view marker, std::string& field);
 

@@ -15,6 +15,10 @@ class ByteSource {
   /// Reads up to `capacity` bytes into `buffer`; returns how many were read,
   /// 0 only at the end. Throws std::runtime_error when the read fails.
   virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
+  /// Goes back to the first byte, so that the next Read starts the source
+  /// again; false when the source cannot go back (a pipe), which then reads
+  /// on where it stood.
+  virtual bool Rewind() { return false; }
 };
 
 /// A ByteSource over bytes held in memory (tests, fuzzing).
@@ -22,6 +26,10 @@ class StringByteSource : public ByteSource {
  public:
   explicit StringByteSource(std::string bytes) : bytes_(std::move(bytes)) {}
   std::size_t Read(char* buffer, std::size_t capacity) override;
+  bool Rewind() override {
+    offset_ = 0;
+    return true;
+  }
 
  private:
   std::string bytes_;

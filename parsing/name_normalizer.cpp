@@ -26,17 +26,9 @@ constexpr std::array<Replacement, 3> kJoinerWords{{
     {", and ", ", "},
     {" and ", ", "},
 }};
-constexpr std::array<Replacement, 5> kJoinerPunctuation{{
-    {";", ","},
-    {",,", ","},
-    {"  ", " "},
-    {". ", "."},
-    {", ", ","},
-}};
-
-// The replacements of kJoinerPunctuation, in order, in one pass over a text
-// of at most kMaxRest bytes, where no rebuild cuts anything. Equivalent
-// because, on such a text:
+// Then the punctuation: ";" -> ",", ",," -> ",", "  " -> " ", ". " -> "."
+// and ", " -> ",", each applied to the whole text before the next, which
+// CollapsePunctuation does in one pass. Equivalent because:
 // - ";" to "," only maps bytes; ",," to "," leaves the first comma of each
 //   run of commas, "  " to " " the first blank of each run of blanks. Neither
 //   joins two runs of the other kind, since a byte of the run stays between.
@@ -131,14 +123,10 @@ void AssembleEntries(std::string_view marked, std::string& names) {
 }  // namespace
 
 void NormalizeNames(std::string& text) {
-  // 1. Replacements, each collapsing every run it meets. Those of the
-  // punctuation run as one pass on a text that no rebuild can cut.
+  // 1. Replacements, each collapsing every run it meets; those of the
+  // punctuation in one pass.
   for (const Replacement& r : kJoinerWords) ReplaceAll(text, r.search, r.replacement);
-  if (Len(text) <= kMaxRest) {
-    CollapsePunctuation(text);
-  } else {
-    for (const Replacement& r : kJoinerPunctuation) ReplaceAll(text, r.search, r.replacement);
-  }
+  CollapsePunctuation(text);
 
   // 2. Period pass, then 3. the terminator, in a scratch text reused from
   // list to list.

@@ -140,26 +140,67 @@ void TrimRight(std::string& text) {
 
 void ReplaceAll(std::string& text, std::string_view search, std::string_view replacement) {
   if (text.empty() || search.empty()) return;
+  std::size_t found = FindBytes(text, search, 0);
+  if (found == std::string::npos) return;
+
+  // The changed text is `out` followed by the bytes of `text` from `cursor`
+  // on; it is built once, from left to right, instead of being rebuilt at
+  // every occurrence. `from` is where the next search in the changed text
+  // starts. A search from its beginning would find the same occurrence: the
+  // text before `from` holds none (see below).
+  const std::size_t n = search.size();
   const bool finds_itself = replacement.find(search) != std::string_view::npos;
-  const std::size_t rest_cap = static_cast<std::size_t>(kMaxRest);
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t p = FindBytes(text, search, start);
-    if (p == std::string::npos) return;
-    // Rebuild: head, replacement, at most 999 bytes of what followed.
-    const std::size_t after = p + search.size();
-    if (text.size() - after > rest_cap) text.resize(after + rest_cap);
-    text.replace(p, search.size(), replacement);
-    // The head before p held no occurrence, so a new one (formed with the
-    // replacement) cannot start earlier than |search| - 1 bytes before p.
-    // Starting the next search there finds exactly what a search from the
-    // beginning would find.
-    if (finds_itself) {
-      start = p + replacement.size();
-    } else {
-      start = p + 1 >= search.size() ? p + 1 - search.size() : 0;
+  std::string out;
+  out.reserve(text.size());
+  out.append(text, 0, found);
+  std::size_t cursor = found;
+  std::size_t from = found;
+  const auto byte_at = [&](std::size_t k) {
+    return k < out.size() ? out[k] : text[cursor + (k - out.size())];
+  };
+  const auto matches_at = [&](std::size_t k) {
+    if (k + n > out.size() + (text.size() - cursor)) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (byte_at(k + i) != search[i]) return false;
     }
+    return true;
+  };
+  for (;;) {
+    // 1. The first occurrence at or after `from`: among the few bytes of
+    // `out` behind `from` (those around the last replacement), else in the
+    // untouched rest of `text`.
+    std::size_t p = std::string::npos;
+    for (std::size_t k = from; k < out.size(); ++k) {
+      if (matches_at(k)) {
+        p = k;
+        break;
+      }
+    }
+    if (p == std::string::npos) {
+      const std::size_t q = FindBytes(text, search, cursor);
+      if (q == std::string::npos) break;
+      out.append(text, cursor, q - cursor);
+      cursor = q;
+      p = out.size();
+    }
+
+    // 2. The occurrence becomes the replacement; what followed it stays.
+    const std::size_t end = p + n;
+    std::string kept_of_out;
+    if (end < out.size()) kept_of_out.assign(out, end, std::string::npos);
+    if (end > out.size()) cursor += end - out.size();
+    out.resize(p);
+    out.append(replacement);
+    out.append(kept_of_out);
+
+    // 3. The text before p held no occurrence, so a new one (formed with
+    // the replacement) cannot start earlier than |search| - 1 bytes before
+    // p. A replacement that holds the search text would be found again
+    // without end: the search then continues behind it.
+    from = finds_itself ? p + replacement.size() : (p + 1 >= n ? p + 1 - n : 0);
   }
+  out.append(text, cursor, std::string::npos);
+  text.swap(out);
 }
 
 Pos FindYear(std::string_view text) {
@@ -172,15 +213,10 @@ Pos FindYear(std::string_view text) {
 
 void TrimEdges(std::string& text, bool keep_period) {
   if (text.empty()) return;
-  // Front: each removal keeps at most 999 bytes behind the removed one, so
-  // after the first removal nothing beyond byte 1000 of the text survives.
-  if (kEdgeChars.Contains(text[0])) {
-    const std::size_t end =
-        std::min<std::size_t>(text.size(), static_cast<std::size_t>(kMaxRest) + 1);
-    std::size_t first = 1;
-    while (first < end && kEdgeChars.Contains(text[first])) ++first;
-    text = text.substr(first, end - first);
-  }
+  // Front: every leading EdgeChars byte goes.
+  std::size_t first = 0;
+  while (first < text.size() && kEdgeChars.Contains(text[first])) ++first;
+  if (first > 0) text.erase(0, first);
   // Back: b ends on the last byte outside EdgeChars (0 for an empty text).
   const Pos length = Len(text);
   Pos b = length;

@@ -99,9 +99,6 @@ inline constexpr ByteSet kAlphaNumerics = kDigits.Union(kLetters);
 /// Characters trimmed from field edges: blank & ' * , - . : ; en dash, em dash, soft hyphen.
 inline constexpr ByteSet kEdgeChars{" &'*,-.:;", {150, 151, 173, 173}};
 
-/// The longest remainder that the rebuilding routines keep behind a position.
-inline constexpr Pos kMaxRest = 999;
-
 /// Removes every leading and trailing byte with a code from 0 to 32.
 void Trim(std::string& text);
 /// Removes every trailing byte with a code from 0 to 32.
@@ -110,7 +107,8 @@ void TrimRight(std::string& text);
 /// Replaces every occurrence of `search` in `text` by `replacement`. After
 /// each replacement the search starts again from the beginning of the changed
 /// text, so occurrences that a replacement forms with its neighbours are
-/// replaced too; each rebuild keeps at most 999 bytes behind the occurrence.
+/// replaced too. Every byte behind an occurrence is kept, however long the
+/// text, and the work grows with the length of the text, not with its square.
 /// When `replacement` itself contains `search`, the search instead continues
 /// behind the inserted replacement, so the routine always ends.
 /// Does nothing when `text` or `search` is empty.
@@ -122,8 +120,8 @@ void ReplaceAll(std::string& text, std::string_view search, std::string_view rep
 Pos FindYear(std::string_view text);
 
 /// Removes EdgeChars from both ends of `text`. With `keep_period`, a single
-/// period directly after the remaining text stays. The front removal keeps at
-/// most 999 bytes behind each removed character.
+/// period directly after the remaining text stays. Everything between the
+/// two trimmed ends is kept, however long.
 void TrimEdges(std::string& text, bool keep_period);
 
 /// Cuts a number field down to the stretch that ends with its last digit. A

@@ -1,7 +1,9 @@
 #include "runflow/conversion.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "control/abbreviation_table.h"
 #include "control/control_file.h"
@@ -20,13 +22,19 @@ namespace {
 
 constexpr std::string_view kTableStart = "***";
 
-// Reads source lines until one of at least three bytes; false when the
-// input ends on shorter lines.
+// A line of at least three bytes, not all of them blanks or control bytes.
+bool IsReferenceLine(std::string_view line) {
+  return line.size() >= 3 && std::any_of(line.begin(), line.end(),
+                                         [](char c) { return static_cast<unsigned char>(c) > 32; });
+}
+
+// Reads source lines until a reference line; false when the input ends on
+// lines that are none.
 bool ReadReferenceLine(LineReader& source, std::string& line) {
   do {
     source.ReadLine(line);
-  } while (line.size() < 3 && !source.AtEnd());
-  return line.size() >= 3;
+  } while (!IsReferenceLine(line) && !source.AtEnd());
+  return IsReferenceLine(line);
 }
 
 // Fills `record` from `line`, or from the reference-table block it opens.
@@ -36,8 +44,8 @@ void FillRecord(LineReader& source, std::string& line, ReferenceRecord& record) 
     return;
   }
   if (line.starts_with(kTableStart)) {
-    // A marked paragraph: the program's own split form, read back.
-    line = std::string(Mid(line, 4, kMaxRest));
+    // A marked paragraph: the program's own split form, read back whole.
+    line.erase(0, kTableStart.size());
   }
   ParseReference(line, record);
 }

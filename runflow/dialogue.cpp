@@ -164,7 +164,7 @@ std::optional<std::string> AskOverwrite(Console& console, const std::string& out
   console.Text("    ");
   std::string answer;
   if (!console.ReadAnswer(answer)) return std::nullopt;
-  if (answer.empty() || answer == " ") return output_name;
+  if (answer == " ") answer.clear();
   return answer;
 }
 

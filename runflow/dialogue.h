@@ -60,9 +60,9 @@ std::optional<int> AskRunMode(Console& console, const std::vector<StyleEntry>& s
 /// for AskRunMode.
 std::optional<int> AskSplitForm(Console& console);
 
-/// Tells that `output_name` exists and asks for a new name. Returns the name
-/// to use (the old one for an empty answer or a single blank), or nullopt
-/// when standard input has ended.
+/// Tells that `output_name` exists and asks for a new name. Returns the typed
+/// name, an empty text when the answer keeps `output_name` (an empty answer or
+/// a single blank), or nullopt when standard input has ended.
 std::optional<std::string> AskOverwrite(Console& console, const std::string& output_name);
 
 /// Tells how many characters of the input files had no Windows-1252 form

@@ -6,5 +6,6 @@
 
 int main(int argc, char** argv) {
   std::unique_ptr<quillmark::Platform> platform = quillmark::MakePlatform();
-  return quillmark::Run({argv + 1, argv + argc}, *platform, std::cin, std::cout, std::cerr);
+  return quillmark::Run(quillmark::CommandLineArguments(argc, argv), *platform, std::cin, std::cout,
+                        std::cerr);
 }

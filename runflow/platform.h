@@ -5,24 +5,48 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "parsing/line_reader.h"
 
 namespace quillmark {
 
-/// A file open for writing. Write and Close throw std::runtime_error naming
-/// the file and the system's reason when the system refuses the bytes.
+/// An output being written. The bytes go to a new file in the target's
+/// folder (named "<target>.quillmark-<process>-<random>.tmp", created
+/// exclusively, so it never is a user's file); Close() moves it over the
+/// target in one step. Until then the target stays as it was, byte for byte,
+/// whatever happens: a failed write, a failed Close(), an interrupt, or an
+/// OutputFile destroyed without Close() (which removes the new file).
+/// A target that exists and is not a regular file (a device, a FIFO) cannot
+/// be replaced and is written directly.
+/// Write and Close throw std::runtime_error naming the target and the
+/// system's reason when the system refuses the bytes.
 class OutputFile {
  public:
+  /// Removes the new file unless Close() has put it in place.
   virtual ~OutputFile() = default;
   virtual void Write(std::string_view bytes) = 0;
-  /// Flushes and closes; a failure of the last flush throws as well.
+  /// Flushes, syncs the file to the disk, gives it the earlier file's
+  /// permission bits (POSIX) and moves it over the target. A second call does
+  /// nothing. On a failure the new file is removed and the target untouched.
   virtual void Close() = 0;
 };
 
 /// What the run needs of the operating system: the console window, the
 /// current folder and files shared for reading only. Everything else of the
 /// program is platform-free.
+///
+/// File names are the program's byte strings: as they stand on POSIX, UTF-8
+/// on Windows (where bytes that are not UTF-8 are read in the ANSI code
+/// page). A name with a NUL byte, or on Windows a device name such as NUL,
+/// AUX, CON, PRN, COM1 or LPT1, names no file: it does not exist, and it
+/// cannot be opened.
+///
+/// The platform of MakePlatform() also ends the program on an interrupt
+/// (SIGINT, SIGTERM, SIGHUP; Ctrl-C, Ctrl-Break, closing the console
+/// window): every output not yet closed is removed, the console is restored,
+/// one line goes to standard error, and the exit status is 130 (POSIX:
+/// 128 + the signal's number).
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -52,9 +76,21 @@ class Platform {
   /// nullptr when it cannot be opened (or is a folder).
   virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& path) = 0;
 
-  /// Creates or empties `path` for writing, others may only read meanwhile;
-  /// nullptr when it cannot be opened.
+  /// Opens the output `path` for writing (see OutputFile); others may only
+  /// read the new file meanwhile. nullptr when it cannot be opened: a folder
+  /// that does not exist or may not be written, an existing file that may not
+  /// be written, a name that names no file.
   virtual std::unique_ptr<OutputFile> OpenForWriting(const std::string& path) = 0;
+
+  /// The system's reason why the last OpenForReading or OpenForWriting
+  /// returned nullptr ("No such file or directory"); empty when unknown.
+  virtual std::string OpenFailure() const { return {}; }
+
+  /// The path the final report names for the output `name`: a full path as
+  /// it stands, any other name after the current folder and the separator.
+  virtual std::string SavedPath(const std::string& name) {
+    return CurrentFolder() + FolderSeparator() + name;
+  }
 
   /// The separator the report puts between the folder and the output name.
   virtual char FolderSeparator() const = 0;
@@ -66,6 +102,10 @@ class Platform {
 
 /// The platform this program was built for.
 std::unique_ptr<Platform> MakePlatform();
+
+/// The command-line arguments after the program's name, as file names are
+/// kept (see Platform): on Windows taken from the UTF-16 command line.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 }  // namespace quillmark
 

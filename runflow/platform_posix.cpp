@@ -2,6 +2,8 @@
 // sequences when standard output is a terminal and writes nothing otherwise,
 // so that scripted use sees only the dialogue. POSIX has no sharing modes:
 // files are opened plainly, and any failure to open counts as "in use".
+// Outputs are replaced whole (posix_output_file.cpp); interrupts end the run
+// through posix_interrupt.cpp.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +16,8 @@
 #include <string>
 
 #include "runflow/platform.h"
+#include "runflow/posix_interrupt.h"
+#include "runflow/posix_output_file.h"
 
 namespace quillmark {
 
@@ -38,47 +42,24 @@ class PosixInputFile : public ByteSource {
     }
   }
 
- private:
-  int fd_;
-  std::string path_;
-};
-
-class PosixOutputFile : public OutputFile {
- public:
-  PosixOutputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~PosixOutputFile() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  PosixOutputFile(const PosixOutputFile&) = delete;
-  PosixOutputFile& operator=(const PosixOutputFile&) = delete;
-
-  void Write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw SystemError("cannot write", path_);
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-
-  void Close() override {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) throw SystemError("cannot write", path_);
-  }
+  bool Rewind() override { return ::lseek(fd_, 0, SEEK_SET) == 0; }
 
  private:
   int fd_;
   std::string path_;
 };
+
+// A byte string the system can take as a file name.
+bool Nameable(const std::string& path) { return path.find('\0') == std::string::npos; }
 
 class PosixPlatform : public Platform {
  public:
+  PosixPlatform() { posix::EndOnInterrupt(); }
+
   void SetUpConsole(std::uint16_t attribute, std::int16_t right, std::int16_t bottom) override {
     if (::isatty(STDOUT_FILENO) == 0) return;
     styled_ = true;
+    posix::SetConsoleStyled(true);
     std::ostream& out = std::cout;
     out << "\033[22;0t";                                            // keep the title
     out << "\033[8;" << (bottom + 1) << ';' << (right + 1) << 't';  // rows x columns
@@ -97,6 +78,8 @@ class PosixPlatform : public Platform {
     if (!styled_) return;
     std::cout << "\033[0m\033[23;0t";
     std::cout.flush();
+    styled_ = false;
+    posix::SetConsoleStyled(false);
   }
 
   std::string CurrentFolder() override {
@@ -109,25 +92,36 @@ class PosixPlatform : public Platform {
     return folder;
   }
 
-  bool ChangeFolder(const std::string& folder) override { return ::chdir(folder.c_str()) == 0; }
+  bool ChangeFolder(const std::string& folder) override {
+    return Nameable(folder) && ::chdir(folder.c_str()) == 0;
+  }
 
   bool FileExists(const std::string& path) override {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return Nameable(path) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   }
 
   bool SameFile(const std::string& a, const std::string& b) override {
     struct stat first {};
     struct stat second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return Nameable(a) && Nameable(b) && ::stat(a.c_str(), &first) == 0 &&
+           ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
   }
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override {
+    if (!Nameable(path)) {
+      failure_ = "a file name cannot hold a NUL byte";
+      return nullptr;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      failure_ = std::strerror(errno);
+      return nullptr;
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+      failure_ = std::strerror(S_ISDIR(info.st_mode) ? EISDIR : errno);
       ::close(fd);
       return nullptr;
     }
@@ -135,9 +129,14 @@ class PosixPlatform : public Platform {
   }
 
   std::unique_ptr<OutputFile> OpenForWriting(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    return std::make_unique<PosixOutputFile>(fd, path);
+    return posix::OpenOutput(path, failure_);
+  }
+
+  std::string OpenFailure() const override { return failure_; }
+
+  std::string SavedPath(const std::string& name) override {
+    if (name.starts_with('/')) return name;
+    return CurrentFolder() + '/' + name;
   }
 
   char FolderSeparator() const override { return '/'; }
@@ -157,10 +156,16 @@ class PosixPlatform : public Platform {
   }
 
   bool styled_ = false;
+  std::string failure_;  // the reason of the last failed open
 };
 
 }  // namespace
 
 std::unique_ptr<Platform> MakePlatform() { return std::make_unique<PosixPlatform>(); }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  if (argc < 1) return {};
+  return {argv + 1, argv + argc};
+}
 
 }  // namespace quillmark

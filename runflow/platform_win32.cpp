@@ -1,6 +1,7 @@
 // The Windows platform layer: the console window through the standard output
-// handle, the current folder and files opened with the Win32 file calls.
-// This is the only file of the program that includes <windows.h>.
+// handle, the current folder and files opened with the wide-character Win32
+// file calls (names converted by win32_names.cpp), outputs replaced whole
+// (win32_output_file.cpp), and the console's control events.
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -9,8 +10,11 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
@@ -20,25 +24,19 @@
 #include <string_view>
 
 #include "runflow/platform.h"
+#include "runflow/win32_names.h"
+#include "runflow/win32_output_file.h"
 
 namespace quillmark {
 namespace {
 
-constexpr char kConsoleTitle[] = "Quillmark beta 20131218 QZ";
-constexpr char kTenBlanks[] = "          ";
+using win32::NamesNoFile;
+using win32::Narrow;
+using win32::SystemReason;
+using win32::Widen;
 
-// The system's own wording for `error`, without the trailing line end.
-std::string SystemReason(DWORD error) {
-  char text[512];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                error, 0, text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                        text[length - 1] == ' ' || text[length - 1] == '.')) {
-    --length;
-  }
-  if (length == 0) return "system error " + std::to_string(error);
-  return std::string(text, length);
-}
+constexpr wchar_t kConsoleTitle[] = L"Quillmark beta 20131218 QZ";
+constexpr char kTenBlanks[] = "          ";
 
 [[noreturn]] void ThrowFileError(const std::string& what, const std::string& name, DWORD error) {
   throw std::runtime_error(what + " " + name + ": " + SystemReason(error));
@@ -50,18 +48,12 @@ class FileHandle {
   explicit FileHandle(HANDLE handle) : handle_(handle) {}
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() { Close(); }
+  ~FileHandle() {
+    if (valid()) CloseHandle(handle_);
+  }
 
   HANDLE get() const { return handle_; }
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-  /// Closes the handle; false when the system reports a failure.
-  bool Close() {
-    if (!valid()) return true;
-    BOOL closed = CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    return closed != 0;
-  }
 
  private:
   HANDLE handle_;
@@ -83,99 +75,93 @@ class Win32ByteSource : public ByteSource {
     return got;
   }
 
- private:
-  FileHandle file_;
-  std::string name_;
-};
-
-// Collects the many short lines of a run and hands them to the system in
-// large blocks.
-class Win32OutputFile : public OutputFile {
- public:
-  Win32OutputFile(HANDLE handle, std::string name) : file_(handle), name_(std::move(name)) {
-    pending_.reserve(kBlockSize);
-  }
-
-  ~Win32OutputFile() override {
-    // A run that ends through a failure keeps what was written so far.
-    if (file_.valid()) {
-      try {
-        Flush();
-      } catch (const std::runtime_error&) {
-      }
-    }
-  }
-
-  void Write(std::string_view bytes) override {
-    if (!file_.valid()) throw std::runtime_error("cannot write " + name_ + ": the file is closed");
-    pending_.append(bytes);
-    if (pending_.size() >= kBlockSize) Flush();
-  }
-
-  void Close() override {
-    if (!file_.valid()) return;
-    Flush();
-    if (!file_.Close()) ThrowFileError("cannot write", name_, GetLastError());
+  bool Rewind() override {
+    if (GetFileType(file_.get()) != FILE_TYPE_DISK) return false;
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(file_.get(), start, nullptr, FILE_BEGIN) != 0;
   }
 
  private:
-  static constexpr std::size_t kBlockSize = 64 * 1024;
-
-  void Flush() {
-    std::size_t done = 0;
-    while (done < pending_.size()) {
-      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(pending_.size() - done, 1u << 30));
-      DWORD written = 0;
-      if (!WriteFile(file_.get(), pending_.data() + done, chunk, &written, nullptr)) {
-        DWORD error = GetLastError();
-        pending_.clear();
-        ThrowFileError("cannot write", name_, error);
-      }
-      done += written;
-    }
-    pending_.clear();
-  }
-
   FileHandle file_;
   std::string name_;
-  std::string pending_;
 };
 
 // The identity of an existing file or folder: volume and file index.
 bool IdentifyFile(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  if (NamesNoFile(path)) return false;
   // No access rights are asked for, so files that others hold open still
   // answer; the backup flag lets folders answer too.
-  FileHandle file(CreateFileA(path.c_str(), 0,
+  FileHandle file(CreateFileW(Widen(path).c_str(), 0,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return file.valid() && GetFileInformationByHandle(file.get(), &info) != 0;
 }
 
+// What the console looked like before the set-up, for the way out; read by
+// the control handler as well.
+struct FoundConsole {
+  std::atomic<bool> attribute_found{false};
+  WORD attribute = 0;
+  UINT output_code_page = 0;
+  UINT input_code_page = 0;
+  std::atomic<bool> title_found{false};
+  wchar_t title[1024] = {};
+};
+FoundConsole found_console;
+
+void RestoreFoundConsole() {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (found_console.attribute_found.load()) SetConsoleTextAttribute(out, found_console.attribute);
+  if (found_console.title_found.load()) SetConsoleTitleW(found_console.title);
+  if (found_console.output_code_page != 0) SetConsoleOutputCP(found_console.output_code_page);
+  if (found_console.input_code_page != 0) SetConsoleCP(found_console.input_code_page);
+}
+
+// Ctrl-C, Ctrl-Break and closing the console window end the run: the new
+// output removed, the console restored, one line on standard error, status
+// 130. It runs on a thread of its own while the main thread may be inside a
+// write, so the process ends without running the program's own exit code.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  win32::RemovePendingFiles();
+  RestoreFoundConsole();
+  static constexpr char kLine[] = "\r\nquillmark: interrupted\r\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), kLine, sizeof kLine - 1, &written, nullptr);
+  TerminateProcess(GetCurrentProcess(), 130);
+  return TRUE;
+}
+
 class Win32Platform : public Platform {
  public:
+  Win32Platform() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+
   void SetUpConsole(std::uint16_t attribute, std::int16_t right, std::int16_t bottom) override {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (GetConsoleScreenBufferInfo(out, &info)) {
-      found_attribute_ = info.wAttributes;
-      attribute_found_ = true;
+      found_console.attribute = info.wAttributes;
+      found_console.attribute_found.store(true);
     }
+    if (GetConsoleTitleW(found_console.title, 1024) > 0) found_console.title_found.store(true);
     DWORD mode = 0;
     bool is_console = GetConsoleMode(out, &mode) != 0;
     if (is_console) {
-      found_output_code_page_ = GetConsoleOutputCP();
-      found_input_code_page_ = GetConsoleCP();
-      // File names are the only non-ASCII texts of the dialogue, and the
-      // "A" file calls take them in the ANSI code page: the console shows and
-      // reads them in the same one, so a typed name opens the file it names.
-      SetConsoleOutputCP(GetACP());
+      found_console.output_code_page = GetConsoleOutputCP();
+      found_console.input_code_page = GetConsoleCP();
+      // File names are the only non-ASCII texts of the dialogue and are
+      // kept in UTF-8, so the console shows UTF-8. Typed answers stay in the
+      // ANSI code page, which the file calls also take (win32::Widen).
+      SetConsoleOutputCP(CP_UTF8);
       SetConsoleCP(GetACP());
     }
 
     SMALL_RECT window = {0, 0, right, bottom};
     SetConsoleWindowInfo(out, TRUE, &window);
     SetConsoleTextAttribute(out, attribute);
-    SetConsoleTitleA(kConsoleTitle);
+    SetConsoleTitleW(kConsoleTitle);
     SetConsoleCursorPosition(out, COORD{0, 0});
     // Blanks written after the attribute change paint the window in the new
     // colours. Redirected output gets none of them: it holds only the
@@ -186,28 +172,25 @@ class Win32Platform : public Platform {
     SetConsoleCursorPosition(out, COORD{0, 0});
   }
 
-  void RestoreConsole() override {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (attribute_found_) SetConsoleTextAttribute(out, found_attribute_);
-    if (found_output_code_page_ != 0) SetConsoleOutputCP(found_output_code_page_);
-    if (found_input_code_page_ != 0) SetConsoleCP(found_input_code_page_);
-  }
+  void RestoreConsole() override { RestoreFoundConsole(); }
 
   std::string CurrentFolder() override {
-    DWORD size = GetCurrentDirectoryA(0, nullptr);
+    DWORD size = GetCurrentDirectoryW(0, nullptr);
     if (size == 0) return std::string();
-    std::string folder(size, '\0');
-    DWORD length = GetCurrentDirectoryA(size, folder.data());
+    std::wstring folder(size, L'\0');
+    DWORD length = GetCurrentDirectoryW(size, folder.data());
     folder.resize(length < size ? length : 0);
-    return folder;
+    return Narrow(folder);
   }
 
   bool ChangeFolder(const std::string& folder) override {
-    return SetCurrentDirectoryA(folder.c_str()) != 0;
+    return folder.find('\0') == std::string::npos &&
+           SetCurrentDirectoryW(Widen(folder).c_str()) != 0;
   }
 
   bool FileExists(const std::string& path) override {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (path.empty() || NamesNoFile(path)) return false;
+    DWORD attributes = GetFileAttributesW(Widen(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
@@ -221,19 +204,43 @@ class Win32Platform : public Platform {
   }
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override {
+    if (path.empty() || NamesNoFile(path)) {
+      failure_ = SystemReason(ERROR_INVALID_NAME);
+      return nullptr;
+    }
     // Sharing for reading only: a file that another process writes fails to
     // open, and the run reports it as in use.
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    HANDLE handle =
+        CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      failure_ = SystemReason(GetLastError());
+      return nullptr;
+    }
     return std::make_unique<Win32ByteSource>(handle, path);
   }
 
   std::unique_ptr<OutputFile> OpenForWriting(const std::string& path) override {
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32OutputFile>(handle, path);
+    return win32::OpenOutput(path, failure_);
+  }
+
+  std::string OpenFailure() const override { return failure_; }
+
+  // A relative name after the current folder and a backslash; any other
+  // name (with a drive, from the root, a network path) as the system
+  // completes it.
+  std::string SavedPath(const std::string& name) override {
+    const bool rooted = !name.empty() && (name[0] == '\\' || name[0] == '/');
+    const bool drive = name.size() >= 2 && name[1] == ':';
+    if (!rooted && !drive) return CurrentFolder() + '\\' + name;
+    const std::wstring wide = Widen(name);
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return name;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return name;
+    full.resize(length);
+    return Narrow(full);
   }
 
   char FolderSeparator() const override { return '\\'; }
@@ -247,14 +254,21 @@ class Win32Platform : public Platform {
   }
 
  private:
-  WORD found_attribute_ = 0;
-  bool attribute_found_ = false;
-  UINT found_output_code_page_ = 0;
-  UINT found_input_code_page_ = 0;
+  std::string failure_;  // the reason of the last failed open
 };
 
 }  // namespace
 
 std::unique_ptr<Platform> MakePlatform() { return std::make_unique<Win32Platform>(); }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return {argv + (argc > 0 ? 1 : 0), argv + argc};
+  std::vector<std::string> args;
+  for (int i = 1; i < count; ++i) args.push_back(Narrow(wide[i]));
+  LocalFree(wide);
+  return args;
+}
 
 }  // namespace quillmark

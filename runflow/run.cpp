@@ -10,6 +10,8 @@
 #include "control/control_file.h"
 #include "runflow/conversion.h"
 #include "runflow/dialogue.h"
+#include "runflow/invocation.h"
+#include "runflow/mark_mode.h"
 #include "runflow/platform.h"
 #include "runflow/text_input.h"
 
@@ -32,6 +34,9 @@ constexpr std::string_view kUsage =
     "converted. The program asks for the style on the console; answers may be\n"
     "piped in, for example: printf '1\\n' | quillmark refs.txt\n"
     "\n"
+    "      --mark [SOURCE.txt] [-o OUTPUT]\n"
+    "                 write SOURCE_marked.txt: the references with proposed\n"
+    "                 field markers, to check and then convert\n"
     "  -h, --help     show this text\n"
     "      --version  show the version\n"
     "      --threads N  convert on N threads (1: one thread; default: the machine's\n"
@@ -74,22 +79,17 @@ class RunFlow {
 
     ShowGreeting(console_, *source_name);
     TextInput source_file = OpenText(platform_, *source_name);
-    if (!source_file.file) return Fail(Message::kSourceInUse);
+    if (!source_file.file) {
+      NameOpenFailure("cannot open", *source_name);
+      return Fail(Message::kSourceInUse);
+    }
 
     const std::optional<RunChoice> choice = AskChoice(*control);
     if (!choice) return 0;  // the user resigned at a menu
 
-    std::string output_name = OutputName(*source_name, *choice);
-    if (platform_.FileExists(output_name)) {
-      std::optional<std::string> answer = AskOverwrite(console_, output_name);
-      if (!answer) {
-        err_ << "quillmark: standard input ended at the overwrite question; " << output_name
-             << " was left as it was\n";
-        return kFailure;
-      }
-      output_name = *answer;
-    }
-    if (choice->run_mode > 0 && output_name.find('.') == std::string::npos) output_name += ".rtf";
+    const std::optional<std::string> settled = SettleOutputName(*source_name, *choice);
+    if (!settled) return kFailure;
+    const std::string& output_name = *settled;
 
     // The program never writes over the file it reads, nor its control file.
     if (platform_.SameFile(output_name, *source_name) ||
@@ -97,7 +97,10 @@ class RunFlow {
       return Fail(Message::kOutputInUse, output_name);
     }
     std::unique_ptr<OutputFile> output = platform_.OpenForWriting(output_name);
-    if (!output) return Fail(Message::kOutputInUse, output_name);
+    if (!output) {
+      NameOpenFailure("cannot write", output_name);
+      return Fail(Message::kOutputInUse, output_name);
+    }
 
     ConvertDocument(*source_file.file, *control, *choice, parallel_, *output);
     output->Close();
@@ -105,10 +108,7 @@ class RunFlow {
     source_file.file.reset();
 
     if (unmappable_ > 0) ShowUnmappable(console_, unmappable_);
-    std::string saved = platform_.CurrentFolder();
-    saved += platform_.FolderSeparator();
-    saved += output_name;
-    ShowReport(console_, saved);
+    ShowReport(console_, platform_.SavedPath(output_name));
     return 0;
   }
 
@@ -117,6 +117,34 @@ class RunFlow {
     ShowMessage(console_, message, name);
     console_.WaitForEnter();
     return kFailure;
+  }
+
+  // The system's reason why `name` could not be opened, in one line on
+  // standard error beside the console message.
+  void NameOpenFailure(std::string_view what, std::string_view name) {
+    const std::string reason = platform_.OpenFailure();
+    err_ << "quillmark: " << what << ' ' << name;
+    if (!reason.empty()) err_ << ": " << reason;
+    err_ << '\n';
+  }
+
+  // The name of the output file, asking before an existing file is replaced;
+  // a typed name that names an existing file is asked about in turn. nullopt
+  // when standard input ends at the question.
+  std::optional<std::string> SettleOutputName(std::string_view source_name, RunChoice choice) {
+    std::string name = OutputName(source_name, choice);
+    while (platform_.FileExists(name)) {
+      const std::optional<std::string> answer = AskOverwrite(console_, name);
+      if (!answer) {
+        err_ << "quillmark: standard input ended at the overwrite question; " << name
+             << " was left as it was\n";
+        return std::nullopt;
+      }
+      if (answer->empty()) break;  // replace it
+      name = *answer;
+      if (choice.run_mode > 0 && name.find('.') == std::string::npos) name += ".rtf";
+    }
+    return name;
   }
 
   // Settles the source name and enters its folder; nullopt after a message.
@@ -152,6 +180,7 @@ class RunFlow {
     }
     TextInput file = OpenText(platform_, control_name);
     if (!file.file) {
+      NameOpenFailure("cannot open", control_name);
       Fail(Message::kControlInUse);
       return std::nullopt;
     }
@@ -243,6 +272,23 @@ int Run(const std::vector<std::string>& given_args, Platform& platform, std::ist
   if (args.size() == 1 && args[0] == "--version") {
     out << kTitle << " (quillmark " << QUILLMARK_VERSION << ")\n";
     return 0;
+  }
+  // --mark [SOURCE] [-o OUTPUT]: the marking mode asks nothing.
+  if (!args.empty() && args[0] == "--mark") {
+    Invocation invocation;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size()) {
+        invocation.output = args[++i];
+      } else {
+        invocation.source = args[i];
+      }
+    }
+    try {
+      return RunMarkMode(invocation, platform, out, err);
+    } catch (const std::exception& failure) {
+      err << "quillmark: " << failure.what() << '\n';
+      return kFailure;
+    }
   }
   ConsoleRestorer restorer(platform);
   try {

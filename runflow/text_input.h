@@ -21,9 +21,15 @@ struct TextInput {
   std::size_t unmappable() const;
 };
 
-/// Opens `path`: a UTF-8 or UTF-16 file is recognised in a first pass and
-/// converted while it is read; any other file is read as it stands. The file
-/// is empty when it cannot be opened.
+/// Reads `file` as text: a UTF-8 or UTF-16 file is recognised in a first
+/// pass and converted while it is read; any other file is read as it stands.
+/// The file is opened once: after the first pass it goes back to its start,
+/// and a source that cannot (a pipe) has the bytes of that pass kept in
+/// memory and read again from there.
+TextInput ReadText(std::unique_ptr<ByteSource> file);
+
+/// Opens `path` and reads it as ReadText does. The file is empty when it
+/// cannot be opened.
 TextInput OpenText(Platform& platform, const std::string& path);
 
 }  // namespace quillmark

@@ -122,8 +122,8 @@ TEST(LookUpAbbreviationTest, Cases) {
       {"Acta", "first=second"},                                        // split at the first "="
       {"Blank before", "Blank before"},                                // the blank is the name's
       {"Blank before ", "Blank before "},
-      {"Cells", "C. new"},              // the last entry decides
-      {"Long", std::string(999, 'x')},  // cut to 999 bytes
+      {"Cells", "C. new"},               // the last entry decides
+      {"Long", std::string(1200, 'x')},  // kept whole
       {"", ""},
       {" ,-. ", " ,-. "},  // only edge characters: never matched, left untrimmed
   };

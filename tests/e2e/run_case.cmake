@@ -2,7 +2,8 @@
 #
 # A case folder holds the input files of a run (Quillmark.txt, the source
 # file, ...) and these files of its own:
-#   answers.txt           what is typed on standard input (optional: none)
+#   answers.txt           what is typed on standard input (optional: none);
+#                         @WORK@ in it stands for the work folder's full path
 #   args.txt              the command-line arguments, one per line; without
 #                         this file the one argument is refs.txt
 #   expected-console.txt  standard output, byte for byte
@@ -47,6 +48,16 @@ list(PREPEND args ${LEADING_ARGS})
 set(input_file /dev/null)
 if(EXISTS ${CASE}/answers.txt)
   set(input_file ${CASE}/answers.txt)
+  file(READ ${CASE}/answers.txt answers)
+  if(answers MATCHES "@WORK@")
+    set(work_typed ${WORK})
+    if(WORK_AS_SEEN)
+      set(work_typed ${WORK_AS_SEEN})
+    endif()
+    string(REPLACE "@WORK@" "${work_typed}" answers "${answers}")
+    set(input_file ${WORK}.answers)
+    file(WRITE ${input_file} "${answers}")
+  endif()
 endif()
 
 execute_process(

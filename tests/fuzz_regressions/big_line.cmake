@@ -1,7 +1,8 @@
 # Runs the program twice on a source of one line of more than 50 MB, made
 # here so that no such file lives in the repository:
 #  - a journal reference whose container text runs on for 50 MB, in style 1:
-#    the document is the header, one short paragraph and the trailer;
+#    the document is the header, one paragraph that holds the whole
+#    container text, and the trailer;
 #  - the same bulk without container marker, as marked paragraphs: the one
 #    output line is the whole line followed by "*".
 # CTest's TIMEOUT bounds the time both runs may take.
@@ -31,16 +32,24 @@ endfunction()
 file(WRITE ${WORK}/journal.txt "Oak A. (2001) A title. *JJournal of Cells 12:34-56 ${bulk}\n")
 run_program(journal.txt "1\n")
 file(SIZE ${WORK}/journal.rtf size)
-if(size GREATER 4096)
-  message(FATAL_ERROR "journal.rtf holds ${size} bytes; one short paragraph was expected")
+math(EXPR most "${bulk_size} + 4096")
+if(size LESS bulk_size OR size GREATER most)
+  message(FATAL_ERROR "journal.rtf holds ${size} bytes; one paragraph of the whole line was expected")
 endif()
-file(STRINGS ${WORK}/journal.rtf lines)
-list(LENGTH lines count)
-list(GET lines 1 paragraph)
-string(SUBSTRING "${paragraph}" 0 80 start)
-if(NOT count EQUAL 3 OR
-   NOT paragraph MATCHES "^Oak, A\\. \\(2001\\)\\. A title\\. \\\\i Journal of Cells 12:34-56 abc def .*\\\\par\r?$")
-  message(FATAL_ERROR "journal.rtf is not header, one paragraph, trailer: ${count} lines, ${start}...")
+file(READ ${WORK}/journal.rtf head LIMIT 250)
+math(EXPR tail_at "${size} - 40")
+file(READ ${WORK}/journal.rtf tail OFFSET ${tail_at})
+# file(READ) hands out line ends as a line feed alone.
+set(paragraph_start "\nOak, A. (2001). A title. \\i Journal of Cells 12:34-56 abc def abc def ")
+set(document_end "abc def abc def\\i0.\\par\n\\par}\n")
+string(FIND "${head}" "${paragraph_start}" start_at)
+string(FIND "${tail}" "${document_end}" end_at)
+string(LENGTH "${tail}" tail_size)
+string(LENGTH "${document_end}" end_size)
+math(EXPR end_expected "${tail_size} - ${end_size}")
+if(NOT start_at EQUAL 124 OR NOT end_at EQUAL end_expected)
+  message(FATAL_ERROR "journal.rtf is not header, one paragraph of the whole line, trailer: "
+                      "${head}...${tail}")
 endif()
 file(REMOVE ${WORK}/journal.txt ${WORK}/journal.rtf)
 

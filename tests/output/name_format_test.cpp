@@ -136,10 +136,15 @@ TEST(FormatNamesTest, HugeListsStayBounded) {
   EXPECT_EQ(std::count(names.begin(), names.end(), ','), 99999);
   EXPECT_EQ(names.size(), 100000u * std::string("Oak A, ").size() - 2);
 
-  // A single entry with huge initials keeps 999 bytes of them.
+  // A single entry with huge initials keeps all of them.
   std::string one = "Oak " + std::string(100000, 'A');
   FormatNames(one, kShortForm);
-  EXPECT_EQ(one, "Oak " + std::string(999, 'A'));
+  EXPECT_EQ(one, "Oak " + std::string(100000, 'A'));
+  // Every period of long initials gets the separator, the last ones too.
+  std::string periods = "Oak ";
+  for (int k = 0; k < 600; ++k) periods += "A.";
+  FormatNames(periods, kShortForm);
+  EXPECT_EQ(periods, "Oak " + std::string(600, 'A'));
 }
 
 }  // namespace

@@ -104,11 +104,10 @@ TEST(FinishRtfLineTest, LongLineOfEscapes) {
   for (int i = 0; i < 20000; ++i) line += "#a";
   line += '.';
   FinishRtfLine(line);
-  // The first rebuild keeps the 999 bytes behind the first escape, 499 more
-  // escapes and a lone "#"; the rest of the line is lost.
+  // Every escape of the line is converted; nothing is cut.
   std::string expected;
-  for (int i = 0; i < 500; ++i) expected += "\\'e4";
-  EXPECT_EQ(line, expected + "#\\par");
+  for (int i = 0; i < 20000; ++i) expected += "\\'e4";
+  EXPECT_EQ(line, expected + ".\\par");
 }
 
 // The three output stages together turn the example record into its paragraph.

@@ -71,6 +71,12 @@ TEST(ParseReferenceTest, FilterDropsBytesOutsideTheKeptSets) {
        "b\tar\x85\xa0\xff. \xbf *JJ",
        "A=M\xfcller J.|Y=2001|T=Caf\xe9\x96"
        "bar. \xbf|J=J"},
+      // The letters among the punctuation codes stay (Š Œ Ž š œ ž Ÿ); their
+      // neighbours 128, 139, 141, 143, 155 and 157 go.
+      {"\x8ei\x9e"
+       "ek, S. (2001) \x8cuvres \x8a\x9a\x9c\x9f\x80\x8b\x8d\x8f\x9b\x9d. *JJ",
+       "A=\x8ei\x9e"
+       "ek S.|Y=2001|T=\x8cuvres \x8a\x9a\x9c\x9f|J=J"},
   };
   for (const LineCase& c : kCases) ExpectParsed(c);
 }
@@ -105,8 +111,8 @@ TEST(ParseReferenceTest, YearAndTitle) {
       // A year in parentheses at the very start loses both, and the text
       // behind it becomes the title even before a given "*A".
       {"(2001) Oak *AOak A. *JJ", "A=Oak A.|Y=2001|T=Oak|J=J"},
-      // No digit anywhere after "*Y": the line ends after that marker.
-      {"Oak A. *Yn.d. *TTitle. *JJournal", "A=Oak A."},
+      // No digit anywhere after "*Y": the year is empty, the rest is read.
+      {"Oak A. *Yn.d. *TTitle. *JJournal", "A=Oak A.|T=Title|J=Journal"},
   };
   for (const LineCase& c : kCases) ExpectParsed(c);
 }
@@ -144,6 +150,39 @@ TEST(ParseReferenceTest, NumbersFromMarkersAndFromTheEnd) {
   for (const LineCase& c : kCases) ExpectParsed(c);
 }
 
+// Lines that used to lose part of the reference, each beside a line of the
+// same kind whose result stays as it was.
+TEST(ParseReferenceTest, NoFieldCutOrDropped) {
+  std::string authors;
+  std::string normalized;
+  for (int k = 1; k <= 60; ++k) {
+    const std::string name = "Author" + std::string(k < 10 ? "00" : "0") + std::to_string(k);
+    authors += name + " J., ";
+    normalized += name + " J., ";
+  }
+  normalized.resize(normalized.size() - 2);
+  const std::string sixty = authors + "(2001) Title. *JJournal 12:34-56";
+  EXPECT_EQ(Parsed(sixty), "A=" + normalized + "|Y=2001|T=Title|J=Journal|V=12|S=34|F=56");
+
+  constexpr LineCase kCases[] = {
+      // A marked number without any digit behind it is empty; the fields
+      // after it are read.
+      {"Oak A. *V *JJournal of Cells", "A=Oak A.|J=Journal of Cells"},
+      {"Oak A. *Yn.d. *TTitle. *JJournal", "A=Oak A.|T=Title|J=Journal"},
+      {"Oak A. *V3 *JJournal of Cells", "A=Oak A.|J=Journal of Cells|V=3"},
+      // A given "*Y" without digits before the next marker: "*T" goes right
+      // before that marker, not into it.
+      {"Smith J. *Y *JJournal of Physics 12, 3-4", "A=Smith J.|Y=12|J=Journal of Physics|S=3|F=4"},
+      {"Smith J. *Yn.d.Title *JJ", "A=Smith J.|T=Title|J=J"},
+      // The "p." label goes with its own word only.
+      {"Oak A. (2001) T. *JNature p.45-50", "A=Oak A.|Y=2001|T=T|J=Nature|S=45|F=50"},
+      {"Oak A. (2001) T. *JNature, p. 45-50", "A=Oak A.|Y=2001|T=T|J=Nature|S=45|F=50"},
+      {"Oak A. (2001) T. *JNature, pp. 45-50", "A=Oak A.|Y=2001|T=T|J=Nature|S=45|F=50"},
+      {"Oak A. (2001) T. *JNature, Vol. 7, 45-50", "A=Oak A.|Y=2001|T=T|J=Nature|V=7|S=45|F=50"},
+  };
+  for (const LineCase& c : kCases) ExpectParsed(c);
+}
+
 TEST(ParseReferenceTest, MarkersTakenOnce) {
   constexpr LineCase kCases[] = {
       {"Oak A. (2001) T. *JJournal *JOther 5", "A=Oak A.|Y=2001|T=T|J=Journal|F=5"},
@@ -165,36 +204,33 @@ TEST(ParseReferenceTest, RecordIsRefilledNotCarriedOver) {
   EXPECT_EQ(DebugString(record), "A=Elm B.|D=In");
 }
 
-TEST(ParseReferenceTest, FallbackTailKeeps999Bytes) {
-  // The tail runs from the blank before «2001» to the final asterisk:
-  // 14 bytes around the filler.
-  struct Case {
-    std::size_t filler;
-    std::string_view press;
-  };
-  constexpr Case kCases[] = {{985, "Press"}, {986, "Press"}, {987, "Pres"}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.filler);
-    const std::string line = "Oak *JJournal 2001" + std::string(c.filler, 'x') + " *PPress*";
-    EXPECT_EQ(Parsed(line), "A=Oak|Y=2001|J=Journal|P=" + std::string(c.press));
+TEST(ParseReferenceTest, FallbackTailRunsToTheEndOfTheLine) {
+  // The tail runs from the blank before «2001» to the final asterisk.
+  for (const std::size_t filler : {985, 987, 5000}) {
+    SCOPED_TRACE(filler);
+    const std::string line = "Oak *JJournal 2001" + std::string(filler, 'x') + " *PPress*";
+    EXPECT_EQ(Parsed(line), "A=Oak|Y=2001|J=Journal|P=Press");
   }
 }
 
 TEST(ParseReferenceTest, HugeLines) {
-  // 100,000 names: the name list is cut to the 999 bytes after its marker.
+  // 100,000 names: the name list keeps every one.
   std::string line;
-  for (int k = 0; k < 100000; ++k) line += "Oak A., ";
-  line += "(2001) T. *JJ";
   std::string names;
-  for (int k = 0; k < 124; ++k) names += "Oak A., ";
-  EXPECT_EQ(Parsed(line), "A=" + names + "Oak A.|Y=2001|T=T|J=J");
+  for (int k = 0; k < 100000; ++k) {
+    line += "Oak A., ";
+    names += "Oak A., ";
+  }
+  line += "(2001) T. *JJ";
+  names.resize(names.size() - 2);
+  EXPECT_EQ(Parsed(line), "A=" + names + "|Y=2001|T=T|J=J");
 
-  // 10 MB of container text: the field stops after 999 bytes, the end of the
+  // 10 MB of container text: the field keeps it all, and the end of the
   // line still gives its numbers.
   line = "Oak A. (2001) T. *JJournal " + std::string(10'000'000, 'a') + " 12:34-56";
   ReferenceRecord record;
   ParseReference(line, record);
-  EXPECT_EQ(record[kJournal], "Journal " + std::string(991, 'a'));
+  EXPECT_EQ(record[kJournal], "Journal " + std::string(10'000'000, 'a'));
   EXPECT_EQ(record[kVolume], "12");
   EXPECT_EQ(record[kStartPage], "34");
   EXPECT_EQ(record[kFinalPage], "56");
@@ -223,18 +259,16 @@ TEST(TakeMarkedTextTest, UpToTheNextAsterisk) {
   for (const TakeCase& c : kCases) ExpectTaken(c, TakeMarkedText);
 }
 
-TEST(TakeMarkedTextTest, LooksAt999BytesAfterTheMarker) {
+TEST(TakeMarkedTextTest, TakesTheWholeTextHoweverLong) {
   struct Case {
     std::string working, working_after;
     std::size_t field_size;
   };
   const Case kCases[] = {
       {"*P" + std::string(998, 'a') + "*z", "*z", 998},
-      // The asterisk is the 1,000th byte: not looked at, the text ends anyway.
-      {"*P" + std::string(999, 'a') + "*z", "*z", 999},
-      // A longer text is cut; the bytes beyond stay in the line.
-      {"*P" + std::string(1000, 'a') + "*z", "a*z", 999},
-      {"*P" + std::string(1200, 'a'), std::string(201, 'a'), 999},
+      {"*P" + std::string(1000, 'a') + "*z", "*z", 1000},
+      {"*P" + std::string(1200, 'a'), "", 1200},
+      {"x*P" + std::string(5000, 'a') + "  *", "x*", 5000},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.working.size());
@@ -248,10 +282,17 @@ TEST(TakeMarkedTextTest, LooksAt999BytesAfterTheMarker) {
 
 TEST(TakeMarkedNumberTest, FirstNumberAfterTheMarker) {
   constexpr TakeCase kCases[] = {
-      {"*Y2001*", "*Y", "", "*Y*", "2001"},     {"*V vol 12a*", "*V", "", "*V vol a*", "12"},
+      {"*Y2001*", "*Y", "", "*Y*", "2001"},
+      {"*V vol 12a*", "*V", "", "*V vol a*", "12"},
       {"*Ve1234*", "*V", "", "*V*", "e1234"},  // the marker letter is never taken
-      {"*Vxx *N3*", "*V", "", "*Vxx **", "N3"}, {"*Yn.d. *TTitle*", "*Y", "old", "*", ""},
-      {"ab *Yn.d.*", "*Y", "old", "ab *", ""},  {"x*", "*Y", "old", "x*", "old"},
+      {"*Vxx *N3*", "*V", "", "*Vxx **", "N3"},
+      {"x*", "*Y", "old", "x*", "old"},
+      // No digit anywhere after the marker: the marker and its own text go,
+      // the next asterisk and what follows it stay.
+      {"*Yn.d. *TTitle*", "*Y", "old", "*TTitle*", ""},
+      {"ab *Yn.d.*", "*Y", "old", "ab *", ""},
+      {"ab *V*WJ*", "*V", "old", "ab *WJ*", ""},
+      {"ab *Vx", "*V", "old", "ab ", ""},
   };
   for (const TakeCase& c : kCases) ExpectTaken(c, TakeMarkedNumber);
 }
@@ -262,7 +303,13 @@ TEST(TakeTrailingNumberTest, LastNumberNearTheEnd) {
       {"*WJournal 12:34-56*", "", "", "*WJournal 12:34-*", "56"},
       {"*WJ, p. 45*", "p.", "", "*WJ,*", "45"},
       {"*WJ pp. 45*", "p.", "", "*WJ *", "45"},
-      {"*WJ p.45*", "p.", "", "*W*", "45"},  // all four bytes before go, not just the prefix
+      // The prefix goes with its word and the blanks before it; the bytes of
+      // an earlier word in the window stay.
+      {"*WJ p.45*", "p.", "", "*WJ*", "45"},
+      {"*WNature p.45-*", "p.", "", "*WNature-*", "45"},
+      {"*WNaturep.45-*", "p.", "", "*WNatu-*", "45"},  // one word: the window goes
+      {"*WJ,p.45*", "p.", "", "*WJ,*", "45"},
+      {"*WNature, Vol.7*", "Vol.", "", "*WNature,*", "7"},
       {"*WJ, Vol. 7, *", "Vol.", "", "*WJ,, *", "7"},
       {"*WJ, vol. 7, *", "Vol.", "", "*WJ, vol. , *", "7"},
       {"*WJ, e1234*", "", "", "*WJ, *", "e1234"},

@@ -88,26 +88,36 @@ TEST(ReplaceAllTest, SearchesAgainFromTheStart) {
   }
 }
 
-TEST(ReplaceAllTest, KeepsAtMost999BytesBehindAnOccurrence) {
+TEST(ReplaceAllTest, KeepsEverythingBehindAnOccurrence) {
   struct Case {
-    std::size_t before, after, kept_after;
+    std::size_t before, after;
   };
-  constexpr Case kCases[] = {
-      {0, 1198, 999},  // 1,200 bytes with the search text at position 1
-      {0, 999, 999},
-      {0, 1000, 999},
-      {1500, 1200, 999},  // the head before the occurrence stays whole
-  };
+  constexpr Case kCases[] = {{0, 1198}, {0, 999}, {1500, 1200}, {3, 100000}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.before << "+" << c.after);
     std::string text = std::string(c.before, 'h') + "ab" + std::string(c.after, 'c');
     ReplaceAll(text, "ab", "X");
-    EXPECT_EQ(text, std::string(c.before, 'h') + "X" + std::string(c.kept_after, 'c'));
+    EXPECT_EQ(text, std::string(c.before, 'h') + "X" + std::string(c.after, 'c'));
   }
-  // Each later rebuild cuts again behind its own occurrence.
-  std::string text = "ab" + std::string(500, 'c') + "ab" + std::string(1200, 'd');
+  // Occurrences far apart, and runs that replacements form with what
+  // follows, far behind the first occurrence.
+  std::string text = "ab" + std::string(500, 'c') + "ab" + std::string(1200, 'd') + "aab" + "bb";
   ReplaceAll(text, "ab", "");
-  EXPECT_EQ(text, std::string(500, 'c') + std::string(497, 'd'));
+  EXPECT_EQ(text, std::string(500, 'c') + std::string(1200, 'd') + "b");
+  text = std::string(3000, ' ') + "x" + std::string(3000, ' ');
+  ReplaceAll(text, "  ", " ");
+  EXPECT_EQ(text, " x ");
+}
+
+// Many occurrences in a long text: the work grows with the text's length
+// (a rebuild per occurrence would take minutes here).
+TEST(ReplaceAllTest, ManyOccurrencesInALongText) {
+  std::string text;
+  for (int k = 0; k < 200000; ++k) text += "Oak A. and ";
+  ReplaceAll(text, " and ", ", ");
+  std::string expected;
+  for (int k = 0; k < 200000; ++k) expected += "Oak A., ";
+  EXPECT_EQ(text, expected);
 }
 
 TEST(FindYearTest, FirstWindowInRange) {
@@ -161,26 +171,14 @@ TEST(TrimEdgesTest, BothEndsAndOneKeptPeriod) {
   }
 }
 
-TEST(TrimEdgesTest, FrontRemovalKeeps999Bytes) {
+TEST(TrimEdgesTest, LongTextsKeptWhole) {
   std::string text = " " + std::string(1199, 'a');
   TrimEdges(text, true);
-  EXPECT_EQ(text, std::string(999, 'a'));
+  EXPECT_EQ(text, std::string(1199, 'a'));
 
-  // Every further removal keeps what followed, so the end stays where the
-  // first removal put it.
-  text = "  " + std::string(1198, 'a');
+  text = " ,;" + std::string(1198, 'a') + ". ;";
   TrimEdges(text, true);
-  EXPECT_EQ(text, std::string(998, 'a'));
-
-  // The cut comes before the back is trimmed.
-  text = " " + std::string(997, 'a') + ". x";
-  TrimEdges(text, true);
-  EXPECT_EQ(text, std::string(997, 'a') + ".");
-
-  // Without a removal at the front nothing is cut.
-  text = std::string(1200, 'a');
-  TrimEdges(text, false);
-  EXPECT_EQ(text, std::string(1200, 'a'));
+  EXPECT_EQ(text, std::string(1198, 'a') + ".");
 }
 
 TEST(KeepDigitSpanTest, EndsAtTheLastDigit) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "parsing/line_reader.h"
+#include "runflow/text_input.h"
 #include "tests/parsing/piece_source.h"
 
 namespace quillmark {
@@ -199,6 +200,38 @@ TEST(TranscodingSourceTest, LongInputStreamsThroughLineReader) {
   EXPECT_EQ(line, "x");
   EXPECT_TRUE(reader.AtEnd());
   EXPECT_EQ(source.unmappable_count(), 0u);
+}
+
+TEST(ReadTextTest, ReadsTheWholeFileOnceWhetherOrNotItCanGoBack) {
+  // A pipe (PieceSource cannot go back) and a file: the first pass over more
+  // than one chunk must not cost the reader a byte.
+  std::string ascii;
+  while (ascii.size() < 200000) ascii += "Oak A. (2001) Title. *JJournal 1:2-3\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"plain", ascii, ascii},
+      {"UTF-8 after a long plain start", ascii + "M\xc3\xbcller", ascii + "M\xfcller"},
+      {"Windows-1252 decided early", "M\xfcller\r\n" + ascii, "M\xfcller\r\n" + ascii},
+      {"UTF-16 mark", std::string("\xff\xfeO\0k\0", 6), "Ok"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ByteSource> sources[] = {std::make_unique<PieceSource>(c.bytes, 5000),
+                                             std::make_unique<StringByteSource>(c.bytes)};
+    for (std::unique_ptr<ByteSource>& source : sources) {
+      TextInput input = ReadText(std::move(source));
+      std::string text;
+      char buffer[4096];
+      for (std::size_t n; (n = input.file->Read(buffer, sizeof buffer)) != 0;)
+        text.append(buffer, n);
+      EXPECT_EQ(text, c.text);
+    }
+  }
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace quillmark {
 
 /// A Platform whose files live in a std::map keyed by full path ("/dir/name").
 /// Folders are the ones named in `folders`. Files in `locked` cannot be
-/// opened; writes to files in `full` fail like a full disk.
+/// opened; writes to files in `full` fail like a full disk. An output reaches
+/// `files` only at its Close(), as the real platforms replace outputs whole.
 class FakePlatform : public Platform {
  public:
   std::map<std::string, std::string> files;
@@ -22,6 +23,7 @@ class FakePlatform : public Platform {
   std::set<std::string> full;
   std::string current = "/work";
   int console_setups = 0;
+  std::string failure;  // the reason of the last failed open
 
   void SetUpConsole(std::uint16_t, std::int16_t, std::int16_t) override { ++console_setups; }
   void RestoreConsole() override {}
@@ -44,7 +46,10 @@ class FakePlatform : public Platform {
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override {
     const std::string full_path = Resolve(path);
     const auto it = files.find(full_path);
-    if (it == files.end() || locked.count(full_path) != 0) return nullptr;
+    if (it == files.end() || locked.count(full_path) != 0) {
+      failure = it == files.end() ? "No such file or directory" : "Permission denied";
+      return nullptr;
+    }
     return std::make_unique<StringByteSource>(it->second);
   }
 
@@ -53,12 +58,16 @@ class FakePlatform : public Platform {
     const std::size_t slash = full_path.rfind('/');
     if (locked.count(full_path) != 0 || folders.count(full_path) != 0 ||
         folders.count(slash == 0 ? "/" : full_path.substr(0, slash)) == 0) {
+      failure = "Permission denied";
       return nullptr;
     }
-    files[full_path].clear();
     return std::make_unique<FakeOutput>(*this, full_path);
   }
 
+  std::string OpenFailure() const override { return failure; }
+  std::string SavedPath(const std::string& name) override {
+    return name.starts_with('/') ? name : current + "/" + name;
+  }
   char FolderSeparator() const override { return '/'; }
   std::size_t FolderPartEnd(std::string_view path) const override { return path.rfind('/'); }
 
@@ -74,13 +83,14 @@ class FakePlatform : public Platform {
         : platform_(platform), path_(std::move(path)) {}
     void Write(std::string_view bytes) override {
       if (platform_.full.count(path_) != 0) throw std::runtime_error("cannot write " + path_);
-      platform_.files[path_].append(bytes);
+      written_.append(bytes);
     }
-    void Close() override {}
+    void Close() override { platform_.files[path_] = written_; }
 
    private:
     FakePlatform& platform_;
     std::string path_;
+    std::string written_;
   };
 };
 

@@ -157,6 +157,7 @@ TEST_F(RunTest, FailureMessages) {
     const char* name;
     std::vector<std::string> args;
     std::string console;
+    std::string err = "";  // the system's reason for a file that cannot be opened
   };
   const std::string in_use_tail =
       " seems to be used by another process,\n"
@@ -189,7 +190,8 @@ TEST_F(RunTest, FailureMessages) {
        {"other.txt"},
        std::string("\n Welcome to the Quillmark!\n The source is other.txt\n"
                    "\n The source file seems to be used by another process,\n"
-                   " press ENTER for escape, close this process and try again!")},
+                   " press ENTER for escape, close this process and try again!"),
+       "quillmark: cannot open other.txt: No such file or directory\n"},
   };
   platform_.folders.insert("/empty");
   for (const Case& c : cases) {
@@ -198,6 +200,7 @@ TEST_F(RunTest, FailureMessages) {
     const RunResult result = RunWith(c.args, "\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.console, c.console);
+    EXPECT_EQ(result.err, c.err);
   }
 
   platform_.current = "/work";
@@ -211,6 +214,7 @@ TEST_F(RunTest, FailureMessages) {
   platform_.locked.insert("/work/refs.rtf");
   result = RunWith({"refs.txt"}, "1\n\n");
   EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "quillmark: cannot write refs.rtf: Permission denied\n");
   EXPECT_EQ(result.console, std::string(kGreeting) + std::string(kStyleMenu) +
                                 std::string(kPrompt) + "\n The file: refs.rtf\n" + in_use_tail);
 }
@@ -234,6 +238,9 @@ TEST_F(RunTest, ArgumentFolderBecomesCurrentFolder) {
 }
 
 TEST_F(RunTest, OverwriteQuestion) {
+  const std::string in_use_tail =
+      " seems to be used by another process,\n"
+      " press ENTER for escape, close this process and try again!";
   const std::string question =
       " The program is going to write results into the file\n"
       "    refs.rtf\n"
@@ -259,6 +266,52 @@ TEST_F(RunTest, OverwriteQuestion) {
     EXPECT_TRUE(platform_.files["/work/" + c.written].starts_with(kRtfHeader));
     if (c.written != "refs.rtf") {
       EXPECT_EQ(platform_.files["/work/refs.rtf"], "old");
+    }
+  }
+
+  // A typed name that names an existing file is asked about in turn; ENTER
+  // then replaces that file, and the end of input leaves every file as it was.
+  const auto asked = [](const std::string& name) {
+    return " The program is going to write results into the file\n    " + name +
+           "\n There exists a previous version of this file\n"
+           " If you wish to overwrite it then press ENTER,\n"
+           " otherwise write a new name for the output file: \n    ";
+  };
+  struct Retyped {
+    std::string answers;
+    std::string after_menu;  // the console from the first question on
+    std::string written;     // "" when no file may change
+  };
+  const Retyped retyped[] = {
+      {"1\nother\n\n\n", asked("refs.rtf") + asked("other.rtf") + Report("/work/other.rtf"),
+       "other.rtf"},
+      {"1\nother\nthird\n\n", asked("refs.rtf") + asked("other.rtf") + Report("/work/third.rtf"),
+       "third.rtf"},
+      {"1\nother\nrefs\n \n\n",
+       asked("refs.rtf") + asked("other.rtf") + asked("refs.rtf") + Report("/work/refs.rtf"),
+       "refs.rtf"},
+      {"1\nother.rtf\n", asked("refs.rtf") + asked("other.rtf"), ""},
+      {"1\nrefs.txt\n\n",
+       asked("refs.rtf") + asked("refs.txt") + "\n The file: refs.txt\n" + in_use_tail, ""},
+  };
+  for (const Retyped& c : retyped) {
+    SCOPED_TRACE(c.answers);
+    platform_.files["/work/refs.rtf"] = "old";
+    platform_.files["/work/other.rtf"] = "other";
+    platform_.files.erase("/work/third.rtf");
+    const RunResult result = RunWith({"refs.txt"}, c.answers);
+    EXPECT_EQ(result.status, c.written.empty() ? 1 : 0);
+    EXPECT_EQ(result.console, std::string(kGreeting) + std::string(kStyleMenu) +
+                                  std::string(kPrompt) + c.after_menu);
+    const std::pair<std::string, std::string> earlier[] = {{"refs.rtf", "old"},
+                                                           {"other.rtf", "other"}};
+    for (const auto& [name, content] : earlier) {
+      if (name != c.written) {
+        EXPECT_EQ(platform_.files["/work/" + name], content) << name;
+      }
+    }
+    if (!c.written.empty()) {
+      EXPECT_TRUE(platform_.files["/work/" + c.written].starts_with(kRtfHeader));
     }
   }
 
@@ -294,12 +347,39 @@ TEST_F(RunTest, NeverWritesTheSourceOrTheControlFile) {
   }
 }
 
-TEST_F(RunTest, FailedWriteIsReportedOnStandardError) {
+TEST_F(RunTest, FailedWriteIsReportedAndChangesNoFile) {
   platform_.full.insert("/work/refs.rtf");
-  const RunResult result = RunWith({"refs.txt"}, "1\n\n");
+  RunResult result = RunWith({"refs.txt"}, "1\n\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "quillmark: cannot write /work/refs.rtf\n");
   EXPECT_EQ(result.console.find("Converted file"), std::string::npos);
+  EXPECT_EQ(platform_.files.count("/work/refs.rtf"), 0u);
+
+  platform_.files["/work/refs.rtf"] = "old";
+  result = RunWith({"refs.txt"}, "1\n\n\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(platform_.files["/work/refs.rtf"], "old");
+}
+
+TEST_F(RunTest, ReportNamesTheWrittenFile) {
+  platform_.folders.insert("/elsewhere");
+  platform_.folders.insert("/work/sub");
+  platform_.files["/work/refs.rtf"] = "old";
+  struct Case {
+    std::string typed;
+    std::string reported;
+  };
+  const Case cases[] = {
+      {"/elsewhere/out.rtf", "/elsewhere/out.rtf"},
+      {"/elsewhere/out", "/elsewhere/out.rtf"},
+      {"sub/out.rtf", "/work/sub/out.rtf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const RunResult result = RunWith({"refs.txt"}, "1\n" + c.typed + "\n\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.console.ends_with(Report(c.reported))) << result.console;
+  }
 }
 
 TEST_F(RunTest, EmptySourceGivesOnlyTheFrame) {
@@ -344,11 +424,12 @@ TEST_F(RunTest, ConversionLoopPicksTheReferenceLines) {
   const std::string long_tail(1300, 'x');
   const Case cases[] = {
       {"last line without a line end", "Oak A. 2001 *JJour", MarkedFor("Oak A. 2001 *JJour")},
-      {"short lines skipped, three blanks kept", "a\r\n\r\nbc\r\n   \r\nOak *JJ\r\nab",
-       MarkedFor("   ") + MarkedFor("Oak *JJ")},
+      {"short lines and lines of blanks and control bytes skipped",
+       "a\r\n\r\nbc\r\n   \r\n\t \x01\x1f \r\nOak *JJ\r\n \t\r\nab", MarkedFor("Oak *JJ")},
+      {"a line with one byte above the blank is a reference", "  .\r\n", MarkedFor("  .")},
       {"four asterisks and x: a marked paragraph", "****x\r\n", MarkedFor("*x")},
-      {"marked paragraph keeps 999 bytes after the asterisks", "***Oak A. *J" + long_tail + "\r\n",
-       MarkedFor("Oak A. *J" + long_tail.substr(0, 990))},
+      {"marked paragraph read back whole", "***Oak A. *J" + long_tail + "\r\n",
+       MarkedFor("Oak A. *J" + long_tail)},
       {"table block, then a reference line", "***\r\nA*Oak*\r\nJ*Jour*\r\n\r\nElm B. *JJ\r\n",
        "***Oak *J Jour\r\n" + MarkedFor("Elm B. *JJ")},
       {"*** as the last line opens an empty block", "Oak *JJ\r\n***",

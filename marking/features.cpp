@@ -1,0 +1,184 @@
+#include "marking/features.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "marking/word_shape.h"
+
+namespace quillmark {
+
+namespace {
+
+// Kinds of features; each kind's id goes into its hash, so equal values of
+// different kinds never meet.
+enum Kind : unsigned char {
+  kBias = 1,
+  kWord,
+  kRaw,
+  kPrefix,
+  kSuffix,
+  kShape,
+  kFlags,
+  kYearToken,
+  kPosition,
+  kRelative,
+  kPrevWord,
+  kNextWord,
+  kPrev2Word,
+  kNext2Word,
+  kPrevShape,
+  kNextShape,
+  kPrevLast,
+  kNextFirst,
+  kYearSide,
+  kYearSideShape,
+  kQuoted,
+  kBracketed,
+  kSegment,
+  kWordClass,
+  kPrevClass,
+  kNextClass,
+  kWordNextShape,
+  kLength,
+};
+
+constexpr std::uint64_t kFnvOffset = 1469598103934665603ULL;
+constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
+
+std::uint64_t Hash(Kind kind, std::string_view value) {
+  std::uint64_t h = kFnvOffset;
+  h = (h ^ kind) * kFnvPrime;
+  for (unsigned char c : value) h = (h ^ c) * kFnvPrime;
+  return h;
+}
+
+std::uint64_t Hash(Kind kind, int value) {
+  std::uint64_t h = kFnvOffset;
+  h = (h ^ kind) * kFnvPrime;
+  const auto v = static_cast<std::uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) h = (h ^ ((v >> shift) & 0xFF)) * kFnvPrime;
+  return h;
+}
+
+std::uint64_t Hash(Kind kind, int a, std::string_view value) {
+  std::uint64_t h = Hash(kind, a);
+  h = (h ^ 0xFF) * kFnvPrime;
+  for (unsigned char c : value) h = (h ^ c) * kFnvPrime;
+  return h;
+}
+
+// What the features need of one token, computed once.
+struct TokenView {
+  std::string word;   // lower case, edge punctuation removed
+  std::string raw;    // lower case
+  std::string shape;  // collapsed shape of the raw token
+  int word_class = 0;
+  bool year = false;
+  bool sentence_end = false;  // ends with a period and is no initial
+};
+
+int Bucket(std::size_t n, std::initializer_list<std::size_t> limits) {
+  int b = 0;
+  for (std::size_t limit : limits) {
+    if (n <= limit) return b;
+    ++b;
+  }
+  return b;
+}
+
+}  // namespace
+
+void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
+                     LineFeatures& features) {
+  features.ids.clear();
+  features.offsets.clear();
+  const std::size_t n = tokens.size();
+  std::vector<TokenView> views(n);
+  std::ptrdiff_t first_year = -1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view text = TokenText(line, tokens[i]);
+    TokenView& v = views[i];
+    v.raw = LowerCase(text);
+    v.word = LowerCase(StripEdges(text));
+    v.shape = CollapsedShape(text);
+    v.word_class = WordClass(v.word);
+    v.year = HoldsYear(text);
+    v.sentence_end = text.size() > 2 && text.back() == '.' && !IsInitial(text);
+    if (v.year && first_year < 0) first_year = static_cast<std::ptrdiff_t>(i);
+  }
+
+  static const TokenView kEdge{"<edge>", "<edge>", "<edge>", 0, false, false};
+  bool quoted = false;
+  int brackets = 0;
+  int segment = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    features.offsets.push_back(static_cast<std::uint32_t>(features.ids.size()));
+    const std::string_view text = TokenText(line, tokens[i]);
+    const TokenView& v = views[i];
+    const TokenView& prev = i > 0 ? views[i - 1] : kEdge;
+    const TokenView& next = i + 1 < n ? views[i + 1] : kEdge;
+    const TokenView& prev2 = i > 1 ? views[i - 2] : kEdge;
+    const TokenView& next2 = i + 2 < n ? views[i + 2] : kEdge;
+    auto add = [&features](std::uint64_t id) { features.ids.push_back(id); };
+
+    // Quotation marks and brackets open before this token.
+    const bool opens_quote =
+        !text.empty() && (text.front() == '"' || static_cast<unsigned char>(text.front()) == 0x93);
+    const bool quote_now = quoted || opens_quote;
+
+    add(Hash(kBias, 0));
+    add(Hash(kWord, v.word));
+    add(Hash(kRaw, v.raw));
+    add(Hash(kPrefix, std::string_view(v.word).substr(0, 3)));
+    add(Hash(kSuffix, v.word.size() > 3 ? std::string_view(v.word).substr(v.word.size() - 3)
+                                        : std::string_view(v.word)));
+    add(Hash(kShape, v.shape));
+    add(Hash(kFlags, CharFlags(text)));
+    add(Hash(kLength, Bucket(text.size(), {1, 2, 3, 4, 6, 9})));
+    if (v.year) add(Hash(kYearToken, 1));
+    add(Hash(kPosition, i < 3 ? static_cast<int>(i) : (i + 1 == n ? 9 : 3)));
+    add(Hash(kRelative, static_cast<int>(i * 8 / std::max<std::size_t>(n, 1))));
+    add(Hash(kPrevWord, prev.word));
+    add(Hash(kNextWord, next.word));
+    add(Hash(kPrev2Word, prev2.word));
+    add(Hash(kNext2Word, next2.word));
+    add(Hash(kPrevShape, prev.shape));
+    add(Hash(kNextShape, next.shape));
+    add(Hash(kPrevLast, prev.raw.empty() ? std::string_view()
+                                         : std::string_view(prev.raw).substr(prev.raw.size() - 1)));
+    add(Hash(kNextFirst, next.raw.substr(0, 1)));
+    int side = 0;  // no year in the line
+    if (first_year >= 0) {
+      const std::ptrdiff_t d = static_cast<std::ptrdiff_t>(i) - first_year;
+      side = d < -1 ? 1 : d == -1 ? 2 : d == 0 ? 3 : d == 1 ? 4 : 5;
+    }
+    add(Hash(kYearSide, side));
+    add(Hash(kYearSideShape, side, v.shape));
+    add(Hash(kQuoted, quote_now ? 1 : 0));
+    add(Hash(kBracketed, brackets > 0 ? 1 : 0));
+    add(Hash(kSegment, std::min(segment, 6)));
+    add(Hash(kWordClass, v.word_class));
+    add(Hash(kPrevClass, prev.word_class));
+    add(Hash(kNextClass, next.word_class));
+    add(Hash(kWordNextShape, 0, v.word + "|" + next.shape));
+
+    // State carried to the next token.
+    for (char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      if (c == '(' || c == '[') ++brackets;
+      if ((c == ')' || c == ']') && brackets > 0) --brackets;
+      if (u == 0x93) quoted = true;
+      if (u == 0x94) quoted = false;
+    }
+    if (opens_quote && text.front() == '"')
+      quoted = text.size() == 1 || text.back() != '"';
+    else if (quoted && !text.empty() && text.back() == '"')
+      quoted = false;
+    if (v.sentence_end) ++segment;
+  }
+  features.offsets.push_back(static_cast<std::uint32_t>(features.ids.size()));
+}
+
+}  // namespace quillmark

@@ -1,0 +1,29 @@
+#ifndef QUILLMARK_MARKING_FEATURES_H_
+#define QUILLMARK_MARKING_FEATURES_H_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "marking/tokens.h"
+
+namespace quillmark {
+
+/// The features of every token of a line, flattened: the features of token i
+/// are ids[offsets[i]] to ids[offsets[i + 1] - 1]. A feature is a 64-bit hash
+/// of its kind and value, the same on every machine.
+struct LineFeatures {
+  std::vector<std::uint64_t> ids;
+  std::vector<std::uint32_t> offsets;
+};
+
+/// Computes the features of `tokens` of `line`: the token's own word, shape,
+/// affixes, punctuation and digits; its position in the line and relative to
+/// the first year; its neighbours' words and shapes; word lists (months,
+/// editor and page words, publisher words).
+void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
+                     LineFeatures& features);
+
+}  // namespace quillmark
+
+#endif  // QUILLMARK_MARKING_FEATURES_H_

@@ -1,0 +1,34 @@
+#ifndef QUILLMARK_MARKING_LABELS_H_
+#define QUILLMARK_MARKING_LABELS_H_
+
+#include <string_view>
+
+namespace quillmark {
+
+/// What a token of a reference line belongs to, as the tagger labels it.
+enum class Label : unsigned char {
+  kOther,      // notes, editions, genres and the like: a field of no role
+  kCitation,   // a leading citation number: «[12]», «12.»
+  kAuthor,     // the name list
+  kDate,       // the year, with its day, month and brackets
+  kTitle,      // the title (of the book itself, for a whole book)
+  kJournal,    // the journal of an article
+  kContainer,  // the larger work of a chapter or conference paper
+  kEditor,     // the editors' name list, with «In» and «(Eds.)»
+  kVolume,     // volume and issue
+  kPages,      // page range, single page or article number
+  kPublisher,
+  kLocation,  // place of publication
+  kDoi,
+  kUrl,
+};
+
+inline constexpr int kLabelCount = 14;
+
+/// The label of a tag of the labelled training data; kOther for tags that
+/// have no field of their own.
+Label LabelOfTag(std::string_view tag) noexcept;
+
+}  // namespace quillmark
+
+#endif  // QUILLMARK_MARKING_LABELS_H_

@@ -1,0 +1,376 @@
+#include "marking/marker.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "marking/features.h"
+#include "marking/labels.h"
+#include "marking/names.h"
+#include "marking/tagger.h"
+#include "marking/tokens.h"
+#include "parsing/line_parser.h"
+#include "parsing/reference_record.h"
+#include "parsing/text.h"
+
+namespace quillmark {
+
+namespace {
+
+// Below this margin (in model units) a token's label counts as doubtful.
+constexpr int kDoubtfulMargin = 256;
+
+// A run of tokens with one label: the bytes [begin, end) of the line.
+struct Span {
+  Label label;
+  std::size_t begin;
+  std::size_t end;
+  int margin;  // the smallest margin of its tokens
+};
+
+// A marker (or other text) to go in before byte `at` of the line.
+struct Insertion {
+  std::size_t at;
+  std::string text;
+};
+
+// How the marked line is built, and what the parser should then read.
+struct Plan {
+  std::vector<Insertion> insertions;
+  std::size_t names_begin = 0;  // the name list, replaced by `names`
+  std::size_t names_end = 0;
+  std::string names;
+  std::array<std::string, kSlotCount> expected;  // by slot
+  std::array<bool, kSlotCount> doubtful{};
+  bool year_blocked = false;  // a final «*Y» keeps the parser from a year
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::vector<Span> Spans(std::string_view line, const std::vector<Token>& tokens,
+                        const std::vector<Label>& labels, const std::vector<int>& margins) {
+  std::vector<Span> spans;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!spans.empty() && spans.back().label == labels[i]) {
+      spans.back().end = tokens[i].end;
+      spans.back().margin = std::min(spans.back().margin, margins[i]);
+      continue;
+    }
+    spans.push_back({labels[i], tokens[i].begin, tokens[i].end, margins[i]});
+  }
+  (void)line;
+  return spans;
+}
+
+// Runs of digits in [begin, end) of the line, as [begin, end) pairs.
+std::vector<std::pair<std::size_t, std::size_t>> DigitRuns(std::string_view line, std::size_t begin,
+                                                           std::size_t end) {
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  std::size_t i = begin;
+  while (i < end) {
+    if (!IsDigit(line[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t b = i;
+    while (i < end && IsDigit(line[i])) ++i;
+    runs.emplace_back(b, i);
+  }
+  return runs;
+}
+
+// The first run of exactly four digits from 1455 to 2099 in [begin, end).
+std::size_t YearAt(std::string_view line, std::size_t begin, std::size_t end) {
+  for (const auto& [b, e] : DigitRuns(line, begin, end)) {
+    if (e - b != 4) continue;
+    const int v = (line[b] - '0') * 1000 + (line[b + 1] - '0') * 100 + (line[b + 2] - '0') * 10 +
+                  (line[b + 3] - '0');
+    if (v >= 1455 && v <= 2099) return b;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t FindUpper(std::string_view line, std::string_view what) {
+  std::string upper(line);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return upper.find(what);
+}
+
+char LetterOfLabel(Label label, char kind) {
+  switch (label) {
+    case Label::kCitation:
+      return 'K';
+    case Label::kAuthor:
+      return 'A';
+    case Label::kDate:
+      return 'Y';
+    case Label::kTitle:
+      return kind == 'B' ? 'B' : 'T';
+    case Label::kJournal:
+      return 'J';
+    case Label::kContainer:
+      return kind == 'D' ? 'D' : 'X';
+    case Label::kEditor:
+      return 'E';
+    case Label::kVolume:
+      return 'V';
+    case Label::kPages:
+      return 'S';
+    case Label::kPublisher:
+      return 'P';
+    case Label::kLocation:
+      return 'C';
+    case Label::kDoi:
+      return 'O';
+    case Label::kUrl:
+      return 'U';
+    case Label::kOther:
+      break;
+  }
+  return 'X';
+}
+
+std::string Marker(char letter) { return std::string{'*', letter}; }
+
+// Plans the markers of the labelled spans.
+Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, bool block_year) {
+  Plan plan;
+  char kind = 'B';
+  for (const Span& s : spans) {
+    if (s.label == Label::kJournal) kind = 'J';
+  }
+  if (kind == 'B') {
+    for (const Span& s : spans) {
+      if (s.label == Label::kContainer) kind = 'D';
+    }
+  }
+  // Letters of the spans; a field that comes twice keeps its first span.
+  std::vector<char> letters;
+  std::array<bool, 128> used{};
+  bool has_title_marker = false;
+  for (const Span& s : spans) {
+    char letter = LetterOfLabel(s.label, kind);
+    if (used[static_cast<std::size_t>(letter)] && letter != 'X') letter = 'X';
+    if (letter == 'Y' && YearAt(line, s.begin, s.end) == std::string_view::npos) letter = 'X';
+    if ((letter == 'V' || letter == 'S') && DigitRuns(line, s.begin, s.end).empty()) letter = 'X';
+    used[static_cast<std::size_t>(letter)] = true;
+    letters.push_back(letter);
+    if (letter == 'T') has_title_marker = true;
+  }
+  // A whole work needs its title as the container; without one, the first
+  // text after the names and the year stands in for it.
+  if (!used['B'] && kind == 'B') {
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      if (letters[i] == 'X' || letters[i] == 'P' || letters[i] == 'T') {
+        letters[i] = 'B';
+        break;
+      }
+    }
+  }
+  std::size_t container_at = line.size();
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (letters[i] == 'J' || letters[i] == 'D' || letters[i] == 'B') {
+      container_at = spans[i].begin;
+      break;
+    }
+  }
+  const std::size_t http = FindUpper(line, "HTTP://");
+  const std::size_t doi = FindUpper(line, "DOI:");
+
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const Span& s = spans[i];
+    const char letter = letters[i];
+    const int slot = SlotOf(letter);
+    const std::string_view text = line.substr(s.begin, s.end - s.begin);
+    const bool holds_http = http >= s.begin && http < s.end;
+    const bool holds_doi = doi >= s.begin && doi < s.end;
+    if (s.margin < kDoubtfulMargin) plan.doubtful[static_cast<std::size_t>(slot)] = true;
+    switch (letter) {
+      case 'Y': {
+        // Directly before the digits where the parser would otherwise put a
+        // title marker into them, or where other digits come first.
+        const std::size_t year = YearAt(line, s.begin, s.end);
+        const bool before_container = s.begin < container_at;
+        const bool at_start =
+            (has_title_marker || !before_container) && DigitRuns(line, s.begin, year).empty();
+        plan.insertions.push_back({at_start ? s.begin : year, Marker('Y')});
+        plan.expected[kYear] = line.substr(year, 4);
+        break;
+      }
+      case 'V':
+      case 'S': {
+        const auto runs = DigitRuns(line, s.begin, s.end);
+        plan.insertions.push_back({s.begin, Marker(letter)});
+        plan.expected[static_cast<std::size_t>(slot)] =
+            line.substr(runs[0].first, runs[0].second - runs[0].first);
+        if (runs.size() > 1) {
+          const char second = letter == 'V' ? 'N' : 'F';
+          plan.insertions.push_back({runs[1].first, Marker(second)});
+          plan.expected[static_cast<std::size_t>(SlotOf(second))] =
+              line.substr(runs[1].first, runs[1].second - runs[1].first);
+        }
+        break;
+      }
+      case 'O': {
+        // The parser turns the first «doi:» and «http://» into markers itself;
+        // a marker of ours in front of them would be emptied.
+        if (holds_doi) {
+        } else if (holds_http) {
+          const std::size_t prefix = line.find("10.", http);
+          if (prefix != std::string_view::npos && prefix < s.end) {
+            plan.insertions.push_back({prefix, Marker('O')});
+          }
+        } else {
+          plan.insertions.push_back({s.begin, Marker('O')});
+        }
+        plan.expected[kDoi] = text;
+        break;
+      }
+      case 'U':
+        if (!holds_http) plan.insertions.push_back({s.begin, Marker('U')});
+        plan.expected[kUrl] = text;
+        break;
+      case 'A': {
+        plan.insertions.push_back({s.begin, Marker('A')});
+        plan.names = RewriteNames(text);
+        plan.names_begin = s.begin;
+        plan.names_end = s.end;
+        plan.expected[kNames] = plan.names;
+        break;
+      }
+      default:
+        plan.insertions.push_back({s.begin, Marker(letter)});
+        if (letter != 'X' && letter != 'K') plan.expected[static_cast<std::size_t>(slot)] = text;
+        break;
+    }
+  }
+  if (block_year && plan.expected[kYear].empty()) {
+    plan.insertions.push_back({line.size(), " *Y"});
+    plan.year_blocked = true;
+  }
+  std::stable_sort(plan.insertions.begin(), plan.insertions.end(),
+                   [](const Insertion& a, const Insertion& b) { return a.at < b.at; });
+  return plan;
+}
+
+std::string Build(std::string_view line, const Plan& plan) {
+  std::string out;
+  out.reserve(line.size() + 3 * plan.insertions.size() + 8);
+  std::size_t next = 0;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    while (next < plan.insertions.size() && plan.insertions[next].at == i) {
+      out += plan.insertions[next++].text;
+    }
+    if (i == line.size()) break;
+    if (i == plan.names_begin && plan.names_end > plan.names_begin) {
+      out += plan.names;
+      i = plan.names_end - 1;
+      continue;
+    }
+    out += line[i];
+  }
+  return out;
+}
+
+// Letters and digits only, in lower case: what a field comparison looks at.
+std::string Essence(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (kAlphaNumerics.Contains(c)) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  }
+  return out;
+}
+
+// Every word of the planned name list is in the parsed one.
+bool NamesKept(std::string_view planned, std::string_view parsed) {
+  const std::string got = Essence(parsed);
+  std::size_t i = 0;
+  while (i < planned.size()) {
+    while (i < planned.size() && !kLetters.Contains(planned[i])) ++i;
+    const std::size_t b = i;
+    while (i < planned.size() && kLetters.Contains(planned[i])) ++i;
+    if (i - b >= 2 && got.find(Essence(planned.substr(b, i - b))) == std::string::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Marks the fields that the parser does not read back as planned.
+void CheckPlan(const ReferenceRecord& record, Plan& plan) {
+  for (int slot = 1; slot < kSlotCount; ++slot) {
+    const std::string& want = plan.expected[static_cast<std::size_t>(slot)];
+    const std::string& got = record[slot];
+    bool right;
+    if (slot == kNames) {
+      right = NamesKept(want, got);
+    } else if (want.empty()) {
+      right = Essence(got).empty() || slot == SlotOf('K') || slot == SlotOf('X');
+    } else {
+      right = Essence(got) == Essence(want) ||
+              ((slot == kDoi || slot == kUrl) && Essence(want).ends_with(Essence(got)) &&
+               !Essence(got).empty());
+    }
+    if (!right) plan.doubtful[static_cast<std::size_t>(slot)] = true;
+  }
+}
+
+}  // namespace
+
+bool HoldsMarker(std::string_view line) {
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    if (line[i] != '*') continue;
+    char c = line[i + 1];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (SlotOf(c) != 0) return true;
+  }
+  return false;
+}
+
+MarkResult MarkReference(std::string_view line, const MarkContext& context) {
+  (void)context;
+  MarkResult result;
+  result.line = std::string(line);
+  if (line.size() < 3 || line.starts_with("***") || HoldsMarker(line)) return result;
+
+  // 1. Tokens, features and the model's labels.
+  std::vector<Token> tokens;
+  Tokenize(line, tokens);
+  if (tokens.empty()) return result;
+  LineFeatures features;
+  ComputeFeatures(line, tokens, features);
+  std::vector<Label> labels;
+  std::vector<int> margins;
+  Tagger::BuiltIn().Tag(features, labels, margins);
+  const std::vector<Span> spans = Spans(line, tokens, labels, margins);
+
+  // 2. Markers from the labelled spans, read back by the parser; a year the
+  // parser finds where the model saw none is blocked by a final «*Y».
+  Plan plan = PlanMarkers(line, spans, false);
+  std::string marked = Build(line, plan);
+  ReferenceRecord record;
+  ParseReference(marked, record);
+  if (plan.expected[kYear].empty() && !record[kYear].empty()) {
+    plan = PlanMarkers(line, spans, true);
+    marked = Build(line, plan);
+    ParseReference(marked, record);
+  }
+  CheckPlan(record, plan);
+
+  // 3. The doubtful fields, in field-letter order.
+  for (int slot = 1; slot < kSlotCount; ++slot) {
+    if (plan.doubtful[static_cast<std::size_t>(slot)] &&
+        (!plan.expected[static_cast<std::size_t>(slot)].empty() || !record[slot].empty())) {
+      result.doubtful += LetterOf(slot);
+    }
+  }
+  result.line = std::move(marked);
+  result.marked = true;
+  return result;
+}
+
+}  // namespace quillmark

@@ -1,0 +1,44 @@
+#ifndef QUILLMARK_MARKING_MARKER_H_
+#define QUILLMARK_MARKING_MARKER_H_
+
+#include <string>
+#include <string_view>
+
+namespace quillmark {
+
+/// What the marker may know beyond the line itself. Empty for now: every
+/// line is marked from its own text and the built-in model.
+struct MarkContext {};
+
+/// The marked copy of one line.
+struct MarkResult {
+  /// The line with the field markers inserted (or the line unchanged).
+  std::string line;
+  /// The field letters whose markers are doubtful, in field-letter order:
+  /// the model was unsure of a token of the field, or the program's own
+  /// parser does not read the field back as marked.
+  std::string doubtful;
+  /// False when the line was left as it was (it holds a marker, is a marked
+  /// paragraph or is shorter than three bytes).
+  bool marked = false;
+};
+
+/// True when `line` holds a field marker: an asterisk followed by a field
+/// letter in either case.
+bool HoldsMarker(std::string_view line);
+
+/// Proposes the markers for one reference line: labels its tokens with the
+/// built-in model and inserts one marker before each field («*A» names, «*Y»
+/// directly before the year's digits or its bracket, «*T», the container with
+/// its kind «*J», «*D» or «*B», «*E», «*P», «*C», «*V», «*N», «*S», «*F»,
+/// «*O», «*U», «*K» for a leading citation number and «*X» for other text),
+/// so that ParseReference reads every field as labelled. Every byte of the
+/// line is kept in order; only a given-name-first name list is turned family
+/// name first (see RewriteNames). A line that holds a marker, begins with
+/// "***" or is shorter than three bytes is returned unchanged. A pure function
+/// of its arguments: safe to call from several threads at once.
+MarkResult MarkReference(std::string_view line, const MarkContext& context);
+
+}  // namespace quillmark
+
+#endif  // QUILLMARK_MARKING_MARKER_H_

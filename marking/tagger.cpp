@@ -1,0 +1,156 @@
+#include "marking/tagger.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+#include "marking/model_data.h"
+
+namespace quillmark {
+
+namespace {
+
+constexpr int L = kLabelCount;
+
+std::uint32_t Read32(std::string_view b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+std::int16_t Read16(std::string_view b, std::size_t at) {
+  const auto v = static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                            (static_cast<unsigned char>(b[at + 1]) << 8));
+  return static_cast<std::int16_t>(v);
+}
+
+// Spreads the 32-bit keys (already hashes) over the table.
+std::size_t SlotOf(std::uint32_t key, std::size_t mask) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 24) & mask;
+}
+
+}  // namespace
+
+Tagger::Tagger(std::string_view model) {
+  transitions_.assign((L + 1) * L, 0);
+  if (model.size() < 12 || model.substr(0, 4) != "QMM2" || Read32(model, 4) != L) return;
+  const std::size_t features = Read32(model, 8);
+  std::size_t at = 12;
+  if (model.size() < at + 2 * (L + 1) * L) return;
+  for (std::size_t i = 0; i < transitions_.size(); ++i, at += 2) {
+    transitions_[i] = Read16(model, at);
+  }
+  std::size_t slots = 16;
+  while (slots < features * 2) slots *= 2;
+  std::vector<std::uint32_t> keys(slots, 0);
+  std::vector<std::int16_t> weights(slots * L, 0);
+  const std::size_t mask = slots - 1;
+  std::size_t count = 0;
+  for (std::size_t f = 0; f < features; ++f) {
+    if (model.size() < at + 5) return;
+    const std::uint32_t key = Read32(model, at);
+    const std::size_t k = static_cast<unsigned char>(model[at + 4]);
+    at += 5;
+    if (model.size() < at + 3 * k) return;
+    std::size_t s = SlotOf(key, mask);
+    while (keys[s] != 0 && keys[s] != key) s = (s + 1) & mask;
+    if (keys[s] == 0 && key != 0) ++count;
+    keys[s] = key;
+    for (std::size_t j = 0; j < k; ++j, at += 3) {
+      const auto y = static_cast<unsigned char>(model[at]);
+      if (y < L && key != 0) weights[s * L + y] = Read16(model, at + 1);
+    }
+  }
+  keys_ = std::move(keys);
+  weights_ = std::move(weights);
+  mask_ = mask;
+  count_ = count;
+}
+
+const Tagger& Tagger::BuiltIn() {
+  static const Tagger tagger(BuiltInModel());
+  return tagger;
+}
+
+const std::int16_t* Tagger::Find(std::uint64_t id) const {
+  const auto key = static_cast<std::uint32_t>(id);
+  if (keys_.empty() || key == 0) return nullptr;
+  std::size_t s = SlotOf(key, mask_);
+  while (keys_[s] != 0) {
+    if (keys_[s] == key) return &weights_[s * L];
+    s = (s + 1) & mask_;
+  }
+  return nullptr;
+}
+
+void Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
+                 std::vector<int>& margins) const {
+  const std::size_t n = features.offsets.empty() ? 0 : features.offsets.size() - 1;
+  labels.assign(n, Label::kOther);
+  margins.assign(n, 0);
+  if (n == 0) return;
+
+  // 1. Emission scores of every token and label.
+  std::vector<std::int32_t> emit(n * L, 0);
+  for (std::size_t t = 0; t < n; ++t) {
+    for (std::uint32_t k = features.offsets[t]; k < features.offsets[t + 1]; ++k) {
+      const std::int16_t* w = Find(features.ids[k]);
+      if (w == nullptr) continue;
+      for (int y = 0; y < L; ++y) emit[t * L + y] += w[y];
+    }
+  }
+  // 2. Forward pass: best score of a sequence ending in label y at t, with
+  // its predecessor for the trace back.
+  std::vector<std::int32_t> fwd(n * L);
+  std::vector<unsigned char> back(n * L, 0);
+  for (int y = 0; y < L; ++y) fwd[y] = transitions_[y] + emit[y];
+  for (std::size_t t = 1; t < n; ++t) {
+    for (int y = 0; y < L; ++y) {
+      std::int32_t best = std::numeric_limits<std::int32_t>::min();
+      int arg = 0;
+      for (int p = 0; p < L; ++p) {
+        const std::int32_t s = fwd[(t - 1) * L + p] + transitions_[(p + 1) * L + y];
+        if (s > best) {
+          best = s;
+          arg = p;
+        }
+      }
+      fwd[t * L + y] = best + emit[t * L + y];
+      back[t * L + y] = static_cast<unsigned char>(arg);
+    }
+  }
+  // 3. Backward pass: best score of the rest of the line after label y at t.
+  std::vector<std::int32_t> bwd(n * L, 0);
+  for (std::size_t t = n - 1; t-- > 0;) {
+    for (int y = 0; y < L; ++y) {
+      std::int32_t best = std::numeric_limits<std::int32_t>::min();
+      for (int q = 0; q < L; ++q) {
+        best = std::max(
+            best, transitions_[(y + 1) * L + q] + emit[(t + 1) * L + q] + bwd[(t + 1) * L + q]);
+      }
+      bwd[t * L + y] = best;
+    }
+  }
+  // 4. Trace back the best sequence (ties go to the lower label).
+  int y = 0;
+  for (int q = 1; q < L; ++q) {
+    if (fwd[(n - 1) * L + q] > fwd[(n - 1) * L + y]) y = q;
+  }
+  for (std::size_t t = n; t-- > 0;) {
+    labels[t] = static_cast<Label>(y);
+    y = back[t * L + y];
+  }
+  // 5. Margins: the best sequence against the best one through another label.
+  for (std::size_t t = 0; t < n; ++t) {
+    const int chosen = static_cast<int>(labels[t]);
+    const std::int32_t top = fwd[t * L + chosen] + bwd[t * L + chosen];
+    std::int32_t other = std::numeric_limits<std::int32_t>::min();
+    for (int q = 0; q < L; ++q) {
+      if (q != chosen) other = std::max(other, fwd[t * L + q] + bwd[t * L + q]);
+    }
+    margins[t] = static_cast<int>(top - other);
+  }
+}
+
+}  // namespace quillmark

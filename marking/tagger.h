@@ -1,0 +1,54 @@
+#ifndef QUILLMARK_MARKING_TAGGER_H_
+#define QUILLMARK_MARKING_TAGGER_H_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "marking/features.h"
+#include "marking/labels.h"
+
+namespace quillmark {
+
+/// A linear-chain labeller: each label of a token scores the sum of the
+/// weights of the token's features for that label, each pair of neighbouring
+/// labels a transition weight, and the best-scoring label sequence wins.
+/// Integer weights, so every machine finds the same labels. Immutable after
+/// construction and safe to share between threads.
+///
+/// The model's bytes (all numbers little-endian): "QMM2", the label count L
+/// and the feature count F as 32-bit numbers, (L + 1) x L 16-bit transition
+/// weights (row 0 from the line start, row p + 1 from label p), then F
+/// records: the low 32 bits of the feature id, a count k, and k pairs of a
+/// label byte and a 16-bit weight (the labels not listed weigh 0).
+class Tagger {
+ public:
+  /// Reads a model. A model whose bytes do not fit the format (wrong magic,
+  /// wrong label count, short) gives a tagger that labels every token kOther.
+  explicit Tagger(std::string_view model);
+
+  /// The model built into the program.
+  static const Tagger& BuiltIn();
+
+  /// Labels every token of `features`. `margins[i]` is how much the best
+  /// sequence outscores the best one that gives token i another label: a
+  /// small margin is a doubtful label.
+  void Tag(const LineFeatures& features, std::vector<Label>& labels,
+           std::vector<int>& margins) const;
+
+  /// Number of features the model knows.
+  std::size_t size() const { return count_; }
+
+ private:
+  const std::int16_t* Find(std::uint64_t id) const;
+
+  std::vector<std::int32_t> transitions_;  // (L + 1) x L
+  std::vector<std::uint32_t> keys_;        // open addressing, 0 = free
+  std::vector<std::int16_t> weights_;      // L per slot
+  std::size_t mask_ = 0;
+  std::size_t count_ = 0;
+};
+
+}  // namespace quillmark
+
+#endif  // QUILLMARK_MARKING_TAGGER_H_

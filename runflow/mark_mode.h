@@ -1,0 +1,24 @@
+#ifndef QUILLMARK_RUNFLOW_MARK_MODE_H_
+#define QUILLMARK_RUNFLOW_MARK_MODE_H_
+
+#include <iosfwd>
+
+namespace quillmark {
+
+struct Invocation;
+class Platform;
+
+/// `--mark`: writes a copy of the source with proposed field markers
+/// (SOURCE_marked.txt beside the source, or the invocation's output; "-" is
+/// standard output). Lines that hold a marker, marked paragraphs,
+/// reference-table blocks and lines shorter than three bytes are copied as
+/// they are. Asks nothing and waits for nothing; prints one short report on
+/// `out` (on `err` when the copy goes to standard output). A missing source,
+/// a source without the extension ".txt" or one that cannot be read gives
+/// the run's message on `err`. Returns 0 after a written copy, else 1.
+int RunMarkMode(const Invocation& invocation, Platform& platform, std::ostream& out,
+                std::ostream& err);
+
+}  // namespace quillmark
+
+#endif  // QUILLMARK_RUNFLOW_MARK_MODE_H_

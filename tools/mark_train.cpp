@@ -1,0 +1,314 @@
+// Trains the marker's tagger: an averaged structured perceptron over the
+// token features of marking/features.h, on references prepared by
+// tools/mark_data.py (TAG<TAB>TEXT<TAB>... per line), and writes the model as
+// the C++ source marking/model_data.cpp. The order of the references in each
+// round comes from a fixed-seed generator, so the same data gives the same
+// model on every run.
+//
+//   mark_train TRAIN.tsv OUTPUT.cpp [--dev DEV.tsv] [--rounds N]
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "marking/features.h"
+#include "marking/labels.h"
+#include "marking/tokens.h"
+
+namespace {
+
+using quillmark::Label;
+constexpr int L = quillmark::kLabelCount;
+constexpr double kScale = 64.0;  // weight units per perceptron step in the model
+
+struct Example {
+  quillmark::LineFeatures features;
+  std::vector<int> gold;
+};
+
+// One reference of the prepared file: its line and the label of each token
+// (the label of the field in which the token begins).
+bool ReadExample(const std::string& row, Example& example) {
+  std::vector<std::string> parts;
+  std::stringstream in(row);
+  for (std::string part; std::getline(in, part, '\t');) parts.push_back(part);
+  if (parts.size() < 2 || parts.size() % 2 != 0) return false;
+  std::string line;
+  std::vector<int> byte_label;
+  for (std::size_t i = 0; i < parts.size(); i += 2) {
+    if (!line.empty()) {
+      line += ' ';
+      byte_label.push_back(static_cast<int>(Label::kOther));
+    }
+    const int label = static_cast<int>(quillmark::LabelOfTag(parts[i]));
+    line += parts[i + 1];
+    byte_label.insert(byte_label.end(), parts[i + 1].size(), label);
+  }
+  std::vector<quillmark::Token> tokens;
+  quillmark::Tokenize(line, tokens);
+  if (tokens.empty()) return false;
+  quillmark::ComputeFeatures(line, tokens, example.features);
+  example.gold.clear();
+  for (const quillmark::Token& t : tokens) example.gold.push_back(byte_label[t.begin]);
+  return true;
+}
+
+std::vector<Example> ReadExamples(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "mark_train: cannot read " << path << '\n';
+    std::exit(1);
+  }
+  std::vector<Example> examples;
+  for (std::string row; std::getline(in, row);) {
+    Example e;
+    if (ReadExample(row, e)) examples.push_back(std::move(e));
+  }
+  return examples;
+}
+
+// Weights with lazy averaging: avg = w - u / steps.
+struct Weights {
+  std::unordered_map<std::uint32_t, std::array<double, L>> w, u;
+  std::array<double, (L + 1) * L> tw{}, tu{};
+  double steps = 1;
+
+  const std::array<double, L>* Find(std::uint32_t key) const {
+    auto it = w.find(key);
+    return it == w.end() ? nullptr : &it->second;
+  }
+  void Add(std::uint32_t key, int y, double delta) {
+    w[key][static_cast<std::size_t>(y)] += delta;
+    u[key][static_cast<std::size_t>(y)] += steps * delta;
+  }
+  void AddTransition(int from, int to, double delta) {
+    tw[static_cast<std::size_t>((from + 1) * L + to)] += delta;
+    tu[static_cast<std::size_t>((from + 1) * L + to)] += steps * delta;
+  }
+};
+
+std::vector<int> Decode(const Weights& m, const quillmark::LineFeatures& f) {
+  const std::size_t n = f.offsets.size() - 1;
+  std::vector<double> emit(n * L, 0.0), score(n * L);
+  std::vector<int> back(n * L, 0);
+  for (std::size_t t = 0; t < n; ++t) {
+    for (std::uint32_t k = f.offsets[t]; k < f.offsets[t + 1]; ++k) {
+      const auto* w = m.Find(static_cast<std::uint32_t>(f.ids[k]));
+      if (w == nullptr) continue;
+      for (int y = 0; y < L; ++y) emit[t * L + y] += (*w)[static_cast<std::size_t>(y)];
+    }
+  }
+  for (int y = 0; y < L; ++y) score[y] = m.tw[static_cast<std::size_t>(y)] + emit[y];
+  for (std::size_t t = 1; t < n; ++t) {
+    for (int y = 0; y < L; ++y) {
+      double best = -1e300;
+      int arg = 0;
+      for (int p = 0; p < L; ++p) {
+        const double s = score[(t - 1) * L + p] + m.tw[static_cast<std::size_t>((p + 1) * L + y)];
+        if (s > best) {
+          best = s;
+          arg = p;
+        }
+      }
+      score[t * L + y] = best + emit[t * L + y];
+      back[t * L + y] = arg;
+    }
+  }
+  int y = 0;
+  for (int q = 1; q < L; ++q) {
+    if (score[(n - 1) * L + q] > score[(n - 1) * L + y]) y = q;
+  }
+  std::vector<int> labels(n);
+  for (std::size_t t = n; t-- > 0;) {
+    labels[t] = y;
+    y = back[t * L + y];
+  }
+  return labels;
+}
+
+void Update(Weights& m, const Example& e, const std::vector<int>& guess) {
+  const std::size_t n = e.gold.size();
+  for (std::size_t t = 0; t < n; ++t) {
+    const int prev_gold = t == 0 ? -1 : e.gold[t - 1];
+    const int prev_guess = t == 0 ? -1 : guess[t - 1];
+    if (e.gold[t] != guess[t]) {
+      for (std::uint32_t k = e.features.offsets[t]; k < e.features.offsets[t + 1]; ++k) {
+        const auto key = static_cast<std::uint32_t>(e.features.ids[k]);
+        m.Add(key, e.gold[t], 1.0);
+        m.Add(key, guess[t], -1.0);
+      }
+    }
+    if (e.gold[t] != guess[t] || prev_gold != prev_guess) {
+      m.AddTransition(prev_gold, e.gold[t], 1.0);
+      m.AddTransition(prev_guess, guess[t], -1.0);
+    }
+  }
+}
+
+// The averaged weights in model units.
+Weights Averaged(const Weights& m) {
+  Weights a;
+  for (const auto& [key, w] : m.w) {
+    const auto& u = m.u.at(key);
+    auto& out = a.w[key];
+    for (int y = 0; y < L; ++y) {
+      out[static_cast<std::size_t>(y)] = std::round(
+          (w[static_cast<std::size_t>(y)] - u[static_cast<std::size_t>(y)] / m.steps) * kScale);
+    }
+  }
+  for (std::size_t i = 0; i < a.tw.size(); ++i) {
+    a.tw[i] = std::round((m.tw[i] - m.tu[i] / m.steps) * kScale);
+  }
+  return a;
+}
+
+void Evaluate(const Weights& m, const std::vector<Example>& dev) {
+  std::array<int, L> right{}, total{};
+  int lines_right = 0;
+  for (const Example& e : dev) {
+    const std::vector<int> guess = Decode(m, e.features);
+    lines_right += guess == e.gold;
+    for (std::size_t t = 0; t < guess.size(); ++t) {
+      ++total[static_cast<std::size_t>(e.gold[t])];
+      right[static_cast<std::size_t>(e.gold[t])] += guess[t] == e.gold[t];
+    }
+  }
+  int r = 0, n = 0;
+  for (int y = 0; y < L; ++y) {
+    r += right[static_cast<std::size_t>(y)];
+    n += total[static_cast<std::size_t>(y)];
+  }
+  std::printf("dev tokens %.2f%%, lines %.2f%% |", 100.0 * r / std::max(n, 1),
+              100.0 * lines_right / std::max<std::size_t>(dev.size(), 1));
+  for (int y = 0; y < L; ++y) {
+    std::printf(" %d:%.1f", y,
+                100.0 * right[static_cast<std::size_t>(y)] /
+                    std::max(total[static_cast<std::size_t>(y)], 1));
+  }
+  std::printf("\n");
+}
+
+void Put16(std::string& b, int v) {
+  const auto u =
+      static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(v, -32767, 32767)));
+  b += static_cast<char>(u & 0xFF);
+  b += static_cast<char>(u >> 8);
+}
+
+void Put32(std::string& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string Serialize(const Weights& a) {
+  std::map<std::uint32_t, std::vector<std::pair<int, int>>> kept;  // sorted: stable output
+  for (const auto& [key, w] : a.w) {
+    std::vector<std::pair<int, int>> nonzero;
+    for (int y = 0; y < L; ++y) {
+      const int v = static_cast<int>(w[static_cast<std::size_t>(y)]);
+      if (v != 0) nonzero.emplace_back(y, v);
+    }
+    if (!nonzero.empty() && key != 0) kept[key] = std::move(nonzero);
+  }
+  std::string b = "QMM2";
+  Put32(b, L);
+  Put32(b, static_cast<std::uint32_t>(kept.size()));
+  for (double t : a.tw) Put16(b, static_cast<int>(t));
+  for (const auto& [key, pairs] : kept) {
+    Put32(b, key);
+    b += static_cast<char>(pairs.size());
+    for (const auto& [y, v] : pairs) {
+      b += static_cast<char>(y);
+      Put16(b, v);
+    }
+  }
+  return b;
+}
+
+void WriteSource(const std::string& blob, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "// The trained tagger model of the marker. Written by tools/mark_train from\n"
+         "// the training references; do not edit (docs/marking.md says how to rebuild).\n\n"
+         "#include \"marking/model_data.h\"\n\n"
+         "namespace quillmark {\n\nnamespace {\n\n"
+         "const char kModel[] =\n";
+  // Printable bytes stand as themselves, all others as three-digit octal
+  // escapes, which never swallow a following digit.
+  std::string row;
+  for (unsigned char c : blob) {
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
+      row += static_cast<char>(c);
+    } else {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\%03o", c);
+      row += esc;
+    }
+    if (row.size() >= 96) {
+      out << "    \"" << row << "\"\n";
+      row.clear();
+    }
+  }
+  if (!row.empty()) out << "    \"" << row << "\"\n";
+  out << "    ;\n\n}  // namespace\n\n"
+         "std::string_view BuiltInModel() { return {kModel, sizeof kModel - 1}; }\n\n"
+         "}  // namespace quillmark\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: mark_train TRAIN.tsv OUTPUT.cpp [--dev DEV.tsv] [--rounds N]\n";
+    return 1;
+  }
+  std::string dev_path;
+  int rounds = 12;
+  for (int i = 3; i + 1 < argc; i += 2) {
+    const std::string opt = argv[i];
+    if (opt == "--dev") dev_path = argv[i + 1];
+    if (opt == "--rounds") rounds = std::stoi(argv[i + 1]);
+  }
+  std::vector<Example> train = ReadExamples(argv[1]);
+  std::vector<Example> dev;
+  if (!dev_path.empty()) dev = ReadExamples(dev_path);
+  std::cout << train.size() << " training references\n";
+
+  Weights m;
+  std::vector<std::size_t> order(train.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::uint64_t seed = 20131218;
+  for (int round = 1; round <= rounds; ++round) {
+    // Fisher-Yates with a fixed linear congruential generator.
+    for (std::size_t i = order.size(); i > 1; --i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      std::swap(order[i - 1], order[(seed >> 33) % i]);
+    }
+    int wrong = 0;
+    for (std::size_t i : order) {
+      const std::vector<int> guess = Decode(m, train[i].features);
+      if (guess != train[i].gold) {
+        ++wrong;
+        Update(m, train[i], guess);
+      }
+      m.steps += 1;
+    }
+    std::printf("round %d: %d of %zu lines wrong | ", round, wrong, train.size());
+    if (!dev.empty())
+      Evaluate(Averaged(m), dev);
+    else
+      std::printf("\n");
+  }
+  const Weights a = Averaged(m);
+  const std::string blob = Serialize(a);
+  WriteSource(blob, argv[2]);
+  std::cout << "model: " << blob.size() << " bytes\n";
+  return 0;
+}
