@@ -132,6 +132,29 @@ TEST_F(PlatformTest, OutputThatCannotBeOpenedSaysWhy) {
   EXPECT_NE(platform_->OpenFailure(), "");
 }
 
+TEST_F(PlatformTest, NamesOutsideWindows1252AreKeptInUtf8) {
+  // «Łódź» in UTF-8: on Windows it reaches the wide-character calls whole.
+  const std::string lodz =
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA";
+  const fs::path folder = folder_ / fs::path(u8"\u0141\u00F3d\u017A");
+  fs::create_directory(folder);
+  const std::string name = Path("") + lodz + "/out.rtf";
+  std::unique_ptr<OutputFile> out = platform_->OpenForWriting(name);
+  ASSERT_NE(out, nullptr) << platform_->OpenFailure();
+  out->Write("text");
+  out->Close();
+  EXPECT_TRUE(fs::exists(folder / "out.rtf"));
+  EXPECT_TRUE(platform_->FileExists(name));
+  EXPECT_NE(platform_->OpenForReading(name), nullptr);
+
+  const std::string before = platform_->CurrentFolder();
+  ASSERT_TRUE(platform_->ChangeFolder(Path("") + lodz));
+  EXPECT_TRUE(platform_->CurrentFolder().ends_with(lodz)) << platform_->CurrentFolder();
+  EXPECT_TRUE(platform_->FileExists("out.rtf"));
+  platform_->ChangeFolder(before);
+}
+
 TEST_F(PlatformTest, ReportShowsAFullPathAsItStands) {
   const std::string full = Path("out.rtf");
   EXPECT_EQ(platform_->SavedPath(full), full);
