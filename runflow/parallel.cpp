@@ -109,59 +109,90 @@ void ConvertChunk(Job& job, const ReferenceConversion& convert) {
   }
 }
 
-// Threads that convert queued jobs in the order they were queued. The caller
-// converts a job itself when it needs it and no thread has taken it (also
-// when no thread could be started at all).
-class ConversionPool {
+// Threads that convert jobs in the order they come and one thread that
+// writes them in that order, while the caller reads. At most `max_in_flight`
+// jobs are on their way at a time. The first failure, of a write or one a
+// job carries, stops the work; Drain rethrows it.
+class Pipeline {
  public:
-  ConversionPool(int threads, const ConversionFactory& make_conversion) : own_(make_conversion()) {
+  // Starts the threads; nullptr when no converting thread or no writing
+  // thread could be started.
+  static std::unique_ptr<Pipeline> Start(int threads, const ConversionFactory& make_conversion,
+                                         PendingOutput& pending, std::size_t max_in_flight) {
     std::vector<ReferenceConversion> conversions;
     for (int i = 0; i < threads; ++i) conversions.push_back(make_conversion());
-    for (ReferenceConversion& convert : conversions) {
-      try {
-        threads_.emplace_back([this, convert = std::move(convert)] { Work(convert); });
-      } catch (const std::system_error&) {
-        break;  // the threads started so far, and the caller, do the work
+    std::unique_ptr<Pipeline> pipeline(new Pipeline(pending, max_in_flight));
+    try {
+      pipeline->writer_ = std::thread([p = pipeline.get()] { p->WriteInOrder(); });
+      for (ReferenceConversion& convert : conversions) {
+        pipeline->converters_.emplace_back(
+            [p = pipeline.get(), convert = std::move(convert)] { p->ConvertQueued(convert); });
       }
+    } catch (const std::system_error&) {
+      // The threads started so far do the work; without any, none is done.
+      if (pipeline->converters_.empty()) return nullptr;
     }
+    return pipeline;
   }
 
-  ~ConversionPool() {
+  // Stops the threads; jobs not yet written are dropped.
+  ~Pipeline() {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
     work_ready_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    job_done_.notify_all();
+    for (std::thread& thread : converters_) thread.join();
+    if (writer_.joinable()) writer_.join();
   }
 
-  ConversionPool(const ConversionPool&) = delete;
-  ConversionPool& operator=(const ConversionPool&) = delete;
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
 
-  void Submit(Job& job) {
-    {
-      std::lock_guard lock(mutex_);
-      job.state = Job::State::kQueued;
-      queue_.push_back(&job);
-    }
-    work_ready_.notify_one();
+  // A job to fill: a written one with its buffers, or a new one.
+  std::unique_ptr<Job> Spare() {
+    std::lock_guard lock(mutex_);
+    if (spare_.empty()) return std::make_unique<Job>();
+    std::unique_ptr<Job> job = std::move(spare_.back());
+    spare_.pop_back();
+    return job;
   }
 
-  // Returns once `job` is converted.
-  void Finish(Job& job) {
+  // Queues a filled job behind the others, waiting for room first. False,
+  // with the job dropped, once the work has stopped on a failure.
+  bool Add(std::unique_ptr<Job> job) {
     std::unique_lock lock(mutex_);
-    if (job.state == Job::State::kQueued) {
-      queue_.erase(std::find(queue_.begin(), queue_.end(), &job));
-      job.state = Job::State::kTaken;
-      lock.unlock();
-      ConvertChunk(job, own_);
-      return;
+    room_.wait(lock, [this] { return stopping_ || in_flight_.size() < max_in_flight_; });
+    if (stopping_) return false;
+    job->state = Job::State::kQueued;
+    queue_.push_back(job.get());
+    in_flight_.push_back(std::move(job));
+    work_ready_.notify_one();
+    return true;
+  }
+
+  // Waits until every job added is written, then stops the threads;
+  // rethrows the failure that stopped the work.
+  void Drain() {
+    {
+      std::unique_lock lock(mutex_);
+      input_done_ = true;
+      job_done_.notify_all();
+      room_.wait(lock, [this] { return stopping_ || in_flight_.empty(); });
+      stopping_ = true;
     }
-    job_done_.wait(lock, [&job] { return job.state == Job::State::kDone; });
+    work_ready_.notify_all();
+    job_done_.notify_all();
+    if (writer_.joinable()) writer_.join();
+    if (failure_) std::rethrow_exception(failure_);
   }
 
  private:
-  void Work(const ReferenceConversion& convert) {
+  Pipeline(PendingOutput& pending, std::size_t max_in_flight)
+      : pending_(pending), max_in_flight_(max_in_flight) {}
+
+  void ConvertQueued(const ReferenceConversion& convert) {
     for (;;) {
       Job* job = nullptr;
       {
@@ -177,17 +208,54 @@ class ConversionPool {
         std::lock_guard lock(mutex_);
         job->state = Job::State::kDone;
       }
-      job_done_.notify_all();
+      job_done_.notify_one();
     }
   }
 
-  ReferenceConversion own_;
+  void WriteInOrder() {
+    for (;;) {
+      Job* job = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        job_done_.wait(lock, [this] {
+          return stopping_ || (input_done_ && in_flight_.empty()) ||
+                 (!in_flight_.empty() && in_flight_.front()->state == Job::State::kDone);
+        });
+        if (stopping_ || in_flight_.empty()) return;
+        job = in_flight_.front().get();
+      }
+      try {
+        pending_.AddReferences(job->output, job->ends);
+        if (job->failure) std::rethrow_exception(job->failure);
+      } catch (...) {
+        std::lock_guard lock(mutex_);
+        failure_ = std::current_exception();
+        stopping_ = true;
+        work_ready_.notify_all();
+        room_.notify_all();
+        return;
+      }
+      std::lock_guard lock(mutex_);
+      spare_.push_back(std::move(in_flight_.front()));
+      in_flight_.pop_front();
+      room_.notify_all();
+    }
+  }
+
+  PendingOutput& pending_;  // used by the writing thread only while it runs
+  const std::size_t max_in_flight_;
   std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable job_done_;
-  std::deque<Job*> queue_;
+  std::condition_variable work_ready_;          // a job was queued, or the work stops
+  std::condition_variable job_done_;            // a job was converted, or the input ended
+  std::condition_variable room_;                // a job was written, or the work stops
+  std::deque<std::unique_ptr<Job>> in_flight_;  // every job not yet written, in source order
+  std::deque<Job*> queue_;                      // the jobs no thread has taken yet
+  std::vector<std::unique_ptr<Job>> spare_;
+  bool input_done_ = false;
   bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  std::exception_ptr failure_;
+  std::vector<std::thread> converters_;
+  std::thread writer_;
 };
 
 void ConvertSequentially(ByteSource& source, std::string_view header, std::string_view trailer,
@@ -218,61 +286,44 @@ void ConvertInOrder(ByteSource& source, std::string_view header, std::string_vie
 
   ChunkCutter cutter(source, options.chunk_size);
   PendingOutput pending(output, header);
-  std::deque<std::unique_ptr<Job>> in_flight;  // in source order
-  std::vector<std::unique_ptr<Job>> spare;     // finished jobs, their buffers kept
-  // Adds the next chunk to in_flight; false at the end of the input.
-  auto read_chunk = [&] {
-    if (cutter.AtEnd()) return false;
-    std::unique_ptr<Job> job;
-    if (spare.empty()) {
-      job = std::make_unique<Job>();
-    } else {
-      job = std::move(spare.back());
-      spare.pop_back();
-    }
-    if (!cutter.Next(job->input)) {
-      spare.push_back(std::move(job));
-      return false;
-    }
-    in_flight.push_back(std::move(job));
-    return true;
-  };
-  // Writes the oldest job's references, or throws what the sequential run
-  // throws there.
-  auto write_oldest = [&] {
-    Job& job = *in_flight.front();
-    pending.AddReferences(job.output, job.ends);
-    if (job.failure) std::rethrow_exception(job.failure);
-    spare.push_back(std::move(in_flight.front()));
-    in_flight.pop_front();
-  };
+  std::deque<std::unique_ptr<Job>> read_ahead;
 
-  // 1. A small input is converted on this thread.
-  while (in_flight.size() < kChunksOnOneThread && read_chunk()) {
+  // 1. Read the first chunks; a small input is converted on this thread, as
+  //    is the whole input when no thread can be started.
+  for (;;) {
+    if (read_ahead.size() == kChunksOnOneThread || cutter.AtEnd()) break;
+    auto job = std::make_unique<Job>();
+    if (!cutter.Next(job->input)) break;
+    read_ahead.push_back(std::move(job));
   }
-  if (cutter.AtEnd()) {
+  const std::size_t max_in_flight =
+      std::max(kChunksOnOneThread, static_cast<std::size_t>(threads) + 4);
+  std::unique_ptr<Pipeline> pipeline;
+  if (!cutter.AtEnd()) pipeline = Pipeline::Start(threads, make_conversion, pending, max_in_flight);
+  if (!pipeline) {
     const ReferenceConversion convert = make_conversion();
-    while (!in_flight.empty()) {
-      ConvertChunk(*in_flight.front(), convert);
-      write_oldest();
-    }
+    auto convert_and_write = [&](Job& job) {
+      ConvertChunk(job, convert);
+      pending.AddReferences(job.output, job.ends);
+      if (job.failure) std::rethrow_exception(job.failure);
+    };
+    for (const std::unique_ptr<Job>& job : read_ahead) convert_and_write(*job);
+    Job job;
+    while (cutter.Next(job.input)) convert_and_write(job);
     pending.Finish(trailer);
     return;
   }
 
-  // 2. Otherwise the threads convert while this one keeps up to twice their
-  //    number of chunks read ahead and writes the oldest as it is done. The
-  //    pool is destroyed (its threads stopped) before the jobs it works on.
-  const std::size_t max_in_flight =
-      std::max(kChunksOnOneThread, static_cast<std::size_t>(threads) + 4);
-  ConversionPool pool(threads, make_conversion);
-  for (const std::unique_ptr<Job>& job : in_flight) pool.Submit(*job);
-  for (;;) {
-    while (in_flight.size() < max_in_flight && read_chunk()) pool.Submit(*in_flight.back());
-    if (in_flight.empty()) break;
-    pool.Finish(*in_flight.front());
-    write_oldest();
+  // 2. Otherwise this thread goes on reading while the others convert and
+  //    write; it stops early when the writing has stopped on a failure.
+  bool going = true;
+  for (std::unique_ptr<Job>& job : read_ahead) going = going && pipeline->Add(std::move(job));
+  while (going && !cutter.AtEnd()) {
+    std::unique_ptr<Job> job = pipeline->Spare();
+    if (!cutter.Next(job->input)) break;
+    going = pipeline->Add(std::move(job));
   }
+  pipeline->Drain();
   pending.Finish(trailer);
 }
 
