@@ -698,7 +698,7 @@ std::string CheckWholeRun(std::string_view input) {
       args = {"refs.txt"};
       break;
     case 1:
-      args = {"/work/sub/refs.txt", "ignored"};
+      args = {"/work/sub/refs.txt"};
       source_path = "/work/sub/refs.txt";
       control_path = "/work/sub/Quillmark.txt";
       break;
@@ -750,9 +750,7 @@ std::string CheckWholeRun(std::string_view input) {
   const bool finished = console.ends_with(" Everything done, Press ENTER:");
   if (finished && status != 0) return "finished run with exit status " + std::to_string(status);
   if (changed.size() > 1) return std::to_string(changed.size()) + " files changed";
-  if (!finished && errors.empty() && !changed.empty()) {
-    return "run that ended early changed " + changed.front();
-  }
+  if (!finished && !changed.empty()) return "run that ended early changed " + changed.front();
   if (finished) {
     // An output that existed and was emptied without writes shows as "changed"
     // only when it held bytes; the written document always holds some or is

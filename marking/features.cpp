@@ -42,6 +42,16 @@ enum Kind : unsigned char {
   kNextClass,
   kWordNextShape,
   kLength,
+  kPrevWordPair,
+  kNextWordPair,
+  kFromEnd,
+  kAfterIn,
+  kLineCue,
+  kEdgeChars,
+  kKindBias,
+  kKindWord,
+  kKindShape,
+  kKindCue,
 };
 
 constexpr std::uint64_t kFnvOffset = 1469598103934665603ULL;
@@ -94,6 +104,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
                      LineFeatures& features) {
   features.ids.clear();
   features.offsets.clear();
+  features.line_ids.clear();
   const std::size_t n = tokens.size();
   std::vector<TokenView> views(n);
   std::ptrdiff_t first_year = -1;
@@ -110,6 +121,34 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
   }
 
   static const TokenView kEdge{"<edge>", "<edge>", "<edge>", 0, false, false};
+  // Cues of the whole line: an «In», an editor word, a publisher word, a
+  // volume-like number with an issue, a page word.
+  int line_cues = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int c = views[i].word_class;
+    if (c == 2 && i > 0) line_cues |= 1;
+    if (c == 3) line_cues |= 2;
+    if (c == 8) line_cues |= 4;
+    if (c == 4) line_cues |= 16;
+    const std::string& shape = views[i].shape;
+    if (shape.starts_with("9(9)")) line_cues |= 8;
+  }
+  // The line's own features: its words, shapes with digits, and cues.
+  features.line_ids.push_back(Hash(kKindBias, 0));
+  for (int cue = 0; cue < 5; ++cue) {
+    if (line_cues & (1 << cue)) features.line_ids.push_back(Hash(kKindCue, cue));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    features.line_ids.push_back(Hash(kKindWord, views[i].word));
+    if (views[i].shape.find('9') != std::string::npos) {
+      features.line_ids.push_back(Hash(kKindShape, views[i].shape));
+    }
+  }
+  std::sort(features.line_ids.begin(), features.line_ids.end());
+  features.line_ids.erase(std::unique(features.line_ids.begin(), features.line_ids.end()),
+                          features.line_ids.end());
+
+  bool seen_in = false;
   bool quoted = false;
   int brackets = 0;
   int segment = 0;
@@ -163,6 +202,19 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     add(Hash(kPrevClass, prev.word_class));
     add(Hash(kNextClass, next.word_class));
     add(Hash(kWordNextShape, 0, v.word + "|" + next.shape));
+    add(Hash(kPrevWordPair, 0, prev.word + "|" + v.word));
+    add(Hash(kNextWordPair, 0, v.word + "|" + next.word));
+    add(Hash(kFromEnd, static_cast<int>(std::min<std::size_t>(n - 1 - i, 4))));
+    add(Hash(kAfterIn, seen_in ? 1 : 0));
+    {
+      std::string edges;
+      edges += text.front();
+      edges += text.back();
+      add(Hash(kEdgeChars, edges));
+    }
+    for (int cue = 0; cue < 5; ++cue) {
+      if (line_cues & (1 << cue)) add(Hash(kLineCue, cue, v.shape.substr(0, 2)));
+    }
 
     // State carried to the next token.
     for (char c : text) {
@@ -177,6 +229,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     else if (quoted && !text.empty() && text.back() == '"')
       quoted = false;
     if (v.sentence_end) ++segment;
+    if (v.word_class == 2 && i > 0) seen_in = true;
   }
   features.offsets.push_back(static_cast<std::uint32_t>(features.ids.size()));
 }

@@ -15,6 +15,9 @@ namespace quillmark {
 struct LineFeatures {
   std::vector<std::uint64_t> ids;
   std::vector<std::uint32_t> offsets;
+  /// Features of the whole line, which weigh the kinds of the reference
+  /// (journal article, part of a larger work, whole work).
+  std::vector<std::uint64_t> line_ids;
 };
 
 /// Computes the features of `tokens` of `line`: the token's own word, shape,

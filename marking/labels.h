@@ -25,6 +25,29 @@ enum class Label : unsigned char {
 
 inline constexpr int kLabelCount = 14;
 
+/// The kind of a reference, which decides its container marker.
+enum class Kind : unsigned char {
+  kJournal,  // a journal article: «*J»
+  kInWork,   // a part of a larger work, such as a chapter: «*D»
+  kWork,     // a whole work, such as a book, thesis or report: «*B»
+};
+
+inline constexpr int kKindCount = 3;
+
+/// False for the container labels a kind has no use for: a journal article
+/// has no larger work, a part of one no journal, a whole work neither.
+constexpr bool Allows(Kind kind, Label label) {
+  switch (kind) {
+    case Kind::kJournal:
+      return label != Label::kContainer;
+    case Kind::kInWork:
+      return label != Label::kJournal;
+    case Kind::kWork:
+      return label != Label::kJournal && label != Label::kContainer;
+  }
+  return true;
+}
+
 /// The label of a tag of the labelled training data; kOther for tags that
 /// have no field of their own.
 Label LabelOfTag(std::string_view tag) noexcept;

@@ -21,6 +21,7 @@ namespace {
 
 // Below this margin (in model units) a token's label counts as doubtful.
 constexpr int kDoubtfulMargin = 256;
+constexpr bool kBlockYear = false;
 
 // A run of tokens with one label: the bytes [begin, end) of the line.
 struct Span {
@@ -137,21 +138,15 @@ char LetterOfLabel(Label label, char kind) {
 std::string Marker(char letter) { return std::string{'*', letter}; }
 
 // Plans the markers of the labelled spans.
-Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, bool block_year) {
+Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind reference_kind,
+                 bool block_year) {
   Plan plan;
-  char kind = 'B';
-  for (const Span& s : spans) {
-    if (s.label == Label::kJournal) kind = 'J';
-  }
-  if (kind == 'B') {
-    for (const Span& s : spans) {
-      if (s.label == Label::kContainer) kind = 'D';
-    }
-  }
+  const char kind = reference_kind == Kind::kJournal  ? 'J'
+                    : reference_kind == Kind::kInWork ? 'D'
+                                                      : 'B';
   // Letters of the spans; a field that comes twice keeps its first span.
   std::vector<char> letters;
   std::array<bool, 128> used{};
-  bool has_title_marker = false;
   for (const Span& s : spans) {
     char letter = LetterOfLabel(s.label, kind);
     if (used[static_cast<std::size_t>(letter)] && letter != 'X') letter = 'X';
@@ -159,7 +154,6 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, bool blo
     if ((letter == 'V' || letter == 'S') && DigitRuns(line, s.begin, s.end).empty()) letter = 'X';
     used[static_cast<std::size_t>(letter)] = true;
     letters.push_back(letter);
-    if (letter == 'T') has_title_marker = true;
   }
   // A whole work needs its title as the container; without one, the first
   // text after the names and the year stands in for it.
@@ -169,13 +163,6 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, bool blo
         letters[i] = 'B';
         break;
       }
-    }
-  }
-  std::size_t container_at = line.size();
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    if (letters[i] == 'J' || letters[i] == 'D' || letters[i] == 'B') {
-      container_at = spans[i].begin;
-      break;
     }
   }
   const std::size_t http = FindUpper(line, "HTTP://");
@@ -191,13 +178,23 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, bool blo
     if (s.margin < kDoubtfulMargin) plan.doubtful[static_cast<std::size_t>(slot)] = true;
     switch (letter) {
       case 'Y': {
-        // Directly before the digits where the parser would otherwise put a
-        // title marker into them, or where other digits come first.
+        // Before the date, or directly before the year's digits when other
+        // digits come first (the day, which then goes to a field of no
+        // role). A bracket right before the year of a date that follows the
+        // names stays with the names: a word there keeps the name
+        // normalization from dropping the last name.
         const std::size_t year = YearAt(line, s.begin, s.end);
-        const bool before_container = s.begin < container_at;
-        const bool at_start =
-            (has_title_marker || !before_container) && DigitRuns(line, s.begin, year).empty();
-        plan.insertions.push_back({at_start ? s.begin : year, Marker('Y')});
+        const bool after_names = i > 0 && letters[i - 1] == 'A';
+        bool only_brackets = true;
+        for (std::size_t k = s.begin; k < year; ++k) {
+          if (line[k] != '(' && line[k] != '[') only_brackets = false;
+        }
+        if (!DigitRuns(line, s.begin, year).empty()) {
+          plan.insertions.push_back({s.begin, Marker('X')});
+          plan.insertions.push_back({year, Marker('Y')});
+        } else {
+          plan.insertions.push_back({only_brackets && after_names ? year : s.begin, Marker('Y')});
+        }
         plan.expected[kYear] = line.substr(year, 4);
         break;
       }
@@ -345,17 +342,17 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   ComputeFeatures(line, tokens, features);
   std::vector<Label> labels;
   std::vector<int> margins;
-  Tagger::BuiltIn().Tag(features, labels, margins);
+  const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins);
   const std::vector<Span> spans = Spans(line, tokens, labels, margins);
 
   // 2. Markers from the labelled spans, read back by the parser; a year the
   // parser finds where the model saw none is blocked by a final «*Y».
-  Plan plan = PlanMarkers(line, spans, false);
+  Plan plan = PlanMarkers(line, spans, kind, false);
   std::string marked = Build(line, plan);
   ReferenceRecord record;
   ParseReference(marked, record);
-  if (plan.expected[kYear].empty() && !record[kYear].empty()) {
-    plan = PlanMarkers(line, spans, true);
+  if (kBlockYear && plan.expected[kYear].empty() && !record[kYear].empty()) {
+    plan = PlanMarkers(line, spans, kind, true);
     marked = Build(line, plan);
     ParseReference(marked, record);
   }

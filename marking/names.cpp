@@ -70,21 +70,38 @@ struct Piece {
   std::vector<std::string_view> words;
 };
 
-// A piece written given name first: two or more words, the last a name (not
-// initials), every word before the family name an initial or a capitalised
-// given name.
-bool IsGivenFirst(const std::vector<std::string_view>& w) {
-  if (w.size() < 2 || w.size() > 5 || IsInitials(w.back()) || !IsCapital(w.back().front())) {
-    return false;
+// A family name: a capital, then small letters, hyphens or apostrophes
+// («Smith», «O'Neil», «Pérez-Higueras»); no initials, no capitals only.
+bool IsFamilyName(std::string_view w) {
+  if (w.size() < 2 || !IsCapital(w.front())) return false;
+  bool small = false;
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    const auto u = static_cast<unsigned char>(w[i]);
+    if ((u >= 'a' && u <= 'z') || u >= 223) {
+      small = true;
+    } else if (!IsCapital(w[i]) && w[i] != '-' && w[i] != '\'' && u != 0x92) {
+      return false;
+    }
   }
+  return small;
+}
+
+// A given name or an initial before the family name.
+bool IsGivenName(std::string_view w) { return IsInitial(w) || IsFamilyName(w); }
+
+// A piece written given name first: two to five words, the last a family
+// name, the words before it given names or initials (name particles aside),
+// and no word of a body («Institute», «Society»).
+bool IsGivenFirst(const std::vector<std::string_view>& w) {
+  if (w.size() < 2 || w.size() > 5 || !IsFamilyName(w.back())) return false;
   for (std::size_t i = 0; i < w.size(); ++i) {
     if (IsBodyWord(w[i])) return false;
   }
-  for (std::size_t i = 0; i + 1 < w.size(); ++i) {
-    if (IsParticle(w[i])) continue;
-    if (!IsCapital(w[i].front())) return false;
+  if (!IsGivenName(w.front())) return false;
+  for (std::size_t i = 1; i + 1 < w.size(); ++i) {
+    if (!IsParticle(w[i]) && !IsGivenName(w[i])) return false;
   }
-  return !IsParticle(w.front());
+  return true;
 }
 
 }  // namespace

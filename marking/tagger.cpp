@@ -1,6 +1,7 @@
 #include "marking/tagger.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <utility>
@@ -84,14 +85,14 @@ const std::int16_t* Tagger::Find(std::uint64_t id) const {
   return nullptr;
 }
 
-void Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
+Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
                  std::vector<int>& margins) const {
   const std::size_t n = features.offsets.empty() ? 0 : features.offsets.size() - 1;
   labels.assign(n, Label::kOther);
   margins.assign(n, 0);
-  if (n == 0) return;
+  if (n == 0) return Kind::kWork;
 
-  // 1. Emission scores of every token and label.
+  // 1. Emission scores of every token and label, and the kinds' scores.
   std::vector<std::int32_t> emit(n * L, 0);
   for (std::size_t t = 0; t < n; ++t) {
     for (std::uint32_t k = features.offsets[t]; k < features.offsets[t + 1]; ++k) {
@@ -100,17 +101,57 @@ void Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
       for (int y = 0; y < L; ++y) emit[t * L + y] += w[y];
     }
   }
-  // 2. Forward pass: best score of a sequence ending in label y at t, with
+  std::array<std::int64_t, kKindCount> kind_score{};
+  for (std::uint64_t id : features.line_ids) {
+    const std::int16_t* w = Find(id);
+    if (w == nullptr) continue;
+    for (int k = 0; k < kKindCount; ++k) kind_score[static_cast<std::size_t>(k)] += w[k];
+  }
+  // 2. The best kind with its best sequence (ties go to the earlier kind),
+  // then its margins.
+  Kind best = Kind::kJournal;
+  std::int64_t best_score = std::numeric_limits<std::int64_t>::min();
+  for (int k = 0; k < kKindCount; ++k) {
+    const Kind kind = static_cast<Kind>(k);
+    const std::int64_t s =
+        Decode(emit, n, kind, labels, nullptr) + kind_score[static_cast<std::size_t>(k)];
+    if (s > best_score) {
+      best_score = s;
+      best = kind;
+    }
+  }
+  Decode(emit, n, best, labels, &margins);
+  return best;
+}
+
+std::int64_t Tagger::Decode(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
+                            std::vector<Label>& labels, std::vector<int>* margins) const {
+  constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min() / 4;
+  std::array<bool, L> allowed{};
+  for (int y = 0; y < L; ++y) {
+    allowed[static_cast<std::size_t>(y)] = Allows(kind, static_cast<Label>(y));
+  }
+  // The label the kind's container comes from: a sequence without it is no
+  // reference of that kind.
+  const int required = static_cast<int>(kind == Kind::kJournal  ? Label::kJournal
+                                        : kind == Kind::kInWork ? Label::kContainer
+                                                                : Label::kTitle);
+
+  // 1. Forward pass: best score of a sequence ending in label y at t, with
   // its predecessor for the trace back.
-  std::vector<std::int32_t> fwd(n * L);
+  std::vector<std::int64_t> fwd(n * L, kNone);
   std::vector<unsigned char> back(n * L, 0);
-  for (int y = 0; y < L; ++y) fwd[y] = transitions_[y] + emit[y];
+  for (int y = 0; y < L; ++y) {
+    if (allowed[static_cast<std::size_t>(y)]) fwd[y] = transitions_[y] + emit[y];
+  }
   for (std::size_t t = 1; t < n; ++t) {
     for (int y = 0; y < L; ++y) {
-      std::int32_t best = std::numeric_limits<std::int32_t>::min();
+      if (!allowed[static_cast<std::size_t>(y)]) continue;
+      std::int64_t best = kNone;
       int arg = 0;
       for (int p = 0; p < L; ++p) {
-        const std::int32_t s = fwd[(t - 1) * L + p] + transitions_[(p + 1) * L + y];
+        if (!allowed[static_cast<std::size_t>(p)]) continue;
+        const std::int64_t s = fwd[(t - 1) * L + p] + transitions_[(p + 1) * L + y];
         if (s > best) {
           best = s;
           arg = p;
@@ -120,37 +161,81 @@ void Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
       back[t * L + y] = static_cast<unsigned char>(arg);
     }
   }
-  // 3. Backward pass: best score of the rest of the line after label y at t.
-  std::vector<std::int32_t> bwd(n * L, 0);
-  for (std::size_t t = n - 1; t-- > 0;) {
-    for (int y = 0; y < L; ++y) {
-      std::int32_t best = std::numeric_limits<std::int32_t>::min();
-      for (int q = 0; q < L; ++q) {
-        best = std::max(
-            best, transitions_[(y + 1) * L + q] + emit[(t + 1) * L + q] + bwd[(t + 1) * L + q]);
-      }
-      bwd[t * L + y] = best;
+  // 2. Trace back the best sequence (ties go to the lower label).
+  int y = -1;
+  for (int q = 0; q < L; ++q) {
+    if (allowed[static_cast<std::size_t>(q)] &&
+        (y < 0 || fwd[(n - 1) * L + q] > fwd[(n - 1) * L + y])) {
+      y = q;
     }
   }
-  // 4. Trace back the best sequence (ties go to the lower label).
-  int y = 0;
-  for (int q = 1; q < L; ++q) {
-    if (fwd[(n - 1) * L + q] > fwd[(n - 1) * L + y]) y = q;
-  }
+  std::int64_t total = fwd[(n - 1) * L + y];
+  bool holds_required = false;
   for (std::size_t t = n; t-- > 0;) {
     labels[t] = static_cast<Label>(y);
+    holds_required = holds_required || y == required;
     y = back[t * L + y];
   }
+  if (holds_required && margins == nullptr) return total;
+
+  // 3. Backward pass: best score of the rest of the line after label p at
+  // t, with the label that follows on that best rest.
+  std::vector<std::int64_t> bwd(n * L, 0);
+  std::vector<unsigned char> ahead(n * L, 0);
+  for (std::size_t t = n - 1; t-- > 0;) {
+    for (int p = 0; p < L; ++p) {
+      std::int64_t best = kNone;
+      int arg = 0;
+      for (int q = 0; q < L; ++q) {
+        if (!allowed[static_cast<std::size_t>(q)]) continue;
+        const std::int64_t s =
+            transitions_[(p + 1) * L + q] + emit[(t + 1) * L + q] + bwd[(t + 1) * L + q];
+        if (s > best) {
+          best = s;
+          arg = q;
+        }
+      }
+      bwd[t * L + p] = best;
+      ahead[t * L + p] = static_cast<unsigned char>(arg);
+    }
+  }
+  // 4. Without the required label, the best sequence that holds it once:
+  // through the token where that label costs least.
+  if (!holds_required) {
+    std::size_t at = 0;
+    for (std::size_t t = 1; t < n; ++t) {
+      if (fwd[t * L + required] + bwd[t * L + required] >
+          fwd[at * L + required] + bwd[at * L + required]) {
+        at = t;
+      }
+    }
+    total = fwd[at * L + required] + bwd[at * L + required];
+    int label = required;
+    for (std::size_t t = at + 1; t-- > 0;) {
+      labels[t] = static_cast<Label>(label);
+      label = back[t * L + label];
+    }
+    label = required;
+    for (std::size_t t = at; t + 1 < n; ++t) {
+      label = ahead[t * L + label];
+      labels[t + 1] = static_cast<Label>(label);
+    }
+  }
+  if (margins == nullptr) return total;
+
   // 5. Margins: the best sequence against the best one through another label.
   for (std::size_t t = 0; t < n; ++t) {
     const int chosen = static_cast<int>(labels[t]);
-    const std::int32_t top = fwd[t * L + chosen] + bwd[t * L + chosen];
-    std::int32_t other = std::numeric_limits<std::int32_t>::min();
+    const std::int64_t top = fwd[t * L + chosen] + bwd[t * L + chosen];
+    std::int64_t other = kNone;
     for (int q = 0; q < L; ++q) {
-      if (q != chosen) other = std::max(other, fwd[t * L + q] + bwd[t * L + q]);
+      if (q != chosen && allowed[static_cast<std::size_t>(q)]) {
+        other = std::max(other, fwd[t * L + q] + bwd[t * L + q]);
+      }
     }
-    margins[t] = static_cast<int>(top - other);
+    (*margins)[t] = static_cast<int>(std::clamp<std::int64_t>(top - other, -(1 << 30), 1 << 30));
   }
+  return total;
 }
 
 }  // namespace quillmark

@@ -12,7 +12,10 @@ namespace quillmark {
 
 /// A linear-chain labeller: each label of a token scores the sum of the
 /// weights of the token's features for that label, each pair of neighbouring
-/// labels a transition weight, and the best-scoring label sequence wins.
+/// labels a transition weight, and each kind of reference the sum of the
+/// weights of the line's features for that kind (in the weights of labels 0
+/// to 2). The best-scoring kind with its best label sequence among the labels
+/// the kind allows wins.
 /// Integer weights, so every machine finds the same labels. Immutable after
 /// construction and safe to share between threads.
 ///
@@ -24,16 +27,17 @@ namespace quillmark {
 class Tagger {
  public:
   /// Reads a model. A model whose bytes do not fit the format (wrong magic,
-  /// wrong label count, short) gives a tagger that labels every token kOther.
+  /// wrong label count, short) gives a tagger without weights (size 0),
+  /// which still labels every token.
   explicit Tagger(std::string_view model);
 
   /// The model built into the program.
   static const Tagger& BuiltIn();
 
-  /// Labels every token of `features`. `margins[i]` is how much the best
-  /// sequence outscores the best one that gives token i another label: a
-  /// small margin is a doubtful label.
-  void Tag(const LineFeatures& features, std::vector<Label>& labels,
+  /// Labels every token of `features` and returns the reference's kind.
+  /// `margins[i]` is how much the best sequence outscores the best one that
+  /// gives token i another label: a small margin is a doubtful label.
+  Kind Tag(const LineFeatures& features, std::vector<Label>& labels,
            std::vector<int>& margins) const;
 
   /// Number of features the model knows.
@@ -41,6 +45,8 @@ class Tagger {
 
  private:
   const std::int16_t* Find(std::uint64_t id) const;
+  std::int64_t Decode(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
+                      std::vector<Label>& labels, std::vector<int>* margins) const;
 
   std::vector<std::int32_t> transitions_;  // (L + 1) x L
   std::vector<std::uint32_t> keys_;        // open addressing, 0 = free

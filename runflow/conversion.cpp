@@ -28,28 +28,6 @@ bool IsReferenceLine(std::string_view line) {
                                          [](char c) { return static_cast<unsigned char>(c) > 32; });
 }
 
-// Reads source lines until a reference line; false when the input ends on
-// lines that are none.
-bool ReadReferenceLine(LineReader& source, std::string& line) {
-  do {
-    source.ReadLine(line);
-  } while (!IsReferenceLine(line) && !source.AtEnd());
-  return IsReferenceLine(line);
-}
-
-// Fills `record` from `line`, or from the reference-table block it opens.
-void FillRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
-  if (line == kTableStart) {
-    ReadReferenceTable(source, record);
-    return;
-  }
-  if (line.starts_with(kTableStart)) {
-    // A marked paragraph: the program's own split form, read back whole.
-    line.erase(0, kTableStart.size());
-  }
-  ParseReference(line, record);
-}
-
 void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceRecord& record,
                  std::string& line, std::string& out) {
   if (!record[kNames].empty()) FormatNames(record[kNames], entry.lines[StyleEntry::kNamesFormat]);
@@ -77,6 +55,36 @@ void SplitRecord(int split_form, const ReferenceRecord& record, std::string& out
   }
 }
 
+}  // namespace
+
+bool ReadReferenceLine(LineReader& source, std::string& line) {
+  // Lines that are no reference line are skipped; the input may end on them.
+  do {
+    source.ReadLine(line);
+  } while (!IsReferenceLine(line) && !source.AtEnd());
+  return IsReferenceLine(line);
+}
+
+void ParseSourceLine(std::string& line, ReferenceRecord& record) {
+  if (line.starts_with(kTableStart)) {
+    // A marked paragraph: the program's own split form, read back whole.
+    line.erase(0, kTableStart.size());
+  }
+  ParseReference(line, record);
+}
+
+bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
+  if (!ReadReferenceLine(source, line)) return false;
+  if (line == kTableStart) {
+    ReadReferenceTable(source, record);
+  } else {
+    ParseSourceLine(line, record);
+  }
+  return true;
+}
+
+namespace {
+
 // The conversion loop's step for one reference, in the chosen form. Holds
 // the scratch texts of one thread; `control` must outlive it.
 // REQUIRES: a style `run_mode` names an entry of `control.styles`.
@@ -85,9 +93,10 @@ class ReferenceConverter {
   ReferenceConverter(const ControlFile& control, RunChoice choice);
 
   // Reads the next reference of `source` (reference lines, marked
-  // paragraphs and reference-table blocks; shorter lines are passed over)
+  // paragraphs and reference-table blocks; lines that are no reference line
+  // are passed over)
   // and appends its record in the chosen form to `out`. False, with nothing
-  // appended, when the source ends on short lines.
+  // appended, when the source ends first.
   bool ConvertNext(LineReader& source, std::string& out);
 
  private:
@@ -106,8 +115,7 @@ ReferenceConverter::ReferenceConverter(const ControlFile& control, RunChoice cho
       split_form_(choice.split_form) {}
 
 bool ReferenceConverter::ConvertNext(LineReader& source, std::string& out) {
-  if (!ReadReferenceLine(source, line_)) return false;
-  FillRecord(source, line_, record_);
+  if (!ReadNextRecord(source, line_, record_)) return false;
   if (style_ != nullptr) {
     StyleRecord(control_, *style_, record_, rendered_, out);
   } else {

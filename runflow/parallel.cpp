@@ -284,7 +284,8 @@ void ConvertInOrder(ByteSource& source, std::string_view header, std::string_vie
     return;
   }
 
-  ChunkCutter cutter(source, options.chunk_size);
+  ChunkCutter cutter(
+      source, options.chunk_size == 0 ? ParallelOptions::kDefaultChunkSize : options.chunk_size);
   PendingOutput pending(output, header);
   std::deque<std::unique_ptr<Job>> read_ahead;
 

@@ -32,9 +32,9 @@ struct ParallelOptions {
   /// 1: the sequential run on the calling thread; 0: the machine's cores, at
   /// most kDefaultThreadCap; more than kMaxThreads counts as kMaxThreads.
   int threads = 0;
-  /// Bytes of source per chunk; a cut falls behind the first reference that
-  /// reaches it. Inputs of fewer than 4 chunks are converted on the calling
-  /// thread.
+  /// Bytes of source per chunk (0: kDefaultChunkSize); a cut falls behind
+  /// the first reference that reaches it. Inputs of up to 4 chunks are
+  /// converted on the calling thread.
   std::size_t chunk_size = kDefaultChunkSize;
 
   static constexpr std::size_t kDefaultChunkSize = 256 * 1024;

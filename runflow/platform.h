@@ -98,6 +98,12 @@ class Platform {
   /// Index of the byte that ends the folder part of a command-line path (the
   /// last separator or drive colon), or std::string::npos when it has none.
   virtual std::size_t FolderPartEnd(std::string_view path) const = 0;
+
+  /// Lets standard input and output carry bytes unchanged (no line-end
+  /// translation), for a run that reads its source from standard input or
+  /// writes its output there. Call before either is used. Nothing to do
+  /// where the streams never translate.
+  virtual void UseBinaryStandardStreams() {}
 };
 
 /// The platform this program was built for.

@@ -1,5 +1,6 @@
 // The platform layer on POSIX systems. The console set-up uses ANSI/xterm
-// sequences when standard output is a terminal and writes nothing otherwise,
+// sequences (title and colours, both put back at the end; the window keeps
+// its size) when standard output is a terminal and writes nothing otherwise,
 // so that scripted use sees only the dialogue. POSIX has no sharing modes:
 // files are opened plainly, and any failure to open counts as "in use".
 // Outputs are replaced whole (posix_output_file.cpp); interrupts end the run
@@ -61,8 +62,10 @@ class PosixPlatform : public Platform {
     styled_ = true;
     posix::SetConsoleStyled(true);
     std::ostream& out = std::cout;
-    out << "\033[22;0t";                                            // keep the title
-    out << "\033[8;" << (bottom + 1) << ';' << (right + 1) << 't';  // rows x columns
+    // The window's size is the user's: a terminal is never resized (the
+    // visible rectangle belongs to the Windows console), so `right` is unused.
+    static_cast<void>(right);
+    out << "\033[22;0t";  // keep the title
     out << AnsiColours(attribute);
     out << "\033]0;Quillmark beta 20131218 QZ\007";
     out << "\033[H";

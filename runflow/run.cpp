@@ -1,6 +1,5 @@
 #include "runflow/run.h"
 
-#include <charconv>
 #include <exception>
 #include <istream>
 #include <optional>
@@ -8,12 +7,16 @@
 #include <string_view>
 
 #include "control/control_file.h"
+#include "parsing/line_reader.h"
 #include "runflow/conversion.h"
 #include "runflow/dialogue.h"
 #include "runflow/invocation.h"
 #include "runflow/mark_mode.h"
+#include "runflow/options.h"
 #include "runflow/platform.h"
+#include "runflow/review_mode.h"
 #include "runflow/text_input.h"
+#include "runflow/unattended.h"
 
 namespace quillmark {
 
@@ -23,24 +26,7 @@ constexpr std::string_view kDefaultSourceName = "ZRW1994-2013test.txt";
 constexpr std::string_view kControlFileName = "Quillmark.txt";
 constexpr std::string_view kTitle = "Quillmark beta 20131218 QZ";
 constexpr int kFailure = 1;
-
-constexpr std::string_view kUsage =
-    "Usage: quillmark [SOURCE.txt]\n"
-    "\n"
-    "Converts a list of references, one per line, into a formatted RTF reference\n"
-    "list in a style of the control file Quillmark.txt (in the source file's\n"
-    "folder), or into a split form that shows the fields of each reference.\n"
-    "Without SOURCE.txt the file ZRW1994-2013test.txt in the current folder is\n"
-    "converted. The program asks for the style on the console; answers may be\n"
-    "piped in, for example: printf '1\\n' | quillmark refs.txt\n"
-    "\n"
-    "      --mark [SOURCE.txt] [-o OUTPUT]\n"
-    "                 write SOURCE_marked.txt: the references with proposed\n"
-    "                 field markers, to check and then convert\n"
-    "  -h, --help     show this text\n"
-    "      --version  show the version\n"
-    "      --threads N  convert on N threads (1: one thread; default: the machine's\n"
-    "                   cores, at most 8); the output is the same for every N\n";
+constexpr int kUsageError = 2;
 
 // Everything from the last "." of `name` on; empty when it has none.
 std::string_view Extension(std::string_view name) {
@@ -66,13 +52,12 @@ std::string OutputName(std::string_view source_name, RunChoice choice) {
 // the wait for ENTER.
 class RunFlow {
  public:
-  RunFlow(Platform& platform, std::istream& in, std::ostream& out, std::ostream& err,
-          ParallelOptions parallel)
-      : platform_(platform), console_(in, out), err_(err), parallel_(parallel) {}
+  RunFlow(Platform& platform, std::istream& in, std::ostream& out, std::ostream& err)
+      : platform_(platform), console_(in, out), err_(err) {}
 
-  int Execute(const std::vector<std::string>& args) {
+  int Execute(const Invocation& invocation) {
     platform_.SetUpConsole(240, 60, 50);
-    std::optional<std::string> source_name = ResolveSource(args);
+    std::optional<std::string> source_name = ResolveSource(invocation.source);
     if (!source_name) return kFailure;
     std::optional<ControlFile> control = LoadControl();
     if (!control) return kFailure;
@@ -102,7 +87,8 @@ class RunFlow {
       return Fail(Message::kOutputInUse, output_name);
     }
 
-    ConvertDocument(*source_file.file, *control, *choice, parallel_, *output);
+    ConvertDocument(*source_file.file, *control, *choice,
+                    {invocation.threads, invocation.chunk_size}, *output);
     output->Close();
     unmappable_ += source_file.unmappable();
     source_file.file.reset();
@@ -148,15 +134,14 @@ class RunFlow {
   }
 
   // Settles the source name and enters its folder; nullopt after a message.
-  std::optional<std::string> ResolveSource(const std::vector<std::string>& args) {
-    if (args.empty()) {
+  std::optional<std::string> ResolveSource(const std::string& path) {
+    if (path.empty()) {
       if (!platform_.FileExists(std::string(kDefaultSourceName))) {
         Fail(Message::kNoSource);
         return std::nullopt;
       }
       return std::string(kDefaultSourceName);
     }
-    const std::string& path = args.front();
     const std::size_t folder_end = platform_.FolderPartEnd(path);
     std::string name = path;
     if (folder_end != std::string::npos) {
@@ -219,7 +204,6 @@ class RunFlow {
   Platform& platform_;
   Console console_;
   std::ostream& err_;
-  ParallelOptions parallel_;
   bool folder_entered_ = true;
   std::size_t unmappable_ = 0;  // characters read as "?" from both files
 };
@@ -236,63 +220,18 @@ class ConsoleRestorer {
   Platform& platform_;
 };
 
-// Takes the leading conversion options off `args`: --threads N, and
-// --chunk-size BYTES (not shown in the usage; tests use it to cut small
-// inputs into many chunks). False when a value is not a positive number.
-bool TakeParallelOptions(std::vector<std::string>& args, ParallelOptions& options) {
-  while (args.size() >= 2 && (args[0] == "--threads" || args[0] == "--chunk-size")) {
-    const std::string& text = args[1];
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < 1) return false;
-    if (args[0] == "--threads") {
-      options.threads = value;
-    } else {
-      options.chunk_size = static_cast<std::size_t>(value);
-    }
-    args.erase(args.begin(), args.begin() + 2);
-  }
-  return true;
+// Tells what is wrong with the arguments, and how they go.
+int UsageError(std::string_view error, std::ostream& err) {
+  err << "quillmark: " << error << '\n' << UsageLine() << '\n';
+  return kUsageError;
 }
 
-}  // namespace
-
-int Run(const std::vector<std::string>& given_args, Platform& platform, std::istream& in,
-        std::ostream& out, std::ostream& err) {
-  std::vector<std::string> args = given_args;
-  ParallelOptions parallel;
-  if (!TakeParallelOptions(args, parallel)) {
-    err << "quillmark: --threads and --chunk-size take a positive number\n";
-    return 2;
-  }
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out << kUsage;
-    return 0;
-  }
-  if (args.size() == 1 && args[0] == "--version") {
-    out << kTitle << " (quillmark " << QUILLMARK_VERSION << ")\n";
-    return 0;
-  }
-  // --mark [SOURCE] [-o OUTPUT]: the marking mode asks nothing.
-  if (!args.empty() && args[0] == "--mark") {
-    Invocation invocation;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-      if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size()) {
-        invocation.output = args[++i];
-      } else {
-        invocation.source = args[i];
-      }
-    }
-    try {
-      return RunMarkMode(invocation, platform, out, err);
-    } catch (const std::exception& failure) {
-      err << "quillmark: " << failure.what() << '\n';
-      return kFailure;
-    }
-  }
+// The console dialogue, the run without mode options.
+int RunDialogue(const Invocation& invocation, Platform& platform, std::istream& in,
+                std::ostream& out, std::ostream& err) {
   ConsoleRestorer restorer(platform);
   try {
-    return RunFlow(platform, in, out, err, parallel).Execute(args);
+    return RunFlow(platform, in, out, err).Execute(invocation);
   } catch (const std::exception& failure) {
     out.flush();
     err << "quillmark: " << failure.what() << '\n';
@@ -301,6 +240,47 @@ int Run(const std::vector<std::string>& given_args, Platform& platform, std::ist
     err << "quillmark: unexpected failure\n";
   }
   return kFailure;
+}
+
+// A run that a mode option chose; it sets up no console.
+int RunMode(const Options& options, Platform& platform, std::istream& in, std::ostream& out,
+            std::ostream& err) {
+  try {
+    switch (options.action) {
+      case Action::kMark:
+        return RunMarkMode(options.invocation, platform, out, err);
+      case Action::kReview:
+        return RunReviewMode(options.invocation, options.show_marks, platform, in, out, err);
+      default:
+        return RunUnattended(options, platform, in, out, err);
+    }
+  } catch (const std::exception& failure) {
+    err << "quillmark: " << failure.what() << '\n';
+  } catch (...) {
+    err << "quillmark: unexpected failure\n";
+  }
+  return kFailure;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, Platform& platform, std::istream& in,
+        std::ostream& out, std::ostream& err) {
+  const ParsedOptions parsed = ParseOptions(args);
+  if (!parsed.error.empty()) return UsageError(parsed.error, err);
+  const Options& options = parsed.options;
+  switch (options.action) {
+    case Action::kHelp:
+      out << HelpText();
+      return 0;
+    case Action::kVersion:
+      out << kTitle << " (quillmark " << QUILLMARK_VERSION << ")\n";
+      return 0;
+    case Action::kDialogue:
+      return RunDialogue(options.invocation, platform, in, out, err);
+    default:
+      return RunMode(options, platform, in, out, err);
+  }
 }
 
 }  // namespace quillmark

@@ -5,7 +5,7 @@
 // round comes from a fixed-seed generator, so the same data gives the same
 // model on every run.
 //
-//   mark_train TRAIN.tsv OUTPUT.cpp [--dev DEV.tsv] [--rounds N]
+//   mark_train TRAIN.tsv OUTPUT.cpp [--dev DEV.tsv] [--rounds N] [--prune W]
 
 #include <algorithm>
 #include <array>
@@ -33,6 +33,13 @@ constexpr double kScale = 64.0;  // weight units per perceptron step in the mode
 struct Example {
   quillmark::LineFeatures features;
   std::vector<int> gold;
+  int kind = 0;
+};
+
+struct Guess {
+  int kind = 0;
+  std::vector<int> labels;
+  bool operator==(const Guess&) const = default;
 };
 
 // One reference of the prepared file: its line and the label of each token
@@ -59,6 +66,19 @@ bool ReadExample(const std::string& row, Example& example) {
   quillmark::ComputeFeatures(line, tokens, example.features);
   example.gold.clear();
   for (const quillmark::Token& t : tokens) example.gold.push_back(byte_label[t.begin]);
+  // The kind as the labels tell it; a container label that the kind does
+  // not allow counts as other text.
+  auto has = [&example](Label l) {
+    return std::find(example.gold.begin(), example.gold.end(), static_cast<int>(l)) !=
+           example.gold.end();
+  };
+  const quillmark::Kind kind = has(Label::kJournal)     ? quillmark::Kind::kJournal
+                               : has(Label::kContainer) ? quillmark::Kind::kInWork
+                                                        : quillmark::Kind::kWork;
+  example.kind = static_cast<int>(kind);
+  for (int& g : example.gold) {
+    if (!quillmark::Allows(kind, static_cast<Label>(g))) g = static_cast<int>(Label::kOther);
+  }
   return true;
 }
 
@@ -96,23 +116,26 @@ struct Weights {
   }
 };
 
-std::vector<int> Decode(const Weights& m, const quillmark::LineFeatures& f) {
-  const std::size_t n = f.offsets.size() - 1;
-  std::vector<double> emit(n * L, 0.0), score(n * L);
-  std::vector<int> back(n * L, 0);
-  for (std::size_t t = 0; t < n; ++t) {
-    for (std::uint32_t k = f.offsets[t]; k < f.offsets[t + 1]; ++k) {
-      const auto* w = m.Find(static_cast<std::uint32_t>(f.ids[k]));
-      if (w == nullptr) continue;
-      for (int y = 0; y < L; ++y) emit[t * L + y] += (*w)[static_cast<std::size_t>(y)];
-    }
+double DecodeKind(const Weights& m, const std::vector<double>& emit, std::size_t n, int kind,
+                  std::vector<int>& labels) {
+  std::array<bool, L> allowed{};
+  for (int y = 0; y < L; ++y) {
+    allowed[static_cast<std::size_t>(y)] =
+        quillmark::Allows(static_cast<quillmark::Kind>(kind), static_cast<Label>(y));
   }
-  for (int y = 0; y < L; ++y) score[y] = m.tw[static_cast<std::size_t>(y)] + emit[y];
+  std::vector<double> score(n * L, -1e300);
+  std::vector<int> back(n * L, 0);
+  for (int y = 0; y < L; ++y) {
+    if (allowed[static_cast<std::size_t>(y)])
+      score[y] = m.tw[static_cast<std::size_t>(y)] + emit[y];
+  }
   for (std::size_t t = 1; t < n; ++t) {
     for (int y = 0; y < L; ++y) {
+      if (!allowed[static_cast<std::size_t>(y)]) continue;
       double best = -1e300;
       int arg = 0;
       for (int p = 0; p < L; ++p) {
+        if (!allowed[static_cast<std::size_t>(p)]) continue;
         const double s = score[(t - 1) * L + p] + m.tw[static_cast<std::size_t>((p + 1) * L + y)];
         if (s > best) {
           best = s;
@@ -123,20 +146,64 @@ std::vector<int> Decode(const Weights& m, const quillmark::LineFeatures& f) {
       back[t * L + y] = arg;
     }
   }
-  int y = 0;
-  for (int q = 1; q < L; ++q) {
-    if (score[(n - 1) * L + q] > score[(n - 1) * L + y]) y = q;
+  int y = -1;
+  for (int q = 0; q < L; ++q) {
+    if (allowed[static_cast<std::size_t>(q)] &&
+        (y < 0 || score[(n - 1) * L + q] > score[(n - 1) * L + y])) {
+      y = q;
+    }
   }
-  std::vector<int> labels(n);
+  const double total = score[(n - 1) * L + y];
+  labels.assign(n, 0);
   for (std::size_t t = n; t-- > 0;) {
     labels[t] = y;
     y = back[t * L + y];
   }
-  return labels;
+  return total;
 }
 
-void Update(Weights& m, const Example& e, const std::vector<int>& guess) {
+Guess Decode(const Weights& m, const quillmark::LineFeatures& f) {
+  const std::size_t n = f.offsets.size() - 1;
+  std::vector<double> emit(n * L, 0.0);
+  for (std::size_t t = 0; t < n; ++t) {
+    for (std::uint32_t k = f.offsets[t]; k < f.offsets[t + 1]; ++k) {
+      const auto* w = m.Find(static_cast<std::uint32_t>(f.ids[k]));
+      if (w == nullptr) continue;
+      for (int y = 0; y < L; ++y) emit[t * L + y] += (*w)[static_cast<std::size_t>(y)];
+    }
+  }
+  std::array<double, quillmark::kKindCount> kind_score{};
+  for (std::uint64_t id : f.line_ids) {
+    const auto* w = m.Find(static_cast<std::uint32_t>(id));
+    if (w == nullptr) continue;
+    for (int k = 0; k < quillmark::kKindCount; ++k) {
+      kind_score[static_cast<std::size_t>(k)] += (*w)[static_cast<std::size_t>(k)];
+    }
+  }
+  Guess best;
+  double best_score = -1e301;
+  std::vector<int> labels;
+  for (int k = 0; k < quillmark::kKindCount; ++k) {
+    const double s = DecodeKind(m, emit, n, k, labels) + kind_score[static_cast<std::size_t>(k)];
+    if (s > best_score) {
+      best_score = s;
+      best.kind = k;
+      best.labels = labels;
+    }
+  }
+  return best;
+}
+
+void Update(Weights& m, const Example& e, const Guess& g) {
+  const std::vector<int>& guess = g.labels;
   const std::size_t n = e.gold.size();
+  if (g.kind != e.kind) {
+    for (std::uint64_t id : e.features.line_ids) {
+      const auto key = static_cast<std::uint32_t>(id);
+      m.Add(key, e.kind, 1.0);
+      m.Add(key, g.kind, -1.0);
+    }
+  }
   for (std::size_t t = 0; t < n; ++t) {
     const int prev_gold = t == 0 ? -1 : e.gold[t - 1];
     const int prev_guess = t == 0 ? -1 : guess[t - 1];
@@ -174,8 +241,11 @@ Weights Averaged(const Weights& m) {
 void Evaluate(const Weights& m, const std::vector<Example>& dev) {
   std::array<int, L> right{}, total{};
   int lines_right = 0;
+  int kinds_right = 0;
   for (const Example& e : dev) {
-    const std::vector<int> guess = Decode(m, e.features);
+    const Guess g = Decode(m, e.features);
+    kinds_right += g.kind == e.kind;
+    const std::vector<int>& guess = g.labels;
     lines_right += guess == e.gold;
     for (std::size_t t = 0; t < guess.size(); ++t) {
       ++total[static_cast<std::size_t>(e.gold[t])];
@@ -187,8 +257,9 @@ void Evaluate(const Weights& m, const std::vector<Example>& dev) {
     r += right[static_cast<std::size_t>(y)];
     n += total[static_cast<std::size_t>(y)];
   }
-  std::printf("dev tokens %.2f%%, lines %.2f%% |", 100.0 * r / std::max(n, 1),
-              100.0 * lines_right / std::max<std::size_t>(dev.size(), 1));
+  std::printf("dev tokens %.2f%%, lines %.2f%%, kinds %.2f%% |", 100.0 * r / std::max(n, 1),
+              100.0 * lines_right / std::max<std::size_t>(dev.size(), 1),
+              100.0 * kinds_right / std::max<std::size_t>(dev.size(), 1));
   for (int y = 0; y < L; ++y) {
     std::printf(" %d:%.1f", y,
                 100.0 * right[static_cast<std::size_t>(y)] /
@@ -208,13 +279,14 @@ void Put32(std::string& b, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-std::string Serialize(const Weights& a) {
+// The model's bytes; weights below `prune` in size are left out.
+std::string Serialize(const Weights& a, int prune) {
   std::map<std::uint32_t, std::vector<std::pair<int, int>>> kept;  // sorted: stable output
   for (const auto& [key, w] : a.w) {
     std::vector<std::pair<int, int>> nonzero;
     for (int y = 0; y < L; ++y) {
       const int v = static_cast<int>(w[static_cast<std::size_t>(y)]);
-      if (v != 0) nonzero.emplace_back(y, v);
+      if (std::abs(v) >= std::max(prune, 1)) nonzero.emplace_back(y, v);
     }
     if (!nonzero.empty() && key != 0) kept[key] = std::move(nonzero);
   }
@@ -270,11 +342,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string dev_path;
-  int rounds = 12;
+  int rounds = 10;
+  int prune = 160;
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
     if (opt == "--dev") dev_path = argv[i + 1];
     if (opt == "--rounds") rounds = std::stoi(argv[i + 1]);
+    if (opt == "--prune") prune = std::stoi(argv[i + 1]);
   }
   std::vector<Example> train = ReadExamples(argv[1]);
   std::vector<Example> dev;
@@ -293,8 +367,8 @@ int main(int argc, char** argv) {
     }
     int wrong = 0;
     for (std::size_t i : order) {
-      const std::vector<int> guess = Decode(m, train[i].features);
-      if (guess != train[i].gold) {
+      const Guess guess = Decode(m, train[i].features);
+      if (guess.labels != train[i].gold || guess.kind != train[i].kind) {
         ++wrong;
         Update(m, train[i], guess);
       }
@@ -307,7 +381,7 @@ int main(int argc, char** argv) {
       std::printf("\n");
   }
   const Weights a = Averaged(m);
-  const std::string blob = Serialize(a);
+  const std::string blob = Serialize(a, prune);
   WriteSource(blob, argv[2]);
   std::cout << "model: " << blob.size() << " bytes\n";
   return 0;

@@ -1,0 +1,192 @@
+#include "runflow/run_files.h"
+
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "parsing/line_reader.h"
+#include "runflow/dialogue.h"
+#include "runflow/encoding.h"
+#include "runflow/platform.h"
+
+namespace quillmark {
+
+namespace {
+
+constexpr std::string_view kDefaultSourceName = "ZRW1994-2013test.txt";
+constexpr std::string_view kControlFileName = "Quillmark.txt";
+constexpr std::string_view kSourceExtension = ".txt";
+
+// The dialogue's message for `message` as one line: its lines joined by
+// blanks, the "press ENTER" part and a comma left before it dropped.
+std::string MessageLine(Message message, std::string_view name) {
+  std::istringstream no_answers;
+  std::ostringstream shown;
+  Console console(no_answers, shown);
+  ShowMessage(console, message, name);
+  std::istringstream lines(shown.str());
+  std::string line;
+  std::string joined;
+  while (std::getline(lines, line)) {
+    if (line.find("ENTER") != std::string::npos) break;
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    if (!joined.empty()) joined += ' ';
+    joined += line.substr(first);
+  }
+  while (!joined.empty() && (joined.back() == ',' || joined.back() == ' ')) joined.pop_back();
+  return joined;
+}
+
+// `reason`: the system's, for a file that could not be opened.
+void Tell(std::ostream& err, Message message, std::string_view path, std::string_view reason = {}) {
+  err << "quillmark: " << MessageLine(message, path);
+  // The output-in-use message names its file itself.
+  if (message != Message::kOutputInUse) {
+    err << " (" << path;
+    if (!reason.empty()) err << ": " << reason;
+    err << ')';
+  } else if (!reason.empty()) {
+    err << " (" << reason << ')';
+  }
+  err << '\n';
+}
+
+std::string FolderPart(const Platform& platform, const std::string& path) {
+  const std::size_t end = platform.FolderPartEnd(path);
+  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+// The output written to the stream standard output is.
+class StreamOutput : public OutputFile {
+ public:
+  explicit StreamOutput(std::ostream& out) : out_(out) {}
+  void Write(std::string_view bytes) override {
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out_) throw std::runtime_error("cannot write to standard output");
+  }
+  void Close() override {
+    out_.flush();
+    if (!out_) throw std::runtime_error("cannot write to standard output");
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+}  // namespace
+
+std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& platform,
+                                        std::string_view output_suffix, std::ostream& err) {
+  RunFiles files;
+  // 1. The source: as given, or the built-in name, which must then exist.
+  files.source = invocation.source;
+  if (files.source.empty()) {
+    files.source = kDefaultSourceName;
+    if (!platform.FileExists(files.source)) {
+      Tell(err, Message::kNoSource, files.source);
+      return std::nullopt;
+    }
+  }
+  const std::string folder =
+      files.SourceIsStandardInput() ? std::string() : FolderPart(platform, files.source);
+  const std::string name = files.source.substr(folder.size());
+  if (!files.SourceIsStandardInput() && !name.ends_with(kSourceExtension)) {
+    Tell(err, Message::kExtension, files.source);
+    return std::nullopt;
+  }
+
+  // 2. The control file: as given, or beside the source.
+  files.control =
+      invocation.control.empty() ? folder + std::string(kControlFileName) : invocation.control;
+
+  // 3. The output: as given, or beside the source under the mode's name.
+  if (!invocation.output.empty()) {
+    files.output = invocation.output;
+  } else if (!output_suffix.empty()) {
+    files.output = files.SourceIsStandardInput()
+                       ? std::string("-")
+                       : files.source.substr(0, files.source.size() - kSourceExtension.size()) +
+                             std::string(output_suffix);
+  }
+  return files;
+}
+
+std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platform,
+                                          std::ostream& err) {
+  if (!platform.FileExists(files.control)) {
+    Tell(err, Message::kNoControlFile, files.control);
+    return std::nullopt;
+  }
+  TextInput input = OpenText(platform, files.control);
+  if (!input.file) {
+    Tell(err, Message::kControlInUse, files.control, platform.OpenFailure());
+    return std::nullopt;
+  }
+  LineReader reader(*input.file);
+  ControlLoad load = LoadControlFile(reader);
+  switch (load.error) {
+    case ControlError::kNone:
+      TellUnmappable(input.unmappable(), err);
+      return std::move(load.control);
+    case ControlError::kNoAbbreviationEnd:
+      Tell(err, Message::kControlNoAbbreviationEnd, files.control);
+      break;
+    case ControlError::kStyleCutOff:
+      Tell(err, Message::kControlStyleCutOff, files.control);
+      break;
+    case ControlError::kNoStyleEnd:
+      Tell(err, Message::kControlNoStyleEnd, files.control);
+      break;
+  }
+  return std::nullopt;
+}
+
+TextInput OpenRunSource(const RunFiles& files, Platform& platform, std::istream& in,
+                        std::ostream& err) {
+  if (!files.SourceIsStandardInput()) {
+    TextInput input = OpenText(platform, files.source);
+    if (!input.file) Tell(err, Message::kSourceInUse, files.source, platform.OpenFailure());
+    return input;
+  }
+  std::string bytes;
+  std::string chunk(64 * 1024, '\0');
+  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+    bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) throw std::runtime_error("cannot read standard input");
+  EncodingDetector detector;
+  detector.Feed(bytes);
+  TextInput input;
+  input.file = std::make_unique<StringByteSource>(std::move(bytes));
+  if (detector.Result() != TextEncoding::kWindows1252) {
+    auto converted = std::make_unique<TranscodingSource>(std::move(input.file), detector.Result());
+    input.converted = converted.get();
+    input.file = std::move(converted);
+  }
+  return input;
+}
+
+std::unique_ptr<OutputFile> OpenRunOutput(const RunFiles& files, Platform& platform,
+                                          std::ostream& out, std::ostream& err) {
+  if (files.OutputIsStandardOutput()) return std::make_unique<StreamOutput>(out);
+  // The program never writes over the file it reads, nor its control file.
+  const bool over_source =
+      !files.SourceIsStandardInput() && platform.SameFile(files.output, files.source);
+  if (over_source || platform.SameFile(files.output, files.control)) {
+    Tell(err, Message::kOutputInUse, files.output);
+    return nullptr;
+  }
+  std::unique_ptr<OutputFile> output = platform.OpenForWriting(files.output);
+  if (!output) Tell(err, Message::kOutputInUse, files.output, platform.OpenFailure());
+  return output;
+}
+
+void TellUnmappable(std::size_t count, std::ostream& err) {
+  if (count == 0) return;
+  err << "quillmark: " << count << (count == 1 ? " character" : " characters")
+      << " of the input had no Windows-1252 form and became ?\n";
+}
+
+}  // namespace quillmark

@@ -1,0 +1,79 @@
+#ifndef QUILLMARK_RUNFLOW_RUN_FILES_H_
+#define QUILLMARK_RUNFLOW_RUN_FILES_H_
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "control/control_file.h"
+#include "runflow/invocation.h"
+#include "runflow/text_input.h"
+
+namespace quillmark {
+
+class OutputFile;
+class Platform;
+
+/// The files of a run that asks nothing (every mode chosen by an option).
+/// Such a run enters no folder: every path is taken as the command line
+/// gives it, relative to the current folder.
+///
+/// Failures are told on `err` in one line, "quillmark: " and the text of the
+/// dialogue's message for the same situation (without its "press ENTER"
+/// part), followed by the file's name and the system's reason (when the
+/// platform knows it) in parentheses; the caller then ends with exit
+/// status 1.
+struct RunFiles {
+  /// The source's path, or "-" for standard input.
+  std::string source;
+  /// The control file's path.
+  std::string control;
+  /// The output's path, "-" for standard output; empty when the mode writes
+  /// no file (--list-styles).
+  std::string output;
+
+  bool SourceIsStandardInput() const { return source == "-"; }
+  bool OutputIsStandardOutput() const { return output == "-"; }
+};
+
+/// Settles the files of `invocation`:
+/// - source: as given; without one, "ZRW1994-2013test.txt" in the current
+///   folder, which must exist;
+/// - control: --control, else "Quillmark.txt" in the source's folder (the
+///   current folder when the source is standard input);
+/// - output: -o, else the source's path with its ".txt" replaced by
+///   `output_suffix` (standard output when the source is standard input);
+///   no output when `output_suffix` is empty and -o was not given.
+/// A source file's name must end in ".txt", as in the dialogue. Returns
+/// nullopt after telling the failure on `err`.
+std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& platform,
+                                        std::string_view output_suffix, std::ostream& err);
+
+/// Opens and loads the control file; nullopt after telling the failure.
+std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platform,
+                                          std::ostream& err);
+
+/// Opens the source as the dialogue does (UTF-8 and UTF-16 recognised). A
+/// source on standard input is read from `in` whole first, since its
+/// encoding is known only from all of its bytes. `file` is empty after
+/// telling the failure.
+TextInput OpenRunSource(const RunFiles& files, Platform& platform, std::istream& in,
+                        std::ostream& err);
+
+/// Opens the output for writing: through Platform::OpenForWriting (an
+/// existing file is replaced when Close() succeeds), or `out` for standard
+/// output, whose Close() flushes it and throws when it failed. The source
+/// and the control file are never opened as the output. nullptr after
+/// telling the failure.
+std::unique_ptr<OutputFile> OpenRunOutput(const RunFiles& files, Platform& platform,
+                                          std::ostream& out, std::ostream& err);
+
+/// Tells on `err` how many characters of the input had no Windows-1252
+/// form, when there were any.
+void TellUnmappable(std::size_t count, std::ostream& err);
+
+}  // namespace quillmark
+
+#endif  // QUILLMARK_RUNFLOW_RUN_FILES_H_
