@@ -9,6 +9,7 @@
 #include "control/control_file.h"
 #include "output/name_format.h"
 #include "output/rtf.h"
+#include "output/rtf_escape.h"
 #include "output/split_forms.h"
 #include "output/template_render.h"
 #include "parsing/line_parser.h"
@@ -30,6 +31,7 @@ bool IsReferenceLine(std::string_view line) {
 
 void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceRecord& record,
                  std::string& line, std::string& out) {
+  EscapeSourceBackslashes(record);
   if (!record[kNames].empty()) FormatNames(record[kNames], entry.lines[StyleEntry::kNamesFormat]);
   if (!record[kEditors].empty()) {
     FormatNames(record[kEditors], entry.lines[StyleEntry::kEditorsFormat]);
@@ -37,6 +39,7 @@ void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceR
   LookUpAbbreviation(control.abbreviations, record);
   RenderTemplate(record, entry, line);
   FinishRtfLine(line);
+  BalanceRtfParagraph(line);
   out += line;
   out += kLineEnd;
 }

@@ -110,6 +110,57 @@ TEST(FinishRtfLineTest, LongLineOfEscapes) {
   EXPECT_EQ(line, expected + ".\\par");
 }
 
+struct BalanceCase {
+  std::string_view paragraph, balanced;
+};
+
+// Each case is a finished paragraph; "\par" is written out in both texts.
+TEST(BalanceRtfParagraphTest, BalancedParagraphsStayByteForByte) {
+  constexpr std::string_view kUnchanged[] = {
+      R"(plain text.\par)",
+      R"(\i E. coli\i0  in {\i vitro}.\par)",
+      R"({a{b}c}{}.\par)",
+      R"(a \{ b \} c.\par)",         // control symbols, no group
+      R"(ends in a symbol \\\par)",  // "\\" is a pair, not a lone backslash
+      R"(\endash \'e4 \~ \-.\par)",
+      R"(\par)",
+      "",
+  };
+  for (std::string_view paragraph : kUnchanged) {
+    SCOPED_TRACE(paragraph);
+    std::string text(paragraph);
+    BalanceRtfParagraph(text);
+    EXPECT_EQ(text, paragraph);
+  }
+}
+
+TEST(BalanceRtfParagraphTest, StrayBracesAndAFinalBackslashBecomeText) {
+  constexpr BalanceCase kCases[] = {
+      {R"(A set } closed early.\par)", R"(A set \} closed early.\par)"},
+      {R"(An { open group.\par)", R"(An \{ open group.\par)"},
+      {R"(C:\temp\new data\\par)", R"(C:\temp\new data\\\par)"},  // the last "\" would eat "\par"
+      {R"(three \\\\\par)", R"(three \\\\\par)"},                 // two pairs
+      {R"(odd \\\\par)", R"(odd \\\\\par)"},                      // a pair and a lone one
+      // The innermost open group is closed first; only what is left over
+      // is marked.
+      {R"({a{b}.\par)", R"(\{a{b}.\par)"},
+      {R"({a}}{b.\par)", R"({a}\}\{b.\par)"},
+      {R"(}{.\par)", R"(\}\{.\par)"},
+      {R"(\{ } {\}.\par)", R"(\{ \} \{\}.\par)"},
+      {R"(\\{x.\par)", R"(\\\{x.\par)"},  // "\\" then an open "{"
+      {R"({\i E. coli.\par)", R"(\{\i E. coli.\par)"},
+  };
+  for (const BalanceCase& c : kCases) {
+    SCOPED_TRACE(c.paragraph);
+    std::string text(c.paragraph);
+    BalanceRtfParagraph(text);
+    EXPECT_EQ(text, c.balanced);
+    // Balanced once, a paragraph stays as it is.
+    BalanceRtfParagraph(text);
+    EXPECT_EQ(text, c.balanced);
+  }
+}
+
 // The three output stages together turn the example record into its paragraph.
 TEST(FinishRtfLineTest, FormatRenderFinish) {
   ReferenceRecord record;
