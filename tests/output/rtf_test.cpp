@@ -108,6 +108,12 @@ TEST(FinishRtfLineTest, LongLineOfEscapes) {
   std::string expected;
   for (int i = 0; i < 20000; ++i) expected += "\\'e4";
   EXPECT_EQ(line, expected + ".\\par");
+
+  // One escape at the front of a long line: its end stays (the DOI and the
+  // final period), and so does the clean-up far behind it.
+  line = "M#uller " + std::string(1500, 'x') + " ,, doi 10.1/x .";
+  FinishRtfLine(line);
+  EXPECT_EQ(line, "M\\'fcller " + std::string(1500, 'x') + ", doi 10.1/x.\\par");
 }
 
 struct BalanceCase {
