@@ -9,6 +9,9 @@
 #                         then the stage micro-benchmarks
 #   bench/run.sh curve    growth curves: inputs of size N, 2N, 4N and 8N
 #   bench/run.sh stages   only the stage micro-benchmarks
+#   bench/run.sh review   the review page: --review on 1,250 to 10,000
+#                         references (time, memory, page size) and the page
+#                         of 10,000 loaded in headless Chromium (review.py)
 #
 # Environment: WORK (corpus folder, default /tmp/quillmark-bench), RUNS (runs
 # per median, default 5), BIG (size of the large corpus, default 1000000),
@@ -173,8 +176,11 @@ case $mode in
   stages)
     run_stages
     ;;
+  review)
+    python3 "$here/review.py" --program "$program" --work "$work" --runs "$runs"
+    ;;
   *)
-    echo "usage: bench/run.sh [all|curve|stages]" >&2
+    echo "usage: bench/run.sh [all|curve|stages|review]" >&2
     exit 2
     ;;
 esac

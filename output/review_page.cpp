@@ -73,7 +73,7 @@ body:has(#only-look:checked) .entry:not(.look){display:none}
 .doubt{outline:2px dashed #c00;outline-offset:1px}
 .mk{color:#888;font-family:ui-monospace,monospace;font-size:.9em}
 .fields{border-collapse:collapse;margin:.3em 0 0 1.2em;font-size:.9em}
-.fields th{text-align:left;font-weight:normal;color:#444;padding:.05em .8em .05em 0;white-space:nowrap;vertical-align:top}
+.fields th{text-align:left;font-weight:normal;color:#444;padding:.05em .8em .05em 0;white-space:nowrap;vertical-align:top;min-width:10.5em}
 .fields td{padding:.05em 0;overflow-wrap:anywhere}
 .fields td[data-abbr]::after{content:"  \2192  " attr(data-abbr);color:#555}
 .unsplit{color:#8a4b00;margin:.2em 0 0 1.2em;font-size:.9em}
