@@ -97,11 +97,12 @@ int RunUnattended(const Options& options, Platform& platform, std::istream& in, 
   if (!source.file) return kFailure;
   std::unique_ptr<OutputFile> output = OpenRunOutput(*files, platform, out, err);
   if (!output) return kFailure;
-  LineReader reader(*source.file);
   if (options.action == Action::kExport) {
+    LineReader reader(*source.file);
     ExportDocument(reader, *control, options.export_format, *output);
   } else {
-    ConvertDocument(reader, *control, choice, *output);
+    ConvertDocument(*source.file, *control, choice,
+                    {options.invocation.threads, options.invocation.chunk_size}, *output);
   }
   output->Close();
   TellUnmappable(source.unmappable(), err);
