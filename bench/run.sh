@@ -2,9 +2,10 @@
 # Times Quillmark's conversion path end to end.
 #
 #   bench/run.sh          build the release preset, generate corpora of 1,000
-#                         and 1,000,000 references, time style mode and the
-#                         three split forms on both, compare with `cat` (the
-#                         I/O floor) and, when pandoc is installed, with
+#                         and 1,000,000 references, time style mode, the
+#                         three split forms and the three exports on both,
+#                         compare with `cat` (the I/O floor) and, when
+#                         pandoc is installed, with
 #                         `pandoc --citeproc` on 1,000 and 10,000 records;
 #                         then the stage micro-benchmarks
 #   bench/run.sh curve    growth curves: inputs of size N, 2N, 4N and 8N
@@ -93,6 +94,13 @@ time_corpus() {
     "$(measure "$folder/refs_t.txt" '0\n2\n\n' "$program" "$file")" "$floor"
   row "split 3 (Excel row)" "$n" "$size" \
     "$(measure "$folder/refs.xls" '0\n3\n\n' "$program" "$file")" "$floor"
+  # The exports: one pass in source order, asked for by option.
+  row "export csl-json" "$n" "$size" \
+    "$(measure "$folder/refs.json" '' "$program" --export csl-json "$file")" "$floor"
+  row "export bibtex" "$n" "$size" \
+    "$(measure "$folder/refs.bib" '' "$program" --export bibtex "$file")" "$floor"
+  row "export ris" "$n" "$size" \
+    "$(measure "$folder/refs.ris" '' "$program" --export ris "$file")" "$floor"
   echo
 }
 
