@@ -173,7 +173,7 @@ run_stages() {
 
 build
 mkdir -p "$work"
-echo "Quillmark benchmark: $(nproc) cores here (the program uses at most 8 by default);" \
+echo "Quillmark benchmark: $(nproc) cores here (the program uses at most 16 by default);" \
   "$runs runs per median; program $program"
 echo
 case $mode in
