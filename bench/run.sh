@@ -12,6 +12,9 @@
 #   bench/run.sh mark     --mark on 1,000 and MARK_BIG (default 100,000)
 #                         references without markers, and its growth curve on
 #                         one hostile line of N, 2N, 4N and 8N words
+#   bench/run.sh review   the review page: --review on 1,250 to 10,000
+#                         references (time, memory, page size) and the page
+#                         of 10,000 loaded in headless Chromium (review.py)
 #
 # Environment: WORK (corpus folder, default /tmp/quillmark-bench), RUNS (runs
 # per median, default 5), BIG (size of the large corpus, default 1000000),
@@ -224,8 +227,11 @@ case $mode in
   mark)
     time_mark
     ;;
+  review)
+    python3 "$here/review.py" --program "$program" --work "$work" --runs "$runs"
+    ;;
   *)
-    echo "usage: bench/run.sh [all|curve|stages|mark]" >&2
+    echo "usage: bench/run.sh [all|curve|stages|mark|review]" >&2
     exit 2
     ;;
 esac

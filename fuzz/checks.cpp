@@ -1,6 +1,7 @@
 #include "fuzz/checks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "marking/marker.h"
 #include "output/name_format.h"
 #include "output/rtf.h"
+#include "output/rtf_escape.h"
 #include "output/split_forms.h"
 #include "output/template_render.h"
 #include "parsing/line_parser.h"
@@ -292,6 +294,121 @@ void FinishByRules(std::string& line) {
   line = std::string(Trimmed(line)) + "\\par";
 }
 
+// ------------------------------------------------------- RTF as data
+
+// The paragraph read straight from the rule: its text before "\par" in
+// tokens (a control symbol of a backslash and "{", "}" or a backslash, a
+// lone backslash, an opening or a closing brace, any other byte); each
+// closing brace matched with the nearest unmatched opening one before it; a
+// backslash put before the unmatched braces and a lone backslash at the end.
+std::string BalanceByRules(std::string_view paragraph) {
+  const bool marked = paragraph.ends_with("\\par");
+  const std::string_view body = paragraph.substr(0, paragraph.size() - (marked ? 4 : 0));
+  struct Token {
+    std::size_t at;
+    char kind;  // 's' symbol, '\\' lone backslash, '{', '}', 'x' other
+    bool matched = false;
+  };
+  std::vector<Token> tokens;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '\\' && i + 1 < body.size() &&
+        std::string_view("{}\\").find(body[i + 1]) != std::string_view::npos) {
+      tokens.push_back({i, 's'});
+      ++i;
+    } else if (body[i] == '\\' || body[i] == '{' || body[i] == '}') {
+      tokens.push_back({i, body[i]});
+    } else {
+      tokens.push_back({i, 'x'});
+    }
+  }
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (tokens[k].kind != '}') continue;
+    for (std::size_t j = k; j-- > 0;) {
+      if (tokens[j].kind == '{' && !tokens[j].matched) {
+        tokens[j].matched = tokens[k].matched = true;
+        break;
+      }
+      // Braces inside a matched pair are matched already; the nearest
+      // unmatched "{" is the innermost open group.
+    }
+  }
+  std::string result;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    const bool escape = ((t.kind == '{' || t.kind == '}') && !t.matched) ||
+                        (t.kind == '\\' && k + 1 == tokens.size());
+    if (escape) result += '\\';
+    result += body.substr(t.at, t.kind == 's' ? 2 : 1);
+  }
+  return result + (marked ? "\\par" : "");
+}
+
+// True when a paragraph's text before "\par" closes no group it did not
+// open, leaves none open and does not end in a lone backslash.
+bool Balanced(std::string_view paragraph) {
+  if (paragraph.ends_with("\\par")) paragraph.remove_suffix(4);
+  int depth = 0;
+  for (std::size_t i = 0; i < paragraph.size(); ++i) {
+    const char c = paragraph[i];
+    if (c == '\\') {
+      if (i + 1 == paragraph.size()) return false;
+      if (std::string_view("{}\\").find(paragraph[i + 1]) != std::string_view::npos) ++i;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}' && --depth < 0) {
+      return false;
+    }
+  }
+  return depth == 0;
+}
+
+// Where a backslash of source text begins a kept formatting command, its
+// length (backslash included), else 0. Written out here again on purpose.
+std::size_t KeptCommandAt(std::string_view text, std::size_t at) {
+  static constexpr std::string_view kWords[] = {
+      "i",      "i0",     "b",      "b0",         "ul",        "ul0",
+      "ulnone", "sub",    "super",  "nosupersub", "scaps",     "scaps0",
+      "endash", "emdash", "lquote", "rquote",     "ldblquote", "rdblquote"};
+  const std::string_view rest = text.substr(at + 1);
+  if (rest.empty()) return 0;
+  if (std::string_view("~-_{}\\").find(rest[0]) != std::string_view::npos) return 2;
+  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  if (rest[0] == '\'') return rest.size() >= 3 && hex(rest[1]) && hex(rest[2]) ? 4 : 0;
+  const auto word_byte = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  std::size_t n = 0;
+  while (n < rest.size() && word_byte(rest[n])) ++n;
+  for (std::string_view word : kWords) {
+    if (rest.substr(0, n) == word) return n + 1;
+  }
+  return 0;
+}
+
+// Checks the source-text escaping of `input`: each backslash that begins no
+// kept command gets a second one, nothing else changes, and escaping again
+// changes nothing.
+std::string CheckSourceEscaping(std::string_view input) {
+  std::string expected;
+  for (std::size_t i = 0; i < input.size();) {
+    if (input[i] != '\\') {
+      expected += input[i++];
+      continue;
+    }
+    const std::size_t kept = KeptCommandAt(input, i);
+    expected += kept > 0 ? std::string(input.substr(i, kept)) : "\\\\";
+    i += kept > 0 ? kept : 1;
+  }
+  std::string escaped(input);
+  EscapeSourceBackslashes(escaped);
+  if (escaped != expected) {
+    return "source text escaped as " + Show(escaped) + ", the rules give " + Show(expected);
+  }
+  EscapeSourceBackslashes(escaped);
+  if (escaped != expected) return "escaping twice gave " + Show(escaped);
+  return {};
+}
+
 // -------------------------------------------------------------- the run
 
 constexpr std::string_view kOutputNames[] = {"refs.rtf", "refs_m.txt", "refs_t.txt", "refs.xls"};
@@ -320,6 +437,9 @@ std::string CheckStyleDocument(std::string_view document) {
     if (end == std::string_view::npos) return "unended line in a style document";
     if (!body.substr(0, end).ends_with("\\par")) {
       return "paragraph " + Show(body.substr(0, end)) + " without \\par";
+    }
+    if (!Balanced(body.substr(0, end))) {
+      return "paragraph " + Show(body.substr(0, end)) + " is not balanced";
     }
     body.remove_prefix(end + 2);
   }
@@ -726,7 +846,17 @@ std::string CheckFinishRtfLine(std::string_view input) {
     FinishByRules(expected);
     if (line != expected) return "finished " + Show(line) + ", the rules give " + Show(expected);
   }
-  return {};
+
+  // The finished line made safe for the document: as the rule reads, then
+  // balanced, and unchanged when it was balanced already.
+  std::string balanced = line;
+  BalanceRtfParagraph(balanced);
+  if (const std::string expected = BalanceByRules(line); balanced != expected) {
+    return "balanced " + Show(balanced) + ", the rules give " + Show(expected);
+  }
+  if (!Balanced(balanced)) return "balanced paragraph " + Show(balanced) + " is not balanced";
+  if (Balanced(line) && balanced != line) return "balanced paragraph " + Show(line) + " changed";
+  return CheckSourceEscaping(input);
 }
 
 std::string CheckWholeRun(std::string_view input) {
@@ -800,9 +930,7 @@ std::string CheckWholeRun(std::string_view input) {
   const bool finished = console.ends_with(" Everything done, Press ENTER:");
   if (finished && status != 0) return "finished run with exit status " + std::to_string(status);
   if (changed.size() > 1) return std::to_string(changed.size()) + " files changed";
-  if (!finished && errors.empty() && !changed.empty()) {
-    return "run that ended early changed " + changed.front();
-  }
+  if (!finished && !changed.empty()) return "run that ended early changed " + changed.front();
   if (finished) {
     // An output that existed and was emptied without writes shows as "changed"
     // only when it held bytes; the written document always holds some or is

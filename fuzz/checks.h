@@ -40,7 +40,10 @@ std::string CheckRenderTemplate(std::string_view input);
 /// The input is a rendered line. Checks the "\par" ending, trimmed edges, a
 /// length bound, that a line without punctuation, blanks or "#" only gains
 /// "\par", and (for lines up to 1,024 bytes) the result against a direct
-/// reading of the rules with a plain replace-from-the-start loop.
+/// reading of the rules with a plain replace-from-the-start loop. Then checks
+/// the balancing of the finished paragraph against a direct reading of its
+/// rule (balanced afterwards, unchanged when balanced before), and the input
+/// taken as source text: its backslash escaping against a direct reading.
 std::string CheckFinishRtfLine(std::string_view input);
 
 /// Byte 1 holds flags (argument form, existing outputs, failing writes,

@@ -1,9 +1,11 @@
 #include "output/rtf.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "parsing/text.h"
 
@@ -154,6 +156,9 @@ void ConvertHashEscapes(std::string& line) {
   line.swap(converted);
 }
 
+// The bytes that a backslash turns into a control symbol of their own.
+bool IsRtfSpecial(char c) { return c == '{' || c == '}' || c == '\\'; }
+
 }  // namespace
 
 void FinishRtfLine(std::string& line) {
@@ -173,6 +178,88 @@ void FinishRtfLine(std::string& line) {
   }
   Trim(line);
   line.append("\\par");
+}
+
+void BalanceRtfParagraph(std::string& paragraph) {
+  constexpr std::string_view kParagraphMark = "\\par";
+  const std::size_t body_size = paragraph.ends_with(kParagraphMark)
+                                    ? paragraph.size() - kParagraphMark.size()
+                                    : paragraph.size();
+  const std::string_view body(paragraph.data(), body_size);
+
+  // Without braces only a lone backslash at the end can need a mark. The
+  // backslashes at the end form one run that begins behind a byte of no
+  // control symbol, and read from the left they pair off: the last one is
+  // alone when the run is odd.
+  if (body.find('{') == std::string_view::npos && body.find('}') == std::string_view::npos) {
+    std::size_t run = 0;
+    while (run < body.size() && body[body.size() - 1 - run] == '\\') ++run;
+    if (run % 2 == 1) paragraph.insert(body.size() - 1, 1, '\\');
+    return;
+  }
+
+  // 1. Read the text from the left, counting open groups: a backslash and
+  // "{", "}" or a backslash is a control symbol, passed over whole; any other
+  // backslash is passed over alone. Most paragraphs balance, so this first
+  // reading only tells whether anything is to be marked.
+  std::size_t open = 0;
+  bool marks = false;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c == '\\') {
+      if (i + 1 == body.size()) {
+        marks = true;  // would swallow the paragraph mark
+      } else if (IsRtfSpecial(body[i + 1])) {
+        ++i;
+      }
+    } else if (c == '{') {
+      ++open;
+    } else if (c == '}') {
+      if (open == 0) {
+        marks = true;
+      } else {
+        --open;
+      }
+    }
+  }
+  if (!marks && open == 0) return;
+
+  // 2. Read it again, noting the unmatched "}", the final lone backslash and
+  // the "{" still open at the end.
+  std::vector<std::size_t> opened;  // positions of the open "{" so far
+  std::vector<std::size_t> marked;  // positions that get a backslash
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c == '\\') {
+      if (i + 1 == body.size()) {
+        marked.push_back(i);
+      } else if (IsRtfSpecial(body[i + 1])) {
+        ++i;
+      }
+    } else if (c == '{') {
+      opened.push_back(i);
+    } else if (c == '}') {
+      if (opened.empty()) {
+        marked.push_back(i);
+      } else {
+        opened.pop_back();
+      }
+    }
+  }
+  marked.insert(marked.end(), opened.begin(), opened.end());
+  std::sort(marked.begin(), marked.end());
+
+  // 3. The backslashes go in, in text order; the paragraph mark follows again.
+  std::string balanced;
+  balanced.reserve(paragraph.size() + marked.size());
+  std::size_t copied = 0;
+  for (const std::size_t at : marked) {
+    balanced.append(paragraph, copied, at - copied);
+    balanced += '\\';
+    copied = at;
+  }
+  balanced.append(paragraph, copied, std::string::npos);
+  paragraph.swap(balanced);
 }
 
 }  // namespace quillmark

@@ -21,6 +21,17 @@ inline constexpr std::string_view kRtfTrailer = "\\par}";
 /// before its last to delete and passes as it stands.
 void FinishRtfLine(std::string& line);
 
+/// Keeps a finished paragraph (a text ending in "\par") from cutting the
+/// document short. Its text before "\par" is read from the left, counting
+/// open groups: a backslash followed by "{", "}" or a backslash is a control
+/// symbol and is passed over whole, any other backslash alone; "{" opens a
+/// group and "}" closes the innermost open one. A backslash is put before
+/// every "}" that closes no group, every "{" still open at the end, and a
+/// backslash that is the text's last byte outside a control symbol, so each
+/// shows as itself. A paragraph that balances and does not end in such a
+/// backslash is left byte for byte as it is.
+void BalanceRtfParagraph(std::string& paragraph);
+
 }  // namespace quillmark
 
 #endif  // QUILLMARK_OUTPUT_RTF_H_

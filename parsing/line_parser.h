@@ -29,14 +29,16 @@ void TakeMarkedText(std::string& working, std::string_view marker, std::string& 
 
 /// Moves the first number after the first `marker` in `working`, with the
 /// letters and digits attached to it, into `field`; the marker stays. When no
-/// digit follows the marker anywhere, `working` is cut right after the
-/// marker's asterisk and `field` becomes empty.
+/// digit follows the marker anywhere, `field` becomes empty and the marker
+/// leaves `working` with its own text, up to the next asterisk (which stays).
 /// REQUIRES: the last byte of `working` is not a digit.
 void TakeMarkedNumber(std::string& working, std::string_view marker, std::string& field);
 
 /// When `field` is empty, moves the last number among the last 12 bytes of
-/// `working` (with one letter directly before it) into `field`, and deletes
-/// the |prefix|+2 bytes before it when they hold `prefix`.
+/// `working` (with one letter directly before it) into `field`. When the
+/// |prefix|+2 bytes before it hold `prefix`, deletes from the start of the
+/// word that holds it, with the blanks before that word, up to the number;
+/// bytes of those |prefix|+2 that belong to an earlier word stay.
 void TakeTrailingNumber(std::string& working, std::string_view prefix, std::string& field);
 
 }  // namespace quillmark

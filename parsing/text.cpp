@@ -150,11 +150,15 @@ void ReplaceAll(std::string& text, std::string_view search, std::string_view rep
   // text before `from` holds none (see below).
   const std::size_t n = search.size();
   const bool finds_itself = replacement.find(search) != std::string_view::npos;
-  std::string out;
+  // A scratch text reused from call to call; it trades buffers with `text`
+  // at the end, so neither allocates once their capacity has grown.
+  thread_local std::string out;
+  out.clear();
   out.reserve(text.size());
   out.append(text, 0, found);
   std::size_t cursor = found;
   std::size_t from = found;
+  std::size_t next = found;  // an occurrence in `text` already found, or npos
   const auto byte_at = [&](std::size_t k) {
     return k < out.size() ? out[k] : text[cursor + (k - out.size())];
   };
@@ -177,7 +181,8 @@ void ReplaceAll(std::string& text, std::string_view search, std::string_view rep
       }
     }
     if (p == std::string::npos) {
-      const std::size_t q = FindBytes(text, search, cursor);
+      const std::size_t q = next != std::string::npos ? next : FindBytes(text, search, cursor);
+      next = std::string::npos;
       if (q == std::string::npos) break;
       out.append(text, cursor, q - cursor);
       cursor = q;
@@ -186,12 +191,13 @@ void ReplaceAll(std::string& text, std::string_view search, std::string_view rep
 
     // 2. The occurrence becomes the replacement; what followed it stays.
     const std::size_t end = p + n;
-    std::string kept_of_out;
-    if (end < out.size()) kept_of_out.assign(out, end, std::string::npos);
-    if (end > out.size()) cursor += end - out.size();
-    out.resize(p);
-    out.append(replacement);
-    out.append(kept_of_out);
+    if (end <= out.size()) {
+      out.replace(p, n, replacement);
+    } else {
+      cursor += end - out.size();
+      out.resize(p);
+      out.append(replacement);
+    }
 
     // 3. The text before p held no occurrence, so a new one (formed with
     // the replacement) cannot start earlier than |search| - 1 bytes before

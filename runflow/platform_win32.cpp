@@ -130,9 +130,13 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   }
   win32::RemovePendingFiles();
   RestoreFoundConsole();
+  // On a console the line starts after the "^C" the console has shown.
   static constexpr char kLine[] = "\r\nquillmark: interrupted\r\n";
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  const std::size_t skip = GetConsoleMode(err, &mode) ? 0 : 2;
   DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), kLine, sizeof kLine - 1, &written, nullptr);
+  WriteFile(err, kLine + skip, static_cast<DWORD>(sizeof kLine - 1 - skip), &written, nullptr);
   TerminateProcess(GetCurrentProcess(), 130);
   return TRUE;
 }

@@ -155,6 +155,19 @@ std::string NewFileName(const std::string& target, unsigned long long random) {
   return folder + base + tail;
 }
 
+// `path` from the root, so that the interrupt handler finds it whatever the
+// current folder is by then.
+std::string FullPath(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  std::string folder(4096, '\0');
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return path;
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::strlen(folder.c_str()));
+  return folder + '/' + path;
+}
+
 unsigned long long NextRandom() {
   static std::atomic<unsigned long long> state{std::random_device{}()};
   return state.fetch_add(0x9e3779b97f4a7c15ULL) * 0xbf58476d1ce4e5b9ULL >> 16;
@@ -214,7 +227,7 @@ std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& rea
       reason = std::strerror(errno);
       return nullptr;
     }
-    const int slot = RememberPendingFile(new_path);
+    const int slot = RememberPendingFile(FullPath(new_path));
     return std::make_unique<ReplacingOutput>(fd, slot, new_path, target, path, keep_mode, mode);
   }
   reason = std::strerror(EEXIST);

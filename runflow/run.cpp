@@ -14,6 +14,7 @@
 #include "runflow/mark_mode.h"
 #include "runflow/options.h"
 #include "runflow/platform.h"
+#include "runflow/review_mode.h"
 #include "runflow/text_input.h"
 #include "runflow/unattended.h"
 
@@ -86,8 +87,8 @@ class RunFlow {
       return Fail(Message::kOutputInUse, output_name);
     }
 
-    LineReader source(*source_file.file);
-    ConvertDocument(source, *control, *choice, *output);
+    ConvertDocument(*source_file.file, *control, *choice,
+                    {invocation.threads, invocation.chunk_size}, *output);
     output->Close();
     unmappable_ += source_file.unmappable();
     source_file.file.reset();
@@ -249,8 +250,7 @@ int RunMode(const Options& options, Platform& platform, std::istream& in, std::o
       case Action::kMark:
         return RunMarkMode(options.invocation, platform, out, err);
       case Action::kReview:
-        err << "quillmark: --review is not available in this build\n";
-        return kUsageError;
+        return RunReviewMode(options.invocation, options.show_marks, platform, in, out, err);
       default:
         return RunUnattended(options, platform, in, out, err);
     }

@@ -99,8 +99,8 @@ int RunUnattended(const Options& options, Platform& platform, std::istream& in, 
   if (!source.file) return kFailure;
   std::unique_ptr<OutputFile> output = OpenRunOutput(*files, platform, out, err);
   if (!output) return kFailure;
-  LineReader reader(*source.file);
-  ConvertDocument(reader, *control, choice, *output);
+  ConvertDocument(*source.file, *control, choice,
+                  {options.invocation.threads, options.invocation.chunk_size}, *output);
   output->Close();
   TellUnmappable(source.unmappable(), err);
   return 0;

@@ -40,6 +40,18 @@ struct PendingFile {
 constexpr int kSlots = 8;
 PendingFile pending_files[kSlots];
 
+// Held while a new file is created and remembered, and by the control
+// handler while it removes them, so that no new file escapes the handler.
+SRWLOCK pending_lock = SRWLOCK_INIT;
+
+class PendingLockHeld {
+ public:
+  PendingLockHeld() { AcquireSRWLockExclusive(&pending_lock); }
+  ~PendingLockHeld() { ReleaseSRWLockExclusive(&pending_lock); }
+  PendingLockHeld(const PendingLockHeld&) = delete;
+  PendingLockHeld& operator=(const PendingLockHeld&) = delete;
+};
+
 int RememberPendingFile(const std::wstring& path) {
   if (path.size() >= 32768) return -1;
   for (int slot = 0; slot < kSlots; ++slot) {
@@ -226,6 +238,7 @@ std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& rea
 
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::wstring new_path = NewFileName(target, NextRandom());
+    PendingLockHeld held;
     // Others may read the new file; deleting it is allowed so that an
     // interrupt can remove it while it is open.
     HANDLE handle =
@@ -245,6 +258,7 @@ std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& rea
 }
 
 void RemovePendingFiles() {
+  PendingLockHeld held;
   for (PendingFile& file : pending_files) {
     if (file.used.load()) DeleteFileW(file.path);
   }

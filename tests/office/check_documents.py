@@ -17,7 +17,9 @@ CSV. The checks then look at that rendered text:
     code ("i", "b") asks for and no other, the subscript of H#<2#=O is a
     subscript, and every paragraph ends in plain type (the emphasis closes);
   * the spreadsheet has the header row and seven cells in every row, with
-    the unabbreviated split fields of each journal article.
+    the unabbreviated split fields of each journal article;
+  * a list whose references hold stray braces, backslashes and RTF commands
+    (the e2e case style_text_is_data) shows every reference, each as typed.
 
 Exit status: 0 when all checks pass, 1 when one fails, 77 when LibreOffice
 is not installed (the test is then reported as skipped).
@@ -243,6 +245,30 @@ def Shown(text):
 
 
 # ---------------------------------------------------------------------------
+# A list whose references hold braces, backslashes and RTF commands, and what
+# a reader sees of each, in style 1. A stray "}" or "{" and every backslash
+# that is no formatting command show as typed; formatting commands typed on
+# purpose (\i, {\i ...}, \b, \'e9, \~ a no-break space) format, and balanced
+# braces are groups.
+
+TEXT_IS_DATA_CASE = "style_text_is_data"
+TEXT_IS_DATA_SHOWN = [
+    "Oak, A. (2001). A set } closed early. J. Cells 12, 34\u201356.",
+    "Elm, B. (2002). An { open group. J. Cells 13, 1\u20139.",
+    "Ash, C. (2003). Files in C:\\temp\\new data. J. Cells 14, 2\u20138.",
+    "Fir, D. (2004). Growth of E. coli in vitro cultures. J. Cells 15, 3\u20137.",
+    'Yew, E. (2005). Click \\field\\fldinst HYPERLINK "https://example.org/"'
+    "\\fldrslt here now. J. Cells 16, 4\u20136.",
+    "Bay, F. (2006). Break\\par here and \\page there\\object. J. Cells 17, "
+    "5\u20139.",
+    "Pine, G. (2007). Caf\u00e9 and M\u00fcller\u00a0tests bold. J. Cells 18, 1\u20132.",
+    "Lime, H. (2008). Closed } and {opened again. J. Cells 19, 3\u20134.",
+    "Note to self: check the {unclosed reference*",
+    "Reed, I. (2009). Last words of the list. J. Cells 20, 5\u20136.",
+]
+
+
+# ---------------------------------------------------------------------------
 # The control file: abbreviation table and styles.
 
 
@@ -310,6 +336,15 @@ def RunProgram(program, examples, folder, answers):
     result = subprocess.run([program], cwd=folder, input=answers.encode(),
                             capture_output=True, timeout=60, check=False)
     return result.stdout.decode("cp1252", "replace")
+
+
+def RunCase(program, case, folder):
+    """Runs the program on an e2e case's refs.txt with the case's answers."""
+    shutil.copytree(case, folder, ignore=shutil.ignore_patterns("expected*"))
+    answers = (case / "answers.txt").read_bytes()
+    subprocess.run([program, "refs.txt"], cwd=folder, input=answers,
+                   capture_output=True, timeout=60, check=False)
+    return folder / "refs.rtf"
 
 
 def RunSoffice(soffice, profile, outdir, arguments, files):
@@ -586,6 +621,8 @@ def main():
     parser.add_argument("--program", required=True, type=pathlib.Path)
     parser.add_argument("--examples", required=True, type=pathlib.Path)
     parser.add_argument("--work", required=True, type=pathlib.Path)
+    parser.add_argument("--cases", required=True, type=pathlib.Path,
+                        help="the e2e case folders")
     args = parser.parse_args()
 
     soffice = shutil.which("soffice") or shutil.which("libreoffice")
@@ -638,11 +675,19 @@ def main():
     if not sheet.is_file():
         print(f"FAIL: split form 3 wrote no {sheet.name}")
         return 1
+    made = RunCase(program, args.cases / TEXT_IS_DATA_CASE,
+                   work / "run_text_is_data")
+    if not made.is_file():
+        print(f"FAIL: the case {TEXT_IS_DATA_CASE} wrote no {made.name}")
+        return 1
+    text_is_data = rtf_dir / "text_is_data.rtf"
+    shutil.copy(made, text_is_data)
 
     profile = work / "office-profile"
     logs = [
         RunSoffice(soffice, profile, text_dir,
-                   ["--convert-to", "txt:Text (encoded):UTF8"], rtf_files),
+                   ["--convert-to", "txt:Text (encoded):UTF8"],
+                   rtf_files + [text_is_data]),
         RunSoffice(soffice, profile, html_dir, ["--convert-to", "html"],
                    rtf_files),
         # Tab-separated, quote ", Windows-1252, from line 1; out as UTF-8.
@@ -661,6 +706,13 @@ def main():
             return 1
         CheckStyleText(checker, style, ReadText(text))
         CheckStyleHtml(checker, style, ReadHtml(page))
+    shown = text_dir / "text_is_data.txt"
+    if not shown.is_file():
+        print(f"FAIL: LibreOffice did not convert {text_is_data.name}\n" + logs[0])
+        return 1
+    lines = ReadText(shown)
+    checker.Expect(lines == TEXT_IS_DATA_SHOWN, TEXT_IS_DATA_CASE,
+                   f"shows {lines}, expected {TEXT_IS_DATA_SHOWN}")
     table = sheet_dir / f"{SOURCE}.csv"
     if not table.is_file():
         print(f"FAIL: LibreOffice did not convert {sheet.name}\n" + logs[2])

@@ -108,6 +108,63 @@ TEST(FinishRtfLineTest, LongLineOfEscapes) {
   std::string expected;
   for (int i = 0; i < 20000; ++i) expected += "\\'e4";
   EXPECT_EQ(line, expected + ".\\par");
+
+  // One escape at the front of a long line: its end stays (the DOI and the
+  // final period), and so does the clean-up far behind it.
+  line = "M#uller " + std::string(1500, 'x') + " ,, doi 10.1/x .";
+  FinishRtfLine(line);
+  EXPECT_EQ(line, "M\\'fcller " + std::string(1500, 'x') + ", doi 10.1/x.\\par");
+}
+
+struct BalanceCase {
+  std::string_view paragraph, balanced;
+};
+
+// Each case is a finished paragraph; "\par" is written out in both texts.
+TEST(BalanceRtfParagraphTest, BalancedParagraphsStayByteForByte) {
+  constexpr std::string_view kUnchanged[] = {
+      R"(plain text.\par)",
+      R"(\i E. coli\i0  in {\i vitro}.\par)",
+      R"({a{b}c}{}.\par)",
+      R"(a \{ b \} c.\par)",         // control symbols, no group
+      R"(ends in a symbol \\\par)",  // "\\" is a pair, not a lone backslash
+      R"(\endash \'e4 \~ \-.\par)",
+      R"(\par)",
+      "",
+  };
+  for (std::string_view paragraph : kUnchanged) {
+    SCOPED_TRACE(paragraph);
+    std::string text(paragraph);
+    BalanceRtfParagraph(text);
+    EXPECT_EQ(text, paragraph);
+  }
+}
+
+TEST(BalanceRtfParagraphTest, StrayBracesAndAFinalBackslashBecomeText) {
+  constexpr BalanceCase kCases[] = {
+      {R"(A set } closed early.\par)", R"(A set \} closed early.\par)"},
+      {R"(An { open group.\par)", R"(An \{ open group.\par)"},
+      {R"(C:\temp\new data\\par)", R"(C:\temp\new data\\\par)"},  // the last "\" would eat "\par"
+      {R"(three \\\\\par)", R"(three \\\\\par)"},                 // two pairs
+      {R"(odd \\\\par)", R"(odd \\\\\par)"},                      // a pair and a lone one
+      // The innermost open group is closed first; only what is left over
+      // is marked.
+      {R"({a{b}.\par)", R"(\{a{b}.\par)"},
+      {R"({a}}{b.\par)", R"({a}\}\{b.\par)"},
+      {R"(}{.\par)", R"(\}\{.\par)"},
+      {R"(\{ } {\}.\par)", R"(\{ \} \{\}.\par)"},
+      {R"(\\{x.\par)", R"(\\\{x.\par)"},  // "\\" then an open "{"
+      {R"({\i E. coli.\par)", R"(\{\i E. coli.\par)"},
+  };
+  for (const BalanceCase& c : kCases) {
+    SCOPED_TRACE(c.paragraph);
+    std::string text(c.paragraph);
+    BalanceRtfParagraph(text);
+    EXPECT_EQ(text, c.balanced);
+    // Balanced once, a paragraph stays as it is.
+    BalanceRtfParagraph(text);
+    EXPECT_EQ(text, c.balanced);
+  }
 }
 
 // The three output stages together turn the example record into its paragraph.

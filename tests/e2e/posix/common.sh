@@ -1,10 +1,23 @@
 # Shared by the POSIX run tests: arguments, a fresh work folder, a generated
 # source, and the checks every test makes.
-#   $1 the program, $2 a control file, $3 the work folder
+#   $1 the program, $2 a control file, $3 the work folder,
+#   $4 (optional) the emulator that runs the program (Wine for a Windows build)
 set -eu
 program=$1
 control=$2
 work=$3
+emulator=${4:-}
+
+# Runs the program, through the emulator when there is one.
+quillmark() {
+  if [ -n "$emulator" ]; then "$emulator" "$program" "$@"; else "$program" "$@"; fi
+}
+
+# The same in place of the calling shell: a background job of this is the
+# program itself, so its exit status and its signals are the program's.
+exec_quillmark() {
+  if [ -n "$emulator" ]; then exec "$emulator" "$program" "$@"; else exec "$program" "$@"; fi
+}
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"

@@ -10,7 +10,7 @@ mkdir expected
 cp Quillmark.txt expected/
 references 20000 >expected/a.txt
 references 30000 | sed 's/Title/Heading/' >expected/b.txt
-(cd expected && printf '1\n\n' | "$program" a.txt >/dev/null && printf '1\n\n' | "$program" b.txt >/dev/null)
+(cd expected && printf '1\n\n' | quillmark a.txt >/dev/null && printf '1\n\n' | quillmark b.txt >/dev/null)
 
 mkfifo a.txt b.txt
 printf 'old\r\n' >same.rtf
@@ -21,9 +21,9 @@ writer_a=$!
 (cat expected/b.txt; touch b.sent; sleep 60) >b.txt &
 writer_b=$!
 # Each run: style 1, the name "same" for its output, ENTER to replace it.
-printf '1\nsame\n\n\n' | "$program" a.txt >console_a.txt 2>stderr_a.txt &
+printf '1\nsame\n\n\n' | exec_quillmark a.txt >console_a.txt 2>stderr_a.txt &
 run_a=$!
-printf '1\nsame\n\n\n' | "$program" b.txt >console_b.txt 2>stderr_b.txt &
+printf '1\nsame\n\n\n' | exec_quillmark b.txt >console_b.txt 2>stderr_b.txt &
 run_b=$!
 
 for _ in $(seq 1 400); do

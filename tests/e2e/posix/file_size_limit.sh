@@ -8,7 +8,7 @@ references 20000 >refs.txt
 
 run_limited() {
   status=0
-  (trap '' XFSZ; ulimit -f 64; printf "$1" | "$program" refs.txt >console.txt 2>stderr.txt) ||
+  (trap '' XFSZ; ulimit -f 64; printf "$1" | quillmark refs.txt >console.txt 2>stderr.txt) ||
     status=$?
 }
 
@@ -29,7 +29,7 @@ cmp -s refs.rtf before.rtf || fail "the earlier refs.rtf was changed"
 no_new_files_left
 
 # Without the limit the same run writes the whole document.
-printf '1\n\n\n' | "$program" refs.txt >console.txt 2>stderr.txt || fail "unlimited run failed"
+printf '1\n\n\n' | quillmark refs.txt >console.txt 2>stderr.txt || fail "unlimited run failed"
 [ "$(wc -c <refs.rtf)" -gt 65536 ] || fail "the document is smaller than the limit"
 tail -c 7 refs.rtf | grep -q '\\par}' || fail "the document has no trailer"
 no_new_files_left

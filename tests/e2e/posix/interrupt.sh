@@ -22,15 +22,18 @@ wait_for_new_file() {
 mkfifo refs.txt
 printf 'yesterday\r\n' >refs.rtf
 cp refs.rtf before.rtf
-for signal in INT TERM HUP; do
+# Windows knows only the interrupt (Wine turns SIGINT into Ctrl-C).
+signals="INT TERM HUP"
+if [ -n "$emulator" ]; then signals="INT"; fi
+for signal in $signals; do
   expected=$((128 + $(kill -l "$signal")))
   (references 30000; sleep 60) >refs.txt &
   writer=$!
   printf '1\n\n\n' >answers.txt
-  "$program" refs.txt <answers.txt >console.txt 2>stderr.txt &
+  exec_quillmark refs.txt <answers.txt >console.txt 2>stderr.txt &
   run=$!
   wait_for_new_file refs.rtf
-  kill "-$signal" "$run"
+  kill "-$signal" -- "-$run"
   status=0
   wait "$run" || status=$?
   kill -- "-$writer" 2>/dev/null || true
@@ -47,14 +50,14 @@ references 10 >list.txt
 mkfifo typed
 sleep 60 >typed &
 holder=$!
-"$program" list.txt <typed >console.txt 2>stderr.txt &
+exec_quillmark list.txt <typed >console.txt 2>stderr.txt &
 run=$!
 for _ in $(seq 1 400); do
   if grep -q 'Write the number' console.txt 2>/dev/null; then break; fi
   sleep 0.05
 done
 grep -q 'Write the number' console.txt || fail "the style prompt did not show"
-kill -INT "$run"
+kill -INT -- "-$run"
 status=0
 wait "$run" || status=$?
 kill "$holder" 2>/dev/null || true
@@ -62,4 +65,24 @@ kill "$holder" 2>/dev/null || true
 one_error_line stderr.txt '^quillmark: interrupted'
 [ ! -e list.rtf ] || fail "a file was written"
 no_new_files_left
+
+# On a terminal (script(1) gives one) the set-up changed the colours and the
+# title: the interrupt puts them back before the program ends.
+if [ -z "$emulator" ] && command -v script >/dev/null; then
+  sleep 60 >typed &
+  holder=$!
+  script -q -f -c "echo \$\$ >pid; exec '$program' list.txt" terminal.log <typed >/dev/null &
+  session=$!
+  for _ in $(seq 1 400); do
+    if grep -q 'Write the number' terminal.log 2>/dev/null; then break; fi
+    sleep 0.05
+  done
+  grep -q 'Write the number' terminal.log || fail "the style prompt did not show on the terminal"
+  kill -INT "$(cat pid)"
+  wait "$session" || true
+  kill "$holder" 2>/dev/null || true
+  grep -q -a $'\033\[0m\033\[23;0t' terminal.log || fail "the terminal was not restored"
+  grep -q -a 'quillmark: interrupted (SIGINT)' terminal.log || fail "no interrupt line on the terminal"
+  rm pid terminal.log
+fi
 echo "ok"
