@@ -13,14 +13,17 @@ namespace quillmark {
 class OutputFile;
 
 /// Converts the next reference of a source: reads it from `source` (one
-/// reference line with the short lines before it, or a whole "***" table
-/// block) and appends its output to `out`. Returns false, having appended
-/// nothing, when the source holds no further reference. Called only while
-/// `source` is not at its end.
+/// reference line with the lines before it that are none, or a whole "***"
+/// table block; a mode that copies every line may read one line) and
+/// appends its output to `out`. Returns false, having appended nothing, when
+/// the source holds no further reference. Called only while `source` is not
+/// at its end; each chunk of the source gets a LineReader of its own.
 ///
-/// One conversion serves one thread; it may keep scratch state between calls
-/// but must give each reference's bytes from that reference alone, so that a
-/// reference converts the same whatever was converted before it.
+/// One conversion serves one thread and converts chunks from anywhere in the
+/// source, so each reference's bytes must come from that reference alone.
+/// Scratch texts may be kept between calls; state that decides the output
+/// may not outlast a reference-table block: every chunk begins outside a
+/// block, and only the last chunk of the input can end inside one.
 using ReferenceConversion = std::function<bool(LineReader& source, std::string& out)>;
 
 /// Makes the conversion of one thread; called on the calling thread, once
