@@ -18,7 +18,7 @@ std::size_t StringByteSource::Read(char* buffer, std::size_t capacity) {
 }
 
 LineReader::LineReader(ByteSource& source)
-    : source_(source), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+    : source_(source), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 bool LineReader::Fill() {
   if (ended_) return false;

@@ -1,6 +1,7 @@
 #include "runflow/conversion.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,13 +16,11 @@
 #include "parsing/line_reader.h"
 #include "parsing/reference_record.h"
 #include "parsing/text.h"
-#include "runflow/platform.h"
 
 namespace quillmark {
 
 namespace {
 
-constexpr std::size_t kFlushSize = 64 * 1024;
 constexpr std::string_view kTableStart = "***";
 
 // A line of at least three bytes, not all of them blanks or control bytes.
@@ -87,43 +86,68 @@ bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& reco
   return true;
 }
 
-void ConvertDocument(LineReader& source, const ControlFile& control, RunChoice choice,
-                     OutputFile& output) {
-  const bool style_mode = choice.run_mode > 0;
-  const StyleEntry* entry =
-      style_mode ? &control.styles[static_cast<std::size_t>(choice.run_mode - 1)] : nullptr;
+namespace {
 
-  std::string out;
-  out.reserve(kFlushSize + 4096);
-  if (style_mode) {
-    out += kRtfHeader;
-    out += kLineEnd;
+// The conversion loop's step for one reference, in the chosen form. Holds
+// the scratch texts of one thread; `control` must outlive it.
+// REQUIRES: a style `run_mode` names an entry of `control.styles`.
+class ReferenceConverter {
+ public:
+  ReferenceConverter(const ControlFile& control, RunChoice choice);
+
+  // Reads the next reference of `source` (reference lines, marked
+  // paragraphs and reference-table blocks; lines that are no reference line
+  // are passed over)
+  // and appends its record in the chosen form to `out`. False, with nothing
+  // appended, when the source ends first.
+  bool ConvertNext(LineReader& source, std::string& out);
+
+ private:
+  const ControlFile& control_;
+  const StyleEntry* style_;  // the chosen style; nullptr in split mode
+  int split_form_;
+  std::string line_;
+  std::string rendered_;
+  ReferenceRecord record_;
+};
+
+ReferenceConverter::ReferenceConverter(const ControlFile& control, RunChoice choice)
+    : control_(control),
+      style_(choice.run_mode > 0 ? &control.styles[static_cast<std::size_t>(choice.run_mode - 1)]
+                                 : nullptr),
+      split_form_(choice.split_form) {}
+
+bool ReferenceConverter::ConvertNext(LineReader& source, std::string& out) {
+  if (!ReadNextRecord(source, line_, record_)) return false;
+  if (style_ != nullptr) {
+    StyleRecord(control_, *style_, record_, rendered_, out);
+  } else {
+    SplitRecord(split_form_, record_, out);
+  }
+  return true;
+}
+
+}  // namespace
+
+void ConvertDocument(ByteSource& source, const ControlFile& control, RunChoice choice,
+                     const ParallelOptions& options, OutputFile& output) {
+  std::string header;
+  std::string trailer;
+  if (choice.run_mode > 0) {
+    header = std::string(kRtfHeader) + std::string(kLineEnd);
+    trailer = std::string(kRtfTrailer) + std::string(kLineEnd);
   } else if (choice.split_form == 3) {
-    out += kExcelHeaderRow;
-    out += kLineEnd;
+    header = std::string(kExcelHeaderRow) + std::string(kLineEnd);
   }
-
-  std::string line;
-  std::string rendered;
-  ReferenceRecord record;
-  while (!source.AtEnd()) {
-    if (!ReadNextRecord(source, line, record)) break;
-    if (style_mode) {
-      StyleRecord(control, *entry, record, rendered, out);
-    } else {
-      SplitRecord(choice.split_form, record, out);
-    }
-    if (out.size() >= kFlushSize) {
-      output.Write(out);
-      out.clear();
-    }
-  }
-
-  if (style_mode) {
-    out += kRtfTrailer;
-    out += kLineEnd;
-  }
-  output.Write(out);
+  ConvertInOrder(
+      source, header, trailer,
+      [&] {
+        auto converter = std::make_shared<ReferenceConverter>(control, choice);
+        return [converter](LineReader& reader, std::string& out) {
+          return converter->ConvertNext(reader, out);
+        };
+      },
+      options, output);
 }
 
 }  // namespace quillmark

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "runflow/parallel.h"
+
 namespace quillmark {
 
 class LineReader;
@@ -35,11 +37,13 @@ bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& reco
 
 /// Writes the whole output document: the header of the chosen form, one
 /// record per reference of `source` (reference lines, marked paragraphs and
-/// reference-table blocks), and the RTF trailer in style mode. Streams: one
-/// record at a time, output written in chunks. Throws what `output` throws.
+/// reference-table blocks), and the RTF trailer in style mode. The
+/// references are converted on `options.threads` threads with the same
+/// bytes, writes and failures as the sequential run (see ConvertInOrder).
+/// Throws what reading `source` or writing `output` throws.
 /// REQUIRES: a style `run_mode` names an entry of `control.styles`.
-void ConvertDocument(LineReader& source, const ControlFile& control, RunChoice choice,
-                     OutputFile& output);
+void ConvertDocument(ByteSource& source, const ControlFile& control, RunChoice choice,
+                     const ParallelOptions& options, OutputFile& output);
 
 }  // namespace quillmark
 

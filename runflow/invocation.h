@@ -1,6 +1,7 @@
 #ifndef QUILLMARK_RUNFLOW_INVOCATION_H_
 #define QUILLMARK_RUNFLOW_INVOCATION_H_
 
+#include <cstddef>
 #include <string>
 
 namespace quillmark {
@@ -20,6 +21,10 @@ struct Invocation {
   std::string control;
   /// --threads; 0 lets the program choose.
   int threads = 0;
+  /// --chunk-size, not shown in the help: bytes of source per chunk of the
+  /// parallel conversion, so that tests can cut small inputs into many
+  /// chunks; 0 for the usual size.
+  std::size_t chunk_size = 0;
 };
 
 }  // namespace quillmark

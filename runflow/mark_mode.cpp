@@ -6,11 +6,13 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "marking/marker.h"
 #include "parsing/line_reader.h"
 #include "runflow/dialogue.h"
 #include "runflow/invocation.h"
+#include "runflow/parallel.h"
 #include "runflow/platform.h"
 #include "runflow/text_input.h"
 
@@ -21,7 +23,6 @@ namespace {
 constexpr std::string_view kDefaultSourceName = "ZRW1994-2013test.txt";
 constexpr std::string_view kTableStart = "***";
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kFlushSize = 64 * 1024;
 
 struct Tally {
   std::size_t references = 0;
@@ -37,42 +38,63 @@ int Fail(std::ostream& err, Message message, std::string_view name = {}) {
   return 1;
 }
 
-// Copies the source line by line into `output`, marking reference lines.
-// A reference-table block (a line "***" up to the next line shorter than
-// three bytes) is copied as it is, like every line that is no reference.
-Tally MarkDocument(LineReader& source, OutputFile& output) {
-  Tally tally;
-  const MarkContext context;
-  std::string line;
-  std::string buffer;
-  bool in_table = false;
-  while (!source.AtEnd()) {
-    source.ReadLine(line);
-    if (in_table) {
-      if (line.size() < 3) in_table = false;
-      buffer += line;
-    } else if (line == kTableStart) {
-      in_table = true;
+// Marks the source one line at a time: a reference line gets its markers;
+// every other line, and each line of a reference-table block (a line "***"
+// up to the next line shorter than three bytes), is copied as it is.
+class LineMarker {
+ public:
+  bool MarkNext(LineReader& source, std::string& out) {
+    source.ReadLine(line_);
+    if (in_table_) {
+      if (line_.size() < 3) in_table_ = false;
+      out += line_;
+    } else if (line_ == kTableStart) {
+      in_table_ = true;
       ++tally.references;
-      buffer += line;
-    } else if (line.size() < 3) {
-      buffer += line;
+      out += line_;
+    } else if (line_.size() < 3) {
+      out += line_;
     } else {
       ++tally.references;
-      MarkResult result = MarkReference(line, context);
+      MarkResult result = MarkReference(line_, context_);
       if (result.marked) {
         ++tally.marked;
         if (!result.doubtful.empty()) ++tally.doubtful;
       }
-      buffer += result.line;
+      out += result.line;
     }
-    buffer += kLineEnd;
-    if (buffer.size() >= kFlushSize) {
-      output.Write(buffer);
-      buffer.clear();
-    }
+    out += kLineEnd;
+    return true;
   }
-  output.Write(buffer);
+
+  Tally tally;  // of the lines this marker has seen
+
+ private:
+  const MarkContext context_{};
+  std::string line_;
+  bool in_table_ = false;  // inside a block, which no chunk of the source splits
+};
+
+// Copies the source into `output` with the markers, on the threads
+// `options` asks for; the tally of the whole source.
+Tally MarkDocument(ByteSource& source, const ParallelOptions& options, OutputFile& output) {
+  std::vector<std::shared_ptr<LineMarker>> markers;  // one for each converting thread
+  ConvertInOrder(
+      source, "", "",
+      [&markers] {
+        auto marker = std::make_shared<LineMarker>();
+        markers.push_back(marker);
+        return [marker](LineReader& reader, std::string& out) {
+          return marker->MarkNext(reader, out);
+        };
+      },
+      options, output);
+  Tally tally;
+  for (const std::shared_ptr<LineMarker>& marker : markers) {
+    tally.references += marker->tally.references;
+    tally.marked += marker->tally.marked;
+    tally.doubtful += marker->tally.doubtful;
+  }
   return tally;
 }
 
@@ -118,8 +140,8 @@ int RunMarkMode(const Invocation& invocation, Platform& platform, std::ostream& 
   }
 
   // 3. The copy, then the report.
-  LineReader source(*source_file.file);
-  const Tally tally = MarkDocument(source, *output);
+  const Tally tally =
+      MarkDocument(*source_file.file, {invocation.threads, invocation.chunk_size}, *output);
   output->Close();
   std::ostream& report = to_stdout ? err : out;
   report << tally.references << " references read, " << tally.marked << " marked ("

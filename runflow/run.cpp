@@ -87,8 +87,8 @@ class RunFlow {
       return Fail(Message::kOutputInUse, output_name);
     }
 
-    LineReader source(*source_file.file);
-    ConvertDocument(source, *control, *choice, *output);
+    ConvertDocument(*source_file.file, *control, *choice,
+                    {invocation.threads, invocation.chunk_size}, *output);
     output->Close();
     unmappable_ += source_file.unmappable();
     source_file.file.reset();

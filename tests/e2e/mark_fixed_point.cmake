@@ -11,14 +11,26 @@ file(MAKE_DIRECTORY ${WORK})
 file(COPY ${EXAMPLES}/unmarked.txt ${EXAMPLES}/Quillmark.txt DESTINATION ${WORK})
 
 function(run_mark source)
-  execute_process(COMMAND ${EMULATOR} ${PROGRAM} --mark ${source} WORKING_DIRECTORY ${WORK}
+  execute_process(COMMAND ${EMULATOR} ${PROGRAM} --mark ${ARGN} ${source} WORKING_DIRECTORY ${WORK}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
   if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
     message(FATAL_ERROR "--mark ${source}: exit ${rc}, stderr '${err}'")
   endif()
+  set(report "${out}" PARENT_SCOPE)
 endfunction()
 
-run_mark(unmarked.txt)
+# On four threads with every line in a chunk of its own the marked copy and
+# the report are the same as on one thread.
+run_mark(unmarked.txt --threads 4 --chunk-size 1)
+file(RENAME ${WORK}/unmarked_marked.txt ${WORK}/threads_marked.txt)
+set(threads_report "${report}")
+run_mark(unmarked.txt --threads 1)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/unmarked_marked.txt
+                        ${WORK}/threads_marked.txt RESULT_VARIABLE differs)
+if(differs OR NOT report STREQUAL threads_report)
+  message(FATAL_ERROR "--mark on four threads differs: '${threads_report}' / '${report}'")
+endif()
+file(REMOVE ${WORK}/threads_marked.txt)
 file(STRINGS ${WORK}/unmarked.txt source_lines)
 file(STRINGS ${WORK}/unmarked_marked.txt marked_lines)
 list(LENGTH source_lines n_source)

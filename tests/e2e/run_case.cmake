@@ -17,6 +17,7 @@
 # The final report's folder is written @WORK@ in expected-console.txt.
 #
 # Arguments: -DPROGRAM= -DCASE= -DWORK= [-DEMULATOR=] [-DNORMALIZE_EOL=ON]
+#            [-DLEADING_ARGS=<options before the case's arguments, ;-separated>]
 #            [-DWORK_AS_SEEN=<the work folder as the program names it>]
 
 cmake_minimum_required(VERSION 3.25)
@@ -41,6 +42,9 @@ set(args refs.txt)
 if(EXISTS ${CASE}/args.txt)
   file(STRINGS ${CASE}/args.txt args)
 endif()
+# Options put in front of the case's own arguments (the second run of the
+# suite converts on several threads).
+list(PREPEND args ${LEADING_ARGS})
 set(input_file /dev/null)
 if(EXISTS ${CASE}/answers.txt)
   set(input_file ${CASE}/answers.txt)

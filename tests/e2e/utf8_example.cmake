@@ -1,12 +1,13 @@
 # The shipped example, once as Windows-1252 and once converted to UTF-8 (with
-# and without byte-order mark), must give byte-identical documents in every
-# form. Arguments: -DPROGRAM= -DEXAMPLES= -DWORK= [-DEMULATOR=]
+# and without byte-order mark, and the UTF-8 copy also on four threads with
+# every reference in a chunk of its own), must give byte-identical documents
+# in every form. Arguments: -DPROGRAM= -DEXAMPLES= -DWORK= [-DEMULATOR=]
 
 cmake_minimum_required(VERSION 3.25)
 find_program(ICONV iconv REQUIRED)
 
 set(source ZRW1994-2013test.txt)
-set(variants cp1252 utf8 utf8bom)
+set(variants cp1252 utf8 utf8bom utf8threads)
 file(REMOVE_RECURSE ${WORK})
 foreach(variant IN LISTS variants)
   file(MAKE_DIRECTORY ${WORK}/${variant})
@@ -18,6 +19,8 @@ execute_process(COMMAND ${ICONV} -f CP1252 -t UTF-8 ${EXAMPLES}/${source}
 if(rc)
   message(FATAL_ERROR "iconv failed")
 endif()
+file(COPY ${WORK}/utf8/${source} DESTINATION ${WORK}/utf8threads)
+set(utf8threads_args --threads 4 --chunk-size 1)
 file(READ ${WORK}/utf8/${source} utf8_hex HEX)
 file(WRITE ${WORK}/utf8bom/bom.hex "efbbbf${utf8_hex}")
 # Write the byte-order mark and the text as bytes.
@@ -34,13 +37,13 @@ foreach(index RANGE 3)
   list(GET outputs ${index} output)
   foreach(variant IN LISTS variants)
     file(WRITE ${WORK}/${variant}.answers "${answers}")
-    execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${source} WORKING_DIRECTORY ${WORK}/${variant}
+    execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${${variant}_args} ${source} WORKING_DIRECTORY ${WORK}/${variant}
                     INPUT_FILE ${WORK}/${variant}.answers OUTPUT_QUIET RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "${variant}: exit status ${rc} for ${output}")
     endif()
   endforeach()
-  foreach(variant utf8 utf8bom)
+  foreach(variant utf8 utf8bom utf8threads)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/cp1252/${output}
                             ${WORK}/${variant}/${output} RESULT_VARIABLE differs)
     if(differs)
