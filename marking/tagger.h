@@ -49,6 +49,8 @@ class Tagger {
                       std::vector<Label>& labels, std::vector<int>* margins) const;
 
   std::vector<std::int32_t> transitions_;  // (L + 1) x L
+  std::vector<std::int32_t> incoming_;     // L x L: [to][from], for the forward pass
+  std::vector<std::uint64_t> present_;     // one bit per key hash: may be in the table
   std::vector<std::uint32_t> keys_;        // open addressing, 0 = free
   std::vector<std::int16_t> weights_;      // L per slot
   std::size_t mask_ = 0;
