@@ -12,6 +12,9 @@
 #   bench/run.sh curve    growth curves: inputs of size N, 2N, 4N and 8N
 #   bench/run.sh stages   only the stage micro-benchmarks
 #   bench/run.sh threads  only the thread-count table on the large corpus
+#   bench/run.sh mark     --mark on 1,000 and MARK_BIG (default 100,000)
+#                         references without markers, and its growth curve on
+#                         one hostile line of N, 2N, 4N and 8N words
 #   bench/run.sh review   the review page: --review on 1,250 to 10,000
 #                         references (time, memory, page size) and the page
 #                         of 10,000 loaded in headless Chromium (review.py)
@@ -163,6 +166,53 @@ EOF
   done
 }
 
+# unmarked FOLDER N: the generated corpus with every field marker taken out.
+unmarked() {
+  local folder=$1 n=$2
+  generate "$folder" "$n"
+  if [[ ! -f "$folder/unmarked.txt" || "$folder/refs.txt" -nt "$folder/unmarked.txt" ]]; then
+    sed 's/\*[A-Za-z]//g' "$folder/refs.txt" >"$folder/unmarked.txt"
+  fi
+}
+
+time_mark() {
+  local n folder file size floor
+  for n in 1000 "${MARK_BIG:-100000}"; do
+    folder=$work/refs-$n
+    unmarked "$folder" "$n"
+    file=$folder/unmarked.txt
+    size=$(stat -c %s "$file")
+    floor=$(python3 "$here/measure.py" --runs "$runs" -- sh -c "cat '$file' >/dev/null")
+    header "$(printf "%'d references without markers, %.1f MB" "$n" "$(echo "$size / 1000000" | bc -l)")"
+    row "cat (I/O floor)" "$n" "$size" "$floor" "$floor"
+    row "--mark, one thread" "$n" "$size" \
+      "$(measure "$folder/unmarked_marked.txt" '' "$program" --mark --threads 1 "$file")" "$floor"
+    row "--mark, default threads" "$n" "$size" \
+      "$(measure "$folder/unmarked_marked.txt" '' "$program" --mark "$file")" "$floor"
+    echo
+  done
+  echo "--mark on one line of N words (ratio: time at N over time at N/2; 2.0 = linear)"
+  printf '%-12s %12s %12s %8s %9s\n' "" "words" "--mark s" "ratio" "RSS MiB"
+  local words prev="" m
+  for words in 25000 50000 100000 200000; do
+    folder=$work/mark-line-$words
+    mkdir -p "$folder"
+    python3 -c "
+import sys
+w = ['Oak,', 'A.', '(2001).', 'Growth', 'of', 'cells.', 'Journal', '12(3),', '34-56.', 'In']
+sys.stdout.write(' '.join(w[i % len(w)] for i in range($words)) + '\\n')" >"$folder/refs.txt"
+    m=$(measure "$folder/refs_marked.txt" '' "$program" --mark "$folder/refs.txt")
+    python3 - "$words" "$m" "$prev" <<'EOF'
+import json, sys
+words, m = int(sys.argv[1]), json.loads(sys.argv[2])
+ratio = "%8.2f" % (m["median_s"] / json.loads(sys.argv[3])["median_s"]) if sys.argv[3] else "%8s" % "-"
+print("%-12s %12s %12.4f %s %9.1f" % ("", format(words, ","), m["median_s"], ratio,
+                                     m["maxrss_kib"] / 1024.0))
+EOF
+    prev=$m
+  done
+}
+
 run_stages() {
   if [[ -z "$stages" ]]; then
     echo "stage micro-benchmarks: build the release preset (QUILLMARK unset)"
@@ -202,11 +252,14 @@ case $mode in
     generate "$work/refs-$big" "$big"
     time_threads "$work/refs-$big" "$big"
     ;;
+  mark)
+    time_mark
+    ;;
   review)
     python3 "$here/review.py" --program "$program" --work "$work" --runs "$runs"
     ;;
   *)
-    echo "usage: bench/run.sh [all|curve|stages|threads|review]" >&2
+    echo "usage: bench/run.sh [all|curve|stages|threads|mark|review]" >&2
     exit 2
     ;;
 esac

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/export_formats.h"
 #include "runflow/invocation.h"
 
 namespace quillmark {
@@ -21,9 +22,6 @@ enum class Action {
   kMark,        // --mark (without --review)
   kReview,      // --review, with or without --mark
 };
-
-/// The formats --export writes.
-enum class ExportFormat { kCslJson, kBibtex, kRis };
 
 /// A parsed command line.
 struct Options {

@@ -8,6 +8,7 @@
 #include "control/control_file.h"
 #include "parsing/line_reader.h"
 #include "runflow/conversion.h"
+#include "runflow/export_document.h"
 #include "runflow/options.h"
 #include "runflow/platform.h"
 #include "runflow/run_files.h"
@@ -86,9 +87,6 @@ int RunUnattended(const Options& options, Platform& platform, std::istream& in, 
     choice.run_mode = *style;
   } else if (options.action == Action::kSplit) {
     choice.split_form = options.split_form;
-  } else {
-    err << "quillmark: --export is not available in this build\n";
-    return 2;
   }
 
   // 3. The source, then the output, then the conversion.
@@ -99,8 +97,13 @@ int RunUnattended(const Options& options, Platform& platform, std::istream& in, 
   if (!source.file) return kFailure;
   std::unique_ptr<OutputFile> output = OpenRunOutput(*files, platform, out, err);
   if (!output) return kFailure;
-  ConvertDocument(*source.file, *control, choice,
-                  {options.invocation.threads, options.invocation.chunk_size}, *output);
+  if (options.action == Action::kExport) {
+    LineReader reader(*source.file);
+    ExportDocument(reader, *control, options.export_format, *output);
+  } else {
+    ConvertDocument(*source.file, *control, choice,
+                    {options.invocation.threads, options.invocation.chunk_size}, *output);
+  }
   output->Close();
   TellUnmappable(source.unmappable(), err);
   return 0;

@@ -1,0 +1,273 @@
+#include "output/export_entry.h"
+
+#include <array>
+#include <cstdint>
+
+#include "control/abbreviation_table.h"
+#include "parsing/reference_record.h"
+
+namespace quillmark {
+
+namespace {
+
+// The Unicode code points of the Windows-1252 bytes 128 to 159; the five
+// bytes the code page leaves undefined keep their own value.
+constexpr std::array<std::uint16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::uint32_t code, std::string& out) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+struct HashEscape {
+  std::string_view escape;
+  std::string_view replacement;  // Windows-1252
+};
+
+// In the order the RTF document converts them.
+constexpr std::array<HashEscape, 12> kHashEscapes = {{
+    {"#x", "*"},
+    {"#N", "#"},
+    {"#-", "\x96"},  // en dash
+    {"#A", "\xC4"},
+    {"#O", "\xD6"},
+    {"#U", "\xDC"},
+    {"#a", "\xE4"},
+    {"#o", "\xF6"},
+    {"#u", "\xFC"},
+    {"#<", ""},
+    {"#>", ""},
+    {"#=", ""},
+}};
+
+// Replaces every `escape` as a search from the start after each replacement
+// would: a replacement that forms the escape anew with its neighbours
+// ("#NN", "##<<") is replaced again. One pass, with the result as a stack.
+void ReplaceEscape(std::string& text, const HashEscape& e) {
+  if (text.find(e.escape) == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    out += c;
+    while (out.ends_with(e.escape)) {
+      out.resize(out.size() - e.escape.size());
+      out += e.replacement;
+    }
+  }
+  text = std::move(out);
+}
+
+// Lower-case ASCII letters of a Windows-1252 name, accented letters folded
+// to their base letters; everything else dropped.
+std::string KeyLetters(std::string_view name) {
+  // Folds for the bytes 192 to 255.
+  static constexpr std::array<std::string_view, 64> kFolds = {
+      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+      "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "ss",
+      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+      "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y"};
+  std::string key;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 'A' && byte <= 'Z') {
+      key += static_cast<char>(byte - 'A' + 'a');
+    } else if (byte >= 'a' && byte <= 'z') {
+      key += c;
+    } else if (byte >= 192) {
+      key += kFolds[byte - 192];
+    } else if (byte == 0x8A || byte == 0x9A) {
+      key += 's';
+    } else if (byte == 0x8E || byte == 0x9E) {
+      key += 'z';
+    } else if (byte == 0x8C || byte == 0x9C) {
+      key += "oe";
+    } else if (byte == 0x9F) {
+      key += 'y';
+    }
+  }
+  return key;
+}
+
+// Initials with a blank after every period that a letter follows.
+std::string SpacedInitials(std::string_view initials) {
+  std::string spaced;
+  for (std::size_t i = 0; i < initials.size(); ++i) {
+    spaced += initials[i];
+    const bool letter_follows = i + 1 < initials.size() && initials[i + 1] != '-' &&
+                                initials[i + 1] != '.' && initials[i + 1] != ' ';
+    if (initials[i] == '.' && letter_follows) spaced += ' ';
+  }
+  return spaced;
+}
+
+// Does the container of a D reference read as proceedings or a meeting?
+bool ReadsAsProceedings(std::string_view container) {
+  std::string lower(container);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const std::string_view word : {"proceedings", "proc.", "conference", "symposium", "meeting",
+                                      "workshop", "congress", "colloquium"}) {
+    if (lower.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::vector<ExportName> ExportNames(std::string_view normalized) {
+  std::vector<ExportName> names = SplitNames(normalized);
+  for (ExportName& name : names) {
+    name.family = ExportText(name.family);
+    name.given = SpacedInitials(ExportText(name.given));
+  }
+  return names;
+}
+
+// A web address as the parser leaves it ("//host/..." or "host/...") with
+// its scheme.
+std::string WithScheme(std::string url) {
+  if (url.empty() || url.find("://") != std::string::npos) return url;
+  return (url.starts_with("//") ? "http:" : "http://") + url;
+}
+
+}  // namespace
+
+std::string ExportText(std::string_view text) {
+  std::string escaped(text);
+  if (escaped.find('#') != std::string::npos) {
+    for (const HashEscape& e : kHashEscapes) ReplaceEscape(escaped, e);
+  }
+  std::string utf8;
+  utf8.reserve(escaped.size() + escaped.size() / 8);
+  for (const char c : escaped) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      AppendUtf8(byte < 0xA0 ? kHighControls[byte - 0x80] : byte, utf8);
+    }
+  }
+  return utf8;
+}
+
+std::vector<ExportName> SplitNames(std::string_view normalized) {
+  std::vector<ExportName> names;
+  std::size_t begin = 0;
+  while (begin < normalized.size()) {
+    std::size_t end = normalized.find(", ", begin);
+    if (end == std::string_view::npos) end = normalized.size();
+    std::string_view entry = normalized.substr(begin, end - begin);
+    begin = end + 2;
+    while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
+    while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
+    if (entry.empty()) continue;
+    // The initials are the word after the last blank, when it holds a period.
+    ExportName name;
+    const std::size_t blank = entry.rfind(' ');
+    if (blank != std::string_view::npos &&
+        entry.substr(blank + 1).find('.') != std::string_view::npos) {
+      name.family = std::string(entry.substr(0, blank));
+      name.given = std::string(entry.substr(blank + 1));
+    } else {
+      name.family = std::string(entry);
+    }
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+ExportEntry MakeExportEntry(const ReferenceRecord& record, const AbbreviationTable& abbreviations) {
+  ExportEntry entry;
+  // 1. The kind, from the container slot that holds text.
+  if (record.IsUnsplit()) {
+    std::string_view line = record[kUnsplit];
+    if (line.ends_with('*')) line.remove_suffix(1);  // the mark of a line that was not split
+    entry.title = ExportText(line);
+    entry.key_base = "ref";
+    return entry;
+  }
+  if (!record[kJournal].empty()) {
+    entry.kind = ExportKind::kArticle;
+    entry.container = ExportText(record[kJournal]);
+    ReferenceRecord looked_up;
+    looked_up[kJournal] = record[kJournal];
+    LookUpAbbreviation(abbreviations, looked_up);
+    if (looked_up[kJournal] != record[kJournal]) {
+      entry.container_short = ExportText(looked_up[kJournal]);
+    }
+  } else if (!record[kInBook].empty()) {
+    entry.kind = ReadsAsProceedings(record[kInBook]) ? ExportKind::kPaper : ExportKind::kChapter;
+    entry.container = ExportText(record[kInBook]);
+  } else if (!record[kBook].empty()) {
+    entry.kind = ExportKind::kBook;
+  }
+
+  // 2. The fields. A book's title is its container text; a title marked
+  // beside it stays the title, and the book then is its container.
+  entry.authors = ExportNames(record[kNames]);
+  entry.editors = ExportNames(record[kEditors]);
+  entry.year = ExportText(record[kYear]);
+  entry.title = ExportText(record[kTitle]);
+  if (entry.kind == ExportKind::kBook) {
+    if (entry.title.empty()) {
+      entry.title = ExportText(record[kBook]);
+    } else {
+      entry.container = ExportText(record[kBook]);
+    }
+  }
+  entry.volume = ExportText(record[kVolume]);
+  entry.issue = ExportText(record[kIssue]);
+  entry.article_number = ExportText(record[kRange]);
+  if (entry.article_number.empty()) {
+    entry.start_page = ExportText(record[kStartPage]);
+    entry.final_page = ExportText(record[kFinalPage]);
+  }
+  entry.publisher = ExportText(record.field('P'));
+  entry.place = ExportText(record.field('C'));
+  entry.doi = ExportText(record[kDoi]);
+  entry.url = WithScheme(ExportText(record[kUrl]));
+
+  // 3. The key's base: the first author's (else editor's) family name and the year.
+  const std::vector<ExportName> raw_names =
+      SplitNames(!record[kNames].empty() ? record[kNames] : record[kEditors]);
+  std::string family;
+  if (!raw_names.empty()) {
+    family = raw_names.front().family;
+    for (const HashEscape& e : kHashEscapes) ReplaceEscape(family, e);
+  }
+  entry.key_base = KeyLetters(family);
+  if (entry.key_base.empty()) entry.key_base = "ref";
+  for (const char c : record[kYear]) {
+    if (c >= '0' && c <= '9') entry.key_base += c;
+  }
+  return entry;
+}
+
+std::string ExportKeys::Take(const std::string& base) {
+  if (taken_.insert(base).second) return base;
+  // Suffix number n = 0, 1, ... stands for "a" .. "z", "aa", "ab", ...; each
+  // base goes on from where it stopped, so many equal bases stay cheap.
+  for (std::size_t& n = next_suffix_[base];; ++n) {
+    std::string suffix;
+    for (std::size_t k = n + 1; k > 0; k = (k - 1) / 26) {
+      suffix.insert(suffix.begin(), static_cast<char>('a' + (k - 1) % 26));
+    }
+    std::string key = base + suffix;
+    if (taken_.insert(key).second) {
+      ++n;
+      return key;
+    }
+  }
+}
+
+}  // namespace quillmark

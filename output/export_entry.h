@@ -1,0 +1,85 @@
+#ifndef QUILLMARK_OUTPUT_EXPORT_ENTRY_H_
+#define QUILLMARK_OUTPUT_EXPORT_ENTRY_H_
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace quillmark {
+
+class AbbreviationTable;
+class ReferenceRecord;
+
+/// What kind of work a reference is, as the export formats tell it.
+enum class ExportKind {
+  kArticle,  // J: a journal article
+  kPaper,    // D whose container reads as proceedings or a meeting
+  kChapter,  // any other D: a part of a book
+  kBook,     // B
+  kGeneric,  // no container: the line could not be split, or its container is empty
+};
+
+/// One name of a name list.
+struct ExportName {
+  std::string family;  // the surname with its particles ("van der Berg")
+  std::string given;   // the initials, a blank after every period inside ("A. B."); may be empty
+};
+
+/// One reference in the form the export formats write: every text in UTF-8
+/// with the hash escapes turned into the characters they stand for; an
+/// empty text is an absent field.
+struct ExportEntry {
+  ExportKind kind = ExportKind::kGeneric;
+  std::vector<ExportName> authors;
+  std::vector<ExportName> editors;
+  std::string year;
+  std::string title;            // for a generic entry of an unsplit line: the whole line
+  std::string container;        // journal, book of a chapter, proceedings
+  std::string container_short;  // the journal's abbreviation from the control file
+  std::string volume;
+  std::string issue;
+  std::string start_page;
+  std::string final_page;
+  std::string article_number;  // taken instead of the pages
+  std::string publisher;
+  std::string place;
+  std::string doi;
+  std::string url;
+  std::string key_base;  // family name of the first name + year, lower-case ASCII
+};
+
+/// The entry of a parsed record (Windows-1252 bytes). The journal's
+/// abbreviation is looked up as style mode looks it up; it is kept only when
+/// it differs from the journal's name.
+ExportEntry MakeExportEntry(const ReferenceRecord& record, const AbbreviationTable& abbreviations);
+
+/// `text` (Windows-1252) in UTF-8, after the hash escapes: "#x" an asterisk,
+/// "#N" a number sign, "#-" an en dash, "#A" "#O" "#U" "#a" "#o" "#u" the
+/// letters with diaeresis, and the sub- and superscript marks "#<" "#>" "#="
+/// removed, so that their text stands as plain characters. The escapes are
+/// taken in that order, each all through the text before the next, as the
+/// RTF document takes them ("#NA" gives an A with diaeresis).
+std::string ExportText(std::string_view text);
+
+/// The names of a name list in normalized form ("Surname I.I., Surname I.").
+/// An entry without initials, or with an empty surname, keeps its one part
+/// as the family name. Texts stay Windows-1252.
+std::vector<ExportName> SplitNames(std::string_view normalized);
+
+/// Unique keys in the order they are asked for: a base given for the first
+/// time is the key; later ones get "a", "b", ..., "z", "aa", ... appended,
+/// the first such key not yet given. So the same list gives the same keys.
+class ExportKeys {
+ public:
+  std::string Take(const std::string& base);
+
+ private:
+  std::unordered_set<std::string> taken_;
+  std::unordered_map<std::string, std::size_t> next_suffix_;
+};
+
+}  // namespace quillmark
+
+#endif  // QUILLMARK_OUTPUT_EXPORT_ENTRY_H_

@@ -1,0 +1,436 @@
+#!/usr/bin/env python3
+"""Reads the program's exports with the programs users feed them to.
+
+For each list, the program writes its reference tables (split form 2: the
+parsed records, field by field) and an export; a consumer reads the export
+back, and every entry it reads must equal the entry the records give, field
+by field. A consumer's warning fails the test as well. Exit status 77 (a
+skip for CTest) when the consumer is not installed.
+
+    consumers.py --program BIN --consumer NAME --work DIR SOURCE.txt...
+
+Consumers: pandoc-csl-json, pandoc-bibtex (pandoc reads the file, and
+renders it with its citeproc), bibutils-bibtex (bib2xml), bibutils-ris
+(ris2xml). Each SOURCE.txt has its Quillmark.txt beside it.
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+
+SKIP = 77
+
+CONSUMERS = {
+    "pandoc-csl-json": ("csl-json", ".json", ["pandoc"]),
+    "pandoc-bibtex": ("bibtex", ".bib", ["pandoc"]),
+    "bibutils-bibtex": ("bibtex", ".bib", ["bib2xml"]),
+    "bibutils-ris": ("ris", ".ris", ["ris2xml"]),
+}
+
+PROCEEDINGS = re.compile(
+    r"proceedings|proc\.|conference|symposium|meeting|workshop|congress|colloquium", re.I)
+
+HASH_ESCAPES = [("#x", "*"), ("#N", "#"), ("#-", "\u2013"), ("#A", "\u00c4"), ("#O", "\u00d6"),
+                ("#U", "\u00dc"), ("#a", "\u00e4"), ("#o", "\u00f6"), ("#u", "\u00fc"),
+                ("#<", ""), ("#>", ""), ("#=", "")]
+
+# What bib2xml makes of three correct TeX spellings: its LaTeX table reads
+# \textasciicircum as U+2303, keeps \textbackslash as a word, and takes "--"
+# as an en dash even when written "-{}-". pandoc reads all three exactly.
+BIB2XML_READINGS = [("\u2303", "^"), ("\\textbackslash", "\\")]
+
+# pandoc and bib2xml turn the typewriter apostrophe into the typographic one
+# (CSL asks processors to); plain_apostrophes() counts the two as one.
+
+FIELDS = ["kind", "authors", "editors", "year", "title", "container", "container_short", "volume",
+          "issue", "pages", "publisher", "place", "doi", "url"]
+
+
+def decode(raw):
+    """Windows-1252 bytes as text; the five undefined bytes as their own code points."""
+    return "".join(bytes([b]).decode("cp1252", errors="ignore") or chr(b) for b in raw)
+
+
+def unescape(text):
+    """The hash escapes, each searched again from the start after a replacement."""
+    for escape, replacement in HASH_ESCAPES:
+        while escape in text:
+            text = text.replace(escape, replacement, 1)
+    return text
+
+
+def split_names(normalized):
+    names = []
+    for entry in normalized.split(", "):
+        entry = entry.strip(" ")
+        if not entry:
+            continue
+        family, _, initials = entry.rpartition(" ")
+        if family and "." in initials:
+            given = re.sub(r"\.(?=[^-. ])", ". ", unescape(initials))
+            names.append((unescape(family), given))
+        else:
+            names.append((unescape(entry), ""))
+    return names
+
+
+def read_tables(path):
+    """The records of a reference-table file: dicts from field letter to text."""
+    records = []
+    lines = decode(open(path, "rb").read()).split("\r\n")
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        i += 1
+        if line == "***":
+            record = {}
+            while i < len(lines) and len(lines[i]) >= 3:
+                record[lines[i][0]] = lines[i][2:-1]
+                i += 1
+            i += 1
+            records.append(record)
+        elif line:
+            records.append({"0": line})
+    return records
+
+
+def read_abbreviations(control):
+    table = {}
+    for line in decode(open(control, "rb").read()).split("\r\n"):
+        if line.startswith("***"):
+            break
+        name, equals, abbreviation = line.partition("=")
+        if equals and name:
+            table[name] = abbreviation
+    return table
+
+
+def with_scheme(url):
+    if not url or "://" in url:
+        return url
+    return ("http:" if url.startswith("//") else "http://") + url
+
+
+def expected_entry(record, abbreviations):
+    """The entry a parsed record stands for, in the form the comparison uses."""
+    entry = {field: "" for field in FIELDS}
+    entry["authors"] = []
+    entry["editors"] = []
+    if "0" in record:
+        entry["kind"] = "generic"
+        entry["title"] = unescape(record["0"][:-1] if record["0"].endswith("*") else record["0"])
+        return entry
+    get = lambda letter: unescape(record.get(letter, ""))
+    if record.get("J"):
+        entry["kind"] = "article"
+        entry["container"] = get("J")
+        short = abbreviations.get(record["J"])
+        if short is not None and short != record["J"]:
+            entry["container_short"] = unescape(short)
+    elif record.get("D"):
+        entry["kind"] = "paper" if PROCEEDINGS.search(record["D"]) else "chapter"
+        entry["container"] = get("D")
+    elif record.get("B"):
+        entry["kind"] = "book"
+    else:
+        entry["kind"] = "generic"
+    entry["authors"] = split_names(record.get("A", ""))
+    entry["editors"] = split_names(record.get("E", ""))
+    entry["year"] = get("Y")
+    entry["title"] = get("T")
+    if entry["kind"] == "book":
+        if entry["title"]:
+            entry["container"] = get("B")
+        else:
+            entry["title"] = get("B")
+    entry["volume"] = get("V")
+    entry["issue"] = get("N")
+    if record.get("R"):
+        entry["pages"] = get("R")
+    else:
+        entry["pages"] = "-".join(p for p in (get("S"), get("F")) if p)
+    entry["publisher"] = get("P")
+    entry["place"] = get("C")
+    entry["doi"] = get("O")
+    entry["url"] = with_scheme(get("U"))
+    return entry
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, capture_output=True, **kwargs)
+
+
+# ---- pandoc ----
+
+CSL_KINDS = {"article-journal": "article", "paper-conference": "paper", "chapter": "chapter",
+             "book": "book", "document": "generic", "": "generic"}
+
+
+def csl_names(names):
+    result = []
+    for name in names or []:
+        if "literal" in name:
+            result.append((name["literal"], ""))
+            continue
+        family = " ".join(part for part in (name.get("dropping-particle", ""),
+                                            name.get("non-dropping-particle", ""),
+                                            name.get("family", "")) if part)
+        result.append((family, name.get("given", "")))
+    return result
+
+
+def csl_entry(item):
+    entry = {field: "" for field in FIELDS}
+    entry["kind"] = CSL_KINDS.get(item.get("type", ""), "?" + item.get("type", ""))
+    entry["authors"] = csl_names(item.get("author"))
+    entry["editors"] = csl_names(item.get("editor"))
+    issued = item.get("issued", {})
+    if "date-parts" in issued:
+        entry["year"] = str(issued["date-parts"][0][0])
+    else:
+        entry["year"] = issued.get("literal", "")
+    for field, name in [("title", "title"), ("container", "container-title"),
+                        ("container_short", "container-title-short"), ("volume", "volume"),
+                        ("issue", "issue"), ("publisher", "publisher"),
+                        ("place", "publisher-place"), ("doi", "DOI"), ("url", "URL")]:
+        entry[field] = str(item.get(name, ""))
+    entry["pages"] = re.sub("[\u2013-]+", "-", str(item.get("page", "")))
+    return entry
+
+
+def read_with_pandoc(path, reader, work):
+    result = run(["pandoc", "-f", reader, "-t", "csljson", path])
+    problems = [f"pandoc -f {reader}: {line}" for line in result.stderr.decode().splitlines()]
+    if result.returncode != 0:
+        problems.append(f"pandoc -f {reader} exited with {result.returncode}")
+        return [], problems
+    # Rendering every entry with citeproc must not warn either.
+    document = os.path.join(work, "nocite.md")
+    with open(document, "w") as out:
+        out.write('---\nnocite: "@*"\n---\n')
+    rendered = run(["pandoc", "--citeproc", "--bibliography", path, "-t", "plain", document])
+    problems += [f"pandoc --citeproc: {line}" for line in rendered.stderr.decode().splitlines()]
+    if rendered.returncode != 0:
+        problems.append(f"pandoc --citeproc exited with {rendered.returncode}")
+    return [csl_entry(item) for item in json.loads(result.stdout)], problems
+
+
+# ---- bibutils ----
+
+MODS = "{http://www.loc.gov/mods/v3}"
+
+
+def texts(element, path):
+    return [node.text or "" for node in element.findall(path.replace("m:", MODS))]
+
+
+def first(element, *paths):
+    for path in paths:
+        found = texts(element, path)
+        if found:
+            return found[0]
+    return ""
+
+
+def mods_title(element):
+    for info in element.findall(MODS + "titleInfo"):
+        if info.get("type") is None:
+            title = first(info, "m:title")
+            subtitle = first(info, "m:subTitle")
+            return title + (": " + subtitle if subtitle else "")
+    return ""
+
+
+def mods_names(element, role):
+    names = []
+    for host in [element] + element.findall(MODS + "relatedItem"):
+        for name in host.findall(MODS + "name"):
+            if first(name, "m:role/m:roleTerm") != role:
+                continue
+            parts = name.findall(MODS + "namePart")
+            given = [p.text or "" for p in parts if p.get("type") == "given"]
+            family = [p.text or "" for p in parts if p.get("type") in ("family", None)]
+            names.append((" ".join(family), given))
+    return names
+
+
+def mods_entry(mods):
+    entry = {field: "" for field in FIELDS}
+    host = mods.find(MODS + "relatedItem[@type='host']")
+    if host is None:
+        host = ElementTree.Element("none")
+    genres = texts(mods, ".//m:genre")
+    if "journal article" in genres:
+        entry["kind"] = "article"
+    elif "conference publication" in genres:
+        entry["kind"] = "paper"
+    elif "book chapter" in genres or "collection" in genres:
+        entry["kind"] = "chapter"
+    elif "book" in genres:
+        entry["kind"] = "book"
+    else:
+        entry["kind"] = "generic"
+    entry["authors"] = mods_names(mods, "author")
+    entry["editors"] = mods_names(mods, "editor")
+    entry["year"] = first(mods, "m:originInfo/m:dateIssued", "m:relatedItem/m:originInfo/m:dateIssued",
+                          "m:part/m:date")
+    entry["title"] = mods_title(mods)
+    entry["container"] = mods_title(host)
+    entry["container_short"] = first(host, "m:titleInfo[@type='abbreviated']/m:title",
+                                     "m:relatedItem/m:titleInfo/m:title")
+    entry["volume"] = first(mods, ".//m:detail[@type='volume']/m:number")
+    entry["issue"] = first(mods, ".//m:detail[@type='issue']/m:number")
+    start = first(mods, ".//m:extent/m:start")
+    end = first(mods, ".//m:extent/m:end")
+    entry["pages"] = "-".join(p for p in (start, end) if p) or first(
+        mods, ".//m:detail[@type='page']/m:number")
+    entry["publisher"] = first(mods, ".//m:publisher")
+    entry["place"] = first(mods, ".//m:placeTerm")
+    entry["doi"] = first(mods, "m:identifier[@type='doi']")
+    entry["url"] = first(mods, "m:location/m:url")
+    return entry
+
+
+def read_with_bibutils(path, program):
+    result = run([program, path])
+    problems = [f"{program}: {line}" for line in result.stderr.decode().splitlines()
+                if not re.fullmatch(rf"{program}: Processed \d+ references\.", line)]
+    if result.returncode != 0:
+        problems.append(f"{program} exited with {result.returncode}")
+        return [], problems
+    root = ElementTree.fromstring(result.stdout.decode("utf-8-sig"))
+    return [mods_entry(mods) for mods in root.findall(MODS + "mods")], problems
+
+
+def as_bibutils(entry, consumer):
+    """The expected entry as bibutils gives it: initials without periods and
+    blanks; bib2xml knows no short journal and reads the spellings above."""
+    entry = dict(entry)
+    for field in ("authors", "editors"):
+        entry[field] = [(family, re.sub(r"[.\s]", "", given)) for family, given in entry[field]]
+    if consumer == "bibutils-bibtex":
+        entry["container_short"] = ""
+        for field in ("title", "container", "publisher", "place"):
+            entry[field] = entry[field].replace("--", "\u2013")
+    return entry
+
+
+def bibutils_names_equal(expected, actual):
+    if len(expected) != len(actual):
+        return False
+    for (family, given), (actual_family, actual_given) in zip(expected, actual):
+        if not given:
+            # A name without initials: bibutils may split it into words.
+            if " ".join(actual_given + [actual_family]).strip() != family:
+                return False
+        elif actual_family != family or "".join(actual_given).replace(".", "") != given:
+            return False
+    return True
+
+
+def plain_apostrophes(value):
+    if isinstance(value, str):
+        return value.replace("\u2019", "'")
+    if isinstance(value, list):
+        return [plain_apostrophes(item) for item in value]
+    if isinstance(value, tuple):
+        return tuple(plain_apostrophes(item) for item in value)
+    return value
+
+
+def compare(expected, actual, consumer, label):
+    problems = []
+    if len(expected) != len(actual):
+        return [f"{label}: {len(actual)} entries read back, {len(expected)} records"]
+    bibutils = consumer.startswith("bibutils")
+    for number, (want, got) in enumerate(zip(expected, actual), 1):
+        if bibutils:
+            want = as_bibutils(want, consumer)
+            if consumer == "bibutils-bibtex":
+                for field in ("title", "container", "publisher", "place"):
+                    for reading, meant in BIB2XML_READINGS:
+                        got[field] = got[field].replace(reading, meant)
+        if consumer != "bibutils-ris":
+            want = {field: plain_apostrophes(value) for field, value in want.items()}
+            got = {field: plain_apostrophes(value) for field, value in got.items()}
+        for field in FIELDS:
+            if bibutils and field in ("authors", "editors"):
+                same = bibutils_names_equal(want[field], got[field])
+            else:
+                same = want[field] == got[field]
+            if not same:
+                problems.append(f"{label} entry {number} {field}: expected {want[field]!r}, "
+                                f"read {got[field]!r}")
+    return problems
+
+
+def check_list(program, consumer, source, work):
+    fmt, suffix, _ = CONSUMERS[consumer]
+    name = os.path.basename(source)
+    base = os.path.join(work, name[:-4])
+    shutil.copy(source, work)
+    shutil.copy(os.path.join(os.path.dirname(source) or ".", "Quillmark.txt"), work)
+    local = os.path.join(work, name)
+
+    tables = run([program, "--split", "2", local])
+    export = run([program, "--export", fmt, local])
+    problems = [f"{name}: {step} exit {r.returncode}: {r.stderr.decode()}"
+                for step, r in (("--split 2", tables), ("--export", export))
+                if r.returncode != 0 or r.stderr]
+    if problems:
+        return problems
+    exported = base + suffix
+    first_bytes = open(exported, "rb").read()
+    again = run([program, "--export", fmt, "-o", "-", local])
+    if again.stdout != first_bytes:
+        problems.append(f"{name}: a second export of the same list differs")
+
+    records = read_tables(base + "_t.txt")
+    abbreviations = read_abbreviations(os.path.join(work, "Quillmark.txt"))
+    expected = [expected_entry(record, abbreviations) for record in records]
+    if consumer.startswith("pandoc"):
+        actual, read_problems = read_with_pandoc(
+            exported, "csljson" if fmt == "csl-json" else "biblatex", work)
+    else:
+        actual, read_problems = read_with_bibutils(
+            exported, "bib2xml" if fmt == "bibtex" else "ris2xml")
+    return problems + [f"{name}: {p}" for p in read_problems] + compare(
+        expected, actual, consumer, name)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--consumer", required=True, choices=sorted(CONSUMERS))
+    parser.add_argument("--work", required=True)
+    parser.add_argument("sources", nargs="+")
+    args = parser.parse_args()
+
+    for tool in CONSUMERS[args.consumer][2]:
+        if shutil.which(tool) is None:
+            print(f"SKIPPED: {tool} is not installed (apt-get install "
+                  f"{'pandoc' if tool == 'pandoc' else 'bibutils'}); {args.consumer} not checked")
+            return SKIP
+
+    problems = []
+    for index, source in enumerate(args.sources):
+        work = os.path.join(args.work, str(index))
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        problems += check_list(os.path.abspath(args.program), args.consumer,
+                               os.path.abspath(source), work)
+    for problem in problems:
+        print(problem)
+    if problems:
+        return 1
+    print(f"{args.consumer}: every entry read back field by field as parsed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
