@@ -3,13 +3,19 @@
 #
 #   bench/run.sh          build the release preset, generate corpora of 1,000
 #                         and 1,000,000 references, time style mode, the
-#                         three split forms and the three exports on both,
-#                         compare with `cat` (the I/O floor) and, when
-#                         pandoc is installed, with
+#                         three split forms and the three exports on both
+#                         (the default thread count), compare with `cat`
+#                         (the I/O floor), time style mode and split form 2
+#                         on 1, 2, 4, 8 and all cores and, when pandoc is
+#                         installed, compare with
 #                         `pandoc --citeproc` on 1,000 and 10,000 records;
 #                         then the stage micro-benchmarks
 #   bench/run.sh curve    growth curves: inputs of size N, 2N, 4N and 8N
 #   bench/run.sh stages   only the stage micro-benchmarks
+#   bench/run.sh threads  only the thread-count table on the large corpus
+#   bench/run.sh mark     --mark on 1,000 and MARK_BIG (default 100,000)
+#                         references without markers, and its growth curve on
+#                         one hostile line of N, 2N, 4N and 8N words
 #   bench/run.sh review   the review page: --review on 1,250 to 10,000
 #                         references (time, memory, page size) and the page
 #                         of 10,000 loaded in headless Chromium (review.py)
@@ -94,13 +100,30 @@ time_corpus() {
     "$(measure "$folder/refs_t.txt" '0\n2\n\n' "$program" "$file")" "$floor"
   row "split 3 (Excel row)" "$n" "$size" \
     "$(measure "$folder/refs.xls" '0\n3\n\n' "$program" "$file")" "$floor"
-  # The exports: one pass in source order, asked for by option.
+  # The exports, asked for by option (keys given in source order as the entries are written).
   row "export csl-json" "$n" "$size" \
     "$(measure "$folder/refs.json" '' "$program" --export csl-json "$file")" "$floor"
   row "export bibtex" "$n" "$size" \
     "$(measure "$folder/refs.bib" '' "$program" --export bibtex "$file")" "$floor"
   row "export ris" "$n" "$size" \
     "$(measure "$folder/refs.ris" '' "$program" --export ris "$file")" "$floor"
+  echo
+}
+
+# The scaling curve: style mode and split form 2 on 1, 2, 4, 8 and all cores.
+time_threads() {
+  local folder=$1 n=$2
+  local file=$folder/refs.txt size floor count
+  size=$(stat -c %s "$file")
+  floor=$(python3 "$here/measure.py" --runs "$runs" -- sh -c "cat '$file' >/dev/null")
+  header "$(printf "%'d references, by thread count" "$n")"
+  row "cat (I/O floor)" "$n" "$size" "$floor" "$floor"
+  for count in 1 2 4 8 "$(nproc)"; do
+    row "style 1, $count threads" "$n" "$size" \
+      "$(measure "$folder/refs.rtf" '1\n\n' "$program" --threads "$count" "$file")" "$floor"
+    row "split 2, $count threads" "$n" "$size" \
+      "$(measure "$folder/refs_t.txt" '0\n2\n\n' "$program" --threads "$count" "$file")" "$floor"
+  done
   echo
 }
 
@@ -151,6 +174,53 @@ EOF
   done
 }
 
+# unmarked FOLDER N: the generated corpus with every field marker taken out.
+unmarked() {
+  local folder=$1 n=$2
+  generate "$folder" "$n"
+  if [[ ! -f "$folder/unmarked.txt" || "$folder/refs.txt" -nt "$folder/unmarked.txt" ]]; then
+    sed 's/\*[A-Za-z]//g' "$folder/refs.txt" >"$folder/unmarked.txt"
+  fi
+}
+
+time_mark() {
+  local n folder file size floor
+  for n in 1000 "${MARK_BIG:-100000}"; do
+    folder=$work/refs-$n
+    unmarked "$folder" "$n"
+    file=$folder/unmarked.txt
+    size=$(stat -c %s "$file")
+    floor=$(python3 "$here/measure.py" --runs "$runs" -- sh -c "cat '$file' >/dev/null")
+    header "$(printf "%'d references without markers, %.1f MB" "$n" "$(echo "$size / 1000000" | bc -l)")"
+    row "cat (I/O floor)" "$n" "$size" "$floor" "$floor"
+    row "--mark, one thread" "$n" "$size" \
+      "$(measure "$folder/unmarked_marked.txt" '' "$program" --mark --threads 1 "$file")" "$floor"
+    row "--mark, default threads" "$n" "$size" \
+      "$(measure "$folder/unmarked_marked.txt" '' "$program" --mark "$file")" "$floor"
+    echo
+  done
+  echo "--mark on one line of N words (ratio: time at N over time at N/2; 2.0 = linear)"
+  printf '%-12s %12s %12s %8s %9s\n' "" "words" "--mark s" "ratio" "RSS MiB"
+  local words prev="" m
+  for words in 25000 50000 100000 200000; do
+    folder=$work/mark-line-$words
+    mkdir -p "$folder"
+    python3 -c "
+import sys
+w = ['Oak,', 'A.', '(2001).', 'Growth', 'of', 'cells.', 'Journal', '12(3),', '34-56.', 'In']
+sys.stdout.write(' '.join(w[i % len(w)] for i in range($words)) + '\\n')" >"$folder/refs.txt"
+    m=$(measure "$folder/refs_marked.txt" '' "$program" --mark "$folder/refs.txt")
+    python3 - "$words" "$m" "$prev" <<'EOF'
+import json, sys
+words, m = int(sys.argv[1]), json.loads(sys.argv[2])
+ratio = "%8.2f" % (m["median_s"] / json.loads(sys.argv[3])["median_s"]) if sys.argv[3] else "%8s" % "-"
+print("%-12s %12s %12.4f %s %9.1f" % ("", format(words, ","), m["median_s"], ratio,
+                                     m["maxrss_kib"] / 1024.0))
+EOF
+    prev=$m
+  done
+}
+
 run_stages() {
   if [[ -z "$stages" ]]; then
     echo "stage micro-benchmarks: build the release preset (QUILLMARK unset)"
@@ -161,7 +231,8 @@ run_stages() {
 
 build
 mkdir -p "$work"
-echo "Quillmark benchmark: $(nproc) cores here, one used; $runs runs per median; program $program"
+echo "Quillmark benchmark: $(nproc) cores here (the program uses at most 16 by default);" \
+  "$runs runs per median; program $program"
 echo
 case $mode in
   all)
@@ -169,6 +240,7 @@ case $mode in
     generate "$work/refs-$big" "$big"
     time_corpus "$work/refs-1000" 1000
     time_corpus "$work/refs-$big" "$big"
+    time_threads "$work/refs-$big" "$big"
     time_pandoc
     run_stages
     ;;
@@ -184,11 +256,18 @@ case $mode in
   stages)
     run_stages
     ;;
+  threads)
+    generate "$work/refs-$big" "$big"
+    time_threads "$work/refs-$big" "$big"
+    ;;
+  mark)
+    time_mark
+    ;;
   review)
     python3 "$here/review.py" --program "$program" --work "$work" --runs "$runs"
     ;;
   *)
-    echo "usage: bench/run.sh [all|curve|stages|review]" >&2
+    echo "usage: bench/run.sh [all|curve|stages|threads|mark|review]" >&2
     exit 2
     ;;
 esac

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control/control_file.h"
+#include "marking/marker.h"
 #include "output/name_format.h"
 #include "output/rtf.h"
 #include "output/rtf_escape.h"
@@ -686,6 +687,55 @@ std::string CheckParseReference(std::string_view input) {
       return "reference table " + Show(table) + " reads back as " + DebugString(read_back);
     }
   }
+  return {};
+}
+
+namespace {
+
+// The line without its asterisk-and-field-letter pairs.
+std::string WithoutMarkers(std::string_view marked) {
+  std::string out;
+  for (std::size_t i = 0; i < marked.size(); ++i) {
+    if (marked[i] == '*' && i + 1 < marked.size() && SlotOf(marked[i + 1]) != 0) {
+      ++i;
+      continue;
+    }
+    out += marked[i];
+  }
+  return out;
+}
+
+// The runs of letters and digits of a text, sorted.
+std::vector<std::string> SortedWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && !kAlphaNumerics.Contains(text[i])) ++i;
+    const std::size_t b = i;
+    while (i < text.size() && kAlphaNumerics.Contains(text[i])) ++i;
+    if (i > b) words.emplace_back(text.substr(b, i - b));
+  }
+  std::sort(words.begin(), words.end());
+  return words;
+}
+
+}  // namespace
+
+std::string CheckMarkReference(std::string_view input) {
+  const MarkResult result = MarkReference(input, MarkContext{});
+  if (!result.marked) {
+    if (result.line != input) return "a line left alone changed into " + Show(result.line);
+    return {};
+  }
+  const std::string bare = WithoutMarkers(result.line);
+  if (bare != input && SortedWords(bare) != SortedWords(input)) {
+    return "the marked line " + Show(result.line) + " lost or gained bytes";
+  }
+  ReferenceRecord record;
+  ParseReference(result.line, record);
+  if (record.IsUnsplit()) return "the marked line " + Show(result.line) + " is not split";
+  const MarkResult again = MarkReference(result.line, MarkContext{});
+  if (again.line != result.line) return "marking " + Show(result.line) + " again changed it";
   return {};
 }
 

@@ -63,13 +63,20 @@ std::string CheckWholeRun(std::string_view input);
 /// written as UTF-8 or UTF-16 reads back as itself (no-break space as blank).
 std::string CheckTranscode(std::string_view input);
 
+/// The input is one source line. Checks that the marker leaves a line it
+/// does not mark as it is; that a marked line, without the markers, is the
+/// input byte for byte, or, when a name list was turned round, holds the same
+/// words; that the parser splits the marked line (one kind of container);
+/// and that marking the marked line again changes nothing.
+std::string CheckMarkReference(std::string_view input);
+
 struct Target {
   std::string_view name;
   std::string (*check)(std::string_view input);
 };
 
 /// Every target, by the name of its corpus and regression folder.
-inline constexpr std::array<Target, 7> kTargets{{
+inline constexpr std::array<Target, 8> kTargets{{
     {"parse_reference", CheckParseReference},
     {"normalize_names", CheckNormalizeNames},
     {"format_names", CheckFormatNames},
@@ -77,6 +84,7 @@ inline constexpr std::array<Target, 7> kTargets{{
     {"finish_rtf_line", CheckFinishRtfLine},
     {"whole_run", CheckWholeRun},
     {"transcode", CheckTranscode},
+    {"mark_reference", CheckMarkReference},
 }};
 
 }  // namespace quillmark::fuzz

@@ -20,8 +20,10 @@ namespace quillmark {
 namespace {
 
 // Below this margin (in model units) a token's label counts as doubtful.
-constexpr int kDoubtfulMargin = 256;
+constexpr int kDoubtfulMargin = 1500;
 constexpr bool kBlockYear = false;
+// Below this lead over the next kind the container's kind counts as doubtful.
+constexpr std::int64_t kDoubtfulKind = 6000;
 
 // A run of tokens with one label: the bytes [begin, end) of the line.
 struct Span {
@@ -282,17 +284,26 @@ std::string Essence(std::string_view text) {
   return out;
 }
 
-// Every word of the planned name list is in the parsed one.
-bool NamesKept(std::string_view planned, std::string_view parsed) {
-  const std::string got = Essence(parsed);
+// The runs of letters of a text, in lower case and sorted.
+std::vector<std::string> LetterRuns(std::string_view text) {
+  std::vector<std::string> runs;
   std::size_t i = 0;
-  while (i < planned.size()) {
-    while (i < planned.size() && !kLetters.Contains(planned[i])) ++i;
+  while (i < text.size()) {
+    while (i < text.size() && !kLetters.Contains(text[i])) ++i;
     const std::size_t b = i;
-    while (i < planned.size() && kLetters.Contains(planned[i])) ++i;
-    if (i - b >= 2 && got.find(Essence(planned.substr(b, i - b))) == std::string::npos) {
-      return false;
-    }
+    while (i < text.size() && kLetters.Contains(text[i])) ++i;
+    if (i > b) runs.push_back(Essence(text.substr(b, i - b)));
+  }
+  std::sort(runs.begin(), runs.end());
+  return runs;
+}
+
+// Every word of two or more letters of the planned name list is a word of
+// the parsed one.
+bool NamesKept(std::string_view planned, std::string_view parsed) {
+  const std::vector<std::string> got = LetterRuns(parsed);
+  for (const std::string& word : LetterRuns(planned)) {
+    if (word.size() >= 2 && !std::binary_search(got.begin(), got.end(), word)) return false;
   }
   return true;
 }
@@ -321,7 +332,11 @@ void CheckPlan(const ReferenceRecord& record, Plan& plan) {
 bool HoldsMarker(std::string_view line) {
   for (std::size_t i = 0; i + 1 < line.size(); ++i) {
     if (line[i] != '*') continue;
-    char c = line[i + 1];
+    // The parser sees the line without the bytes its filter drops.
+    std::size_t next = i + 1;
+    while (next < line.size() && !KeptByLineFilter(line[next])) ++next;
+    if (next == line.size()) break;
+    char c = line[next];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     if (SlotOf(c) != 0) return true;
   }
@@ -342,7 +357,8 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   ComputeFeatures(line, tokens, features);
   std::vector<Label> labels;
   std::vector<int> margins;
-  const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins);
+  std::int64_t kind_margin = 0;
+  const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins, &kind_margin);
   const std::vector<Span> spans = Spans(line, tokens, labels, margins);
 
   // 2. Markers from the labelled spans, read back by the parser; a year the
@@ -357,6 +373,11 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
     ParseReference(marked, record);
   }
   CheckPlan(record, plan);
+  if (kind_margin < kDoubtfulKind) {
+    plan.doubtful[static_cast<std::size_t>(kind == Kind::kJournal  ? kJournal
+                                           : kind == Kind::kInWork ? kInBook
+                                                                   : kBook)] = true;
+  }
 
   // 3. The doubtful fields, in field-letter order.
   for (int slot = 1; slot < kSlotCount; ++slot) {

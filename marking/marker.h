@@ -24,7 +24,8 @@ struct MarkResult {
 };
 
 /// True when `line` holds a field marker: an asterisk followed by a field
-/// letter in either case.
+/// letter in either case, as the parser sees the line (bytes its filter
+/// drops between the two do not count).
 bool HoldsMarker(std::string_view line);
 
 /// Proposes the markers for one reference line: labels its tokens with the

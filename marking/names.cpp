@@ -66,7 +66,7 @@ std::vector<std::string_view> Words(std::string_view text) {
 
 // One piece of the list between commas, semicolons and conjunctions.
 struct Piece {
-  std::string_view conjunction;  // «and» or «&» before the piece, or empty
+  std::string conjunction;  // «and», «&» (or several) before the piece, or empty
   std::vector<std::string_view> words;
 };
 
@@ -121,8 +121,12 @@ std::string RewriteNames(std::string_view names) {
     Piece piece;
     for (std::string_view w : Words(body.substr(start, i - start))) {
       if (IsConjunction(w)) {
-        if (!piece.words.empty()) pieces.push_back(piece);
-        piece = Piece{w, {}};
+        if (!piece.words.empty()) {
+          pieces.push_back(piece);
+          piece = Piece{};
+        }
+        if (!piece.conjunction.empty()) piece.conjunction += ' ';
+        piece.conjunction.append(w);
         continue;
       }
       piece.words.push_back(w);

@@ -13,6 +13,7 @@ namespace quillmark {
 namespace {
 
 constexpr int L = kLabelCount;
+constexpr std::size_t kPresentBits = std::size_t{1} << 19;
 
 std::uint32_t Read32(std::string_view b, std::size_t at) {
   std::uint32_t v = 0;
@@ -35,12 +36,16 @@ std::size_t SlotOf(std::uint32_t key, std::size_t mask) {
 
 Tagger::Tagger(std::string_view model) {
   transitions_.assign((L + 1) * L, 0);
+  incoming_.assign(L * L, 0);
   if (model.size() < 12 || model.substr(0, 4) != "QMM2" || Read32(model, 4) != L) return;
   const std::size_t features = Read32(model, 8);
   std::size_t at = 12;
   if (model.size() < at + 2 * (L + 1) * L) return;
   for (std::size_t i = 0; i < transitions_.size(); ++i, at += 2) {
     transitions_[i] = Read16(model, at);
+  }
+  for (int y = 0; y < L; ++y) {
+    for (int p = 0; p < L; ++p) incoming_[y * L + p] = transitions_[(p + 1) * L + y];
   }
   std::size_t slots = 16;
   while (slots < features * 2) slots *= 2;
@@ -63,6 +68,13 @@ Tagger::Tagger(std::string_view model) {
       if (y < L && key != 0) weights[s * L + y] = Read16(model, at + 1);
     }
   }
+  // A bit set in front of the table answers most look-ups of features the
+  // model does not know from a small array.
+  std::vector<std::uint64_t> present(kPresentBits / 64, 0);
+  for (std::uint32_t key : keys) {
+    if (key != 0) present[(key >> 6) % (kPresentBits / 64)] |= 1ULL << (key & 63);
+  }
+  present_ = std::move(present);
   keys_ = std::move(keys);
   weights_ = std::move(weights);
   mask_ = mask;
@@ -77,6 +89,7 @@ const Tagger& Tagger::BuiltIn() {
 const std::int16_t* Tagger::Find(std::uint64_t id) const {
   const auto key = static_cast<std::uint32_t>(id);
   if (keys_.empty() || key == 0) return nullptr;
+  if ((present_[(key >> 6) % (kPresentBits / 64)] & (1ULL << (key & 63))) == 0) return nullptr;
   std::size_t s = SlotOf(key, mask_);
   while (keys_[s] != 0) {
     if (keys_[s] == key) return &weights_[s * L];
@@ -86,7 +99,7 @@ const std::int16_t* Tagger::Find(std::uint64_t id) const {
 }
 
 Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
-                 std::vector<int>& margins) const {
+                 std::vector<int>& margins, std::int64_t* kind_margin) const {
   const std::size_t n = features.offsets.empty() ? 0 : features.offsets.size() - 1;
   labels.assign(n, Label::kOther);
   margins.assign(n, 0);
@@ -95,11 +108,13 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   // 1. Emission scores of every token and label, and the kinds' scores.
   std::vector<std::int32_t> emit(n * L, 0);
   for (std::size_t t = 0; t < n; ++t) {
+    std::int32_t sum[L] = {};
     for (std::uint32_t k = features.offsets[t]; k < features.offsets[t + 1]; ++k) {
       const std::int16_t* w = Find(features.ids[k]);
       if (w == nullptr) continue;
-      for (int y = 0; y < L; ++y) emit[t * L + y] += w[y];
+      for (int y = 0; y < L; ++y) sum[y] += w[y];
     }
+    for (int y = 0; y < L; ++y) emit[t * L + y] = sum[y];
   }
   std::array<std::int64_t, kKindCount> kind_score{};
   for (std::uint64_t id : features.line_ids) {
@@ -111,15 +126,20 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   // then its margins.
   Kind best = Kind::kJournal;
   std::int64_t best_score = std::numeric_limits<std::int64_t>::min();
+  std::int64_t runner_up = std::numeric_limits<std::int64_t>::min();
   for (int k = 0; k < kKindCount; ++k) {
     const Kind kind = static_cast<Kind>(k);
     const std::int64_t s =
         Decode(emit, n, kind, labels, nullptr) + kind_score[static_cast<std::size_t>(k)];
     if (s > best_score) {
+      runner_up = best_score;
       best_score = s;
       best = kind;
+    } else if (s > runner_up) {
+      runner_up = s;
     }
   }
+  if (kind_margin != nullptr) *kind_margin = best_score - runner_up;
   Decode(emit, n, best, labels, &margins);
   return best;
 }
@@ -145,13 +165,14 @@ std::int64_t Tagger::Decode(const std::vector<std::int32_t>& emit, std::size_t n
     if (allowed[static_cast<std::size_t>(y)]) fwd[y] = transitions_[y] + emit[y];
   }
   for (std::size_t t = 1; t < n; ++t) {
+    const std::int64_t* previous = &fwd[(t - 1) * L];
     for (int y = 0; y < L; ++y) {
       if (!allowed[static_cast<std::size_t>(y)]) continue;
+      const std::int32_t* into = &incoming_[y * L];
       std::int64_t best = kNone;
       int arg = 0;
       for (int p = 0; p < L; ++p) {
-        if (!allowed[static_cast<std::size_t>(p)]) continue;
-        const std::int64_t s = fwd[(t - 1) * L + p] + transitions_[(p + 1) * L + y];
+        const std::int64_t s = previous[p] + into[p];
         if (s > best) {
           best = s;
           arg = p;

@@ -37,8 +37,10 @@ class Tagger {
   /// Labels every token of `features` and returns the reference's kind.
   /// `margins[i]` is how much the best sequence outscores the best one that
   /// gives token i another label: a small margin is a doubtful label.
-  Kind Tag(const LineFeatures& features, std::vector<Label>& labels,
-           std::vector<int>& margins) const;
+  /// `kind_margin`, when given, receives how much the chosen kind outscores
+  /// the next best one.
+  Kind Tag(const LineFeatures& features, std::vector<Label>& labels, std::vector<int>& margins,
+           std::int64_t* kind_margin = nullptr) const;
 
   /// Number of features the model knows.
   std::size_t size() const { return count_; }
@@ -49,6 +51,8 @@ class Tagger {
                       std::vector<Label>& labels, std::vector<int>* margins) const;
 
   std::vector<std::int32_t> transitions_;  // (L + 1) x L
+  std::vector<std::int32_t> incoming_;     // L x L: [to][from], for the forward pass
+  std::vector<std::uint64_t> present_;     // one bit per key hash: may be in the table
   std::vector<std::uint32_t> keys_;        // open addressing, 0 = free
   std::vector<std::int16_t> weights_;      // L per slot
   std::size_t mask_ = 0;

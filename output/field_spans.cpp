@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "parsing/reference_record.h"
@@ -29,10 +31,60 @@ bool IsAlnumAt(std::string_view s, std::size_t i) {
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// How many words of a rewritten text may be missing from the line before the
+// rest of that text is given up; each missing word costs a search to the end
+// of the stretch, so this bounds the work on a hostile line.
+constexpr int kMaxMissingWords = 8;
+
+// The occurrences of `pattern` in text[from, limit), left to right, in time
+// linear in the stretch and the pattern (a Knuth-Morris-Pratt automaton): a
+// long field searched in a long line costs no more than reading both, where
+// a plain search could compare the field at every position.
+// REQUIRES: `pattern` is not empty.
+class Occurrences {
+ public:
+  Occurrences(std::string_view text, std::string_view pattern, std::size_t from, std::size_t limit)
+      : text_(text),
+        pattern_(pattern),
+        borders_(pattern.size(), 0),
+        at_(from),
+        limit_(std::min(limit, text.size())) {
+    // borders_[k]: length of the longest proper prefix of pattern[0..k]
+    // that is also its suffix.
+    for (std::size_t k = 1, border = 0; k < pattern_.size(); ++k) {
+      while (border > 0 && pattern_[k] != pattern_[border]) border = borders_[border - 1];
+      if (pattern_[k] == pattern_[border]) ++border;
+      borders_[k] = border;
+    }
+  }
+
+  /// The start of the next occurrence, or kNone.
+  std::size_t Next() {
+    while (at_ < limit_) {
+      const char c = text_[at_++];
+      while (matched_ > 0 && pattern_[matched_] != c) matched_ = borders_[matched_ - 1];
+      if (pattern_[matched_] == c) ++matched_;
+      if (matched_ == pattern_.size()) {
+        matched_ = borders_[matched_ - 1];
+        return at_ - pattern_.size();
+      }
+    }
+    return kNone;
+  }
+
+ private:
+  std::string_view text_;
+  std::string_view pattern_;
+  std::vector<std::size_t> borders_;
+  std::size_t at_;
+  std::size_t limit_;
+  std::size_t matched_ = 0;
+};
+
 // Searches one line, remembering which bytes earlier fields took.
 class SpanFinder {
  public:
-  explicit SpanFinder(std::string_view line) : line_(line), taken_(line.size(), false) {}
+  explicit SpanFinder(std::string_view line) : line_(line) {}
 
   void Place(int slot, std::string_view value) {
     const std::size_t marker_end = AfterMarker(LetterOf(slot));
@@ -60,10 +112,11 @@ class SpanFinder {
     return kNone;
   }
 
+  // True when no earlier span overlaps [begin, end).
   bool Free(std::size_t begin, std::size_t end) const {
-    return std::none_of(taken_.begin() + static_cast<std::ptrdiff_t>(begin),
-                        taken_.begin() + static_cast<std::ptrdiff_t>(end),
-                        [](bool taken) { return taken; });
+    const auto after = taken_.upper_bound(begin);
+    if (after != taken_.end() && after->first < end) return false;
+    return after == taken_.begin() || std::prev(after)->second <= begin;
   }
 
   bool WholeNumber(std::size_t begin, std::size_t end) const {
@@ -78,8 +131,7 @@ class SpanFinder {
   }
 
   void Take(std::size_t begin, std::size_t end, int slot) {
-    std::fill(taken_.begin() + static_cast<std::ptrdiff_t>(begin),
-              taken_.begin() + static_cast<std::ptrdiff_t>(end), true);
+    taken_.emplace(begin, end);
     spans_.push_back({begin, end, slot});
   }
 
@@ -87,8 +139,8 @@ class SpanFinder {
   template <typename Accept>
   std::size_t FindFree(std::string_view text, std::size_t from, std::size_t limit,
                        Accept accept) const {
-    for (std::size_t at = line_.find(text, from); at != kNone && at + text.size() <= limit;
-         at = line_.find(text, at + 1)) {
+    Occurrences occurrences(line_, text, from, limit);
+    for (std::size_t at = occurrences.Next(); at != kNone; at = occurrences.Next()) {
       if (accept(at, at + text.size()) && Free(at, at + text.size())) return at;
     }
     return kNone;
@@ -96,11 +148,12 @@ class SpanFinder {
 
   // Last free whole-number occurrence of `text`.
   std::size_t FindLastFreeNumber(std::string_view text) const {
-    for (std::size_t at = line_.rfind(text); at != kNone;
-         at = at == 0 ? kNone : line_.rfind(text, at - 1)) {
-      if (WholeNumber(at, at + text.size()) && Free(at, at + text.size())) return at;
+    std::size_t last = kNone;
+    Occurrences occurrences(line_, text, 0, line_.size());
+    for (std::size_t at = occurrences.Next(); at != kNone; at = occurrences.Next()) {
+      if (WholeNumber(at, at + text.size()) && Free(at, at + text.size())) last = at;
     }
-    return kNone;
+    return last;
   }
 
   // A marked number is the first one after its marker; the year otherwise
@@ -153,7 +206,8 @@ class SpanFinder {
       limit = StretchAround(marker_end).second;
     }
     std::vector<FieldSpan> words;
-    for (std::size_t i = 0; i < value.size();) {
+    int missing = 0;
+    for (std::size_t i = 0; i < value.size() && missing < kMaxMissingWords;) {
       if (!kAlphaNumerics.Contains(value[i])) {
         ++i;
         continue;
@@ -165,6 +219,8 @@ class SpanFinder {
         if (words.empty() && marker_end == kNone) limit = StretchAround(at).second;
         words.push_back({at, at + (j - i), slot});
         from = at + (j - i);
+      } else {
+        ++missing;
       }
       i = j;
     }
@@ -195,7 +251,7 @@ class SpanFinder {
   }
 
   std::string_view line_;
-  std::vector<bool> taken_;
+  std::map<std::size_t, std::size_t> taken_;  // begin -> end of each span placed
   std::vector<FieldSpan> spans_;
 };
 

@@ -310,6 +310,8 @@ void TakeTrailingNumber(std::string& working, std::string_view prefix, std::stri
   DeleteAt(working, cut, s - cut);
 }
 
+bool KeptByLineFilter(char c) noexcept { return kKeptChars.Contains(c); }
+
 void ParseReference(std::string_view line, ReferenceRecord& record) {
   // 1. Clear the record. The working line lives in slot 0, which a split
   // record leaves empty, so its buffer is reused from line to line.

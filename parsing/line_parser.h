@@ -16,6 +16,11 @@ namespace quillmark {
 /// the working line.
 void ParseReference(std::string_view line, ReferenceRecord& record);
 
+/// True for a byte that the parser's line filter keeps (letters, digits,
+/// printable ASCII, dashes, soft hyphen); the others are dropped before any
+/// marker is looked for.
+bool KeptByLineFilter(char c) noexcept;
+
 /// Moves the text after the first `marker` in `working` up to the next
 /// asterisk, or to the end of `working` (trailing control bytes and blanks
 /// removed), into `field`, and deletes marker and text from `working`. Leaves

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <string_view>
 
 #include "parsing/line_parser.h"
 #include "parsing/reference_record.h"
+#include "parsing/text.h"
 #include "tests/output/record_builder.h"
 
 namespace quillmark {
@@ -99,6 +102,56 @@ TEST(TableBlockSpansTest, TheLastLineOfAFieldDecides) {
       MakeRecord({{'A', "New name"}, {'Y', "2001"}, {'T', "Title without en"}});
   EXPECT_EQ(Show(block, TableBlockSpans(block, record)), "Y[2001]A[New name]T[Title without en]");
   EXPECT_EQ(Show(block, TableBlockSpans(block, MakeRecord({{'0', "x"}, {'A', "New name"}}))), "");
+}
+
+// Words of `text`: runs of letters and digits.
+std::vector<std::string_view> WordsOf(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (std::size_t i = 0; i < text.size();) {
+    if (!kAlphaNumerics.Contains(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && kAlphaNumerics.Contains(text[j])) ++j;
+    words.push_back(text.substr(i, j - i));
+    i = j;
+  }
+  return words;
+}
+
+// Lines put together from pieces that real lines and hostile ones hold:
+// markers of either case, numbers, names, punctuation and filtered bytes.
+TEST(FindFieldSpansTest, SpansOfAnyLineStayInsideTheLineAndTheirFields) {
+  const std::string_view pieces[] = {
+      "*J",    "*j",    "*D",      "*B",          "*A",    "*Y",  "*T",  "*V",       "*N",
+      "*S",    "*F",    "*R",      "*E",          "*P",    "*C",  "*O",  "*U",       "*K",
+      "*",     "doi:",  "http://", "(2001)",      "1999",  "12",  "112", "12:34-56", "p. ",
+      "Vol. ", "e1234", "Oak, A.", "J. K. Smith", " and ", " & ", ", ",  ". ",       " ",
+      "Cells", "cells", "\t",      "\x93",        "\xE9",  "-",   ";",   "()"};
+  std::mt19937 random(20131218);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> count(1, 24);
+  ReferenceRecord record;
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    for (int n = count(random); n > 0; --n) line += pieces[piece(random)];
+    ParseReference(line, record);
+    const std::vector<FieldSpan> spans = FindFieldSpans(line, record);
+    std::size_t end = 0;
+    for (const FieldSpan& span : spans) {
+      ASSERT_TRUE(span.begin >= end && span.begin < span.end && span.end <= line.size()) << line;
+      end = span.end;
+      const std::string_view text =
+          std::string_view(line).substr(span.begin, span.end - span.begin);
+      EXPECT_EQ(text.find('*'), std::string_view::npos) << line;
+      const std::vector<std::string_view> field = WordsOf(record[span.slot]);
+      for (const std::string_view word : WordsOf(text)) {
+        EXPECT_NE(std::find(field.begin(), field.end(), word), field.end())
+            << "span " << LetterOf(span.slot) << " [" << text << "] of " << line;
+      }
+    }
+  }
 }
 
 }  // namespace

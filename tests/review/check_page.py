@@ -28,6 +28,7 @@ def build_page(program, work, source, control, mark=False):
     page, the table, the source copy and the marked copy (None without
     `mark`). With `mark` the table is that of the copy that --mark writes,
     and the page is written by --review --mark."""
+    program = os.path.abspath(program)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     name = os.path.basename(source)
