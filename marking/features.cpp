@@ -48,6 +48,7 @@ enum Kind : unsigned char {
   kAfterIn,
   kLineCue,
   kEdgeChars,
+  kPrevLastShape,
   kKindBias,
   kKindWord,
   kKindShape,
@@ -205,6 +206,10 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     add(Hash(kPrevWordPair, 0, prev.word + "|" + v.word));
     add(Hash(kNextWordPair, 0, v.word + "|" + next.word));
     add(Hash(kFromEnd, static_cast<int>(std::min<std::size_t>(n - 1 - i, 4))));
+    // What the token starts: after which punctuation, with which shape.
+    add(Hash(kPrevLastShape, 0,
+             (prev.raw.empty() ? std::string("^") : prev.raw.substr(prev.raw.size() - 1)) + "|" +
+                 v.shape.substr(0, 3)));
     add(Hash(kAfterIn, seen_in ? 1 : 0));
     {
       std::string edges;

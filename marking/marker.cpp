@@ -20,8 +20,10 @@ namespace quillmark {
 namespace {
 
 // Below this margin (in model units) a token's label counts as doubtful.
-constexpr int kDoubtfulMargin = 256;
+constexpr int kDoubtfulMargin = 1500;
 constexpr bool kBlockYear = false;
+// Below this lead over the next kind the container's kind counts as doubtful.
+constexpr std::int64_t kDoubtfulKind = 6000;
 
 // A run of tokens with one label: the bytes [begin, end) of the line.
 struct Span {
@@ -355,7 +357,8 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   ComputeFeatures(line, tokens, features);
   std::vector<Label> labels;
   std::vector<int> margins;
-  const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins);
+  std::int64_t kind_margin = 0;
+  const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins, &kind_margin);
   const std::vector<Span> spans = Spans(line, tokens, labels, margins);
 
   // 2. Markers from the labelled spans, read back by the parser; a year the
@@ -370,6 +373,11 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
     ParseReference(marked, record);
   }
   CheckPlan(record, plan);
+  if (kind_margin < kDoubtfulKind) {
+    plan.doubtful[static_cast<std::size_t>(kind == Kind::kJournal  ? kJournal
+                                           : kind == Kind::kInWork ? kInBook
+                                                                   : kBook)] = true;
+  }
 
   // 3. The doubtful fields, in field-letter order.
   for (int slot = 1; slot < kSlotCount; ++slot) {

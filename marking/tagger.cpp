@@ -99,7 +99,7 @@ const std::int16_t* Tagger::Find(std::uint64_t id) const {
 }
 
 Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
-                 std::vector<int>& margins) const {
+                 std::vector<int>& margins, std::int64_t* kind_margin) const {
   const std::size_t n = features.offsets.empty() ? 0 : features.offsets.size() - 1;
   labels.assign(n, Label::kOther);
   margins.assign(n, 0);
@@ -126,15 +126,20 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   // then its margins.
   Kind best = Kind::kJournal;
   std::int64_t best_score = std::numeric_limits<std::int64_t>::min();
+  std::int64_t runner_up = std::numeric_limits<std::int64_t>::min();
   for (int k = 0; k < kKindCount; ++k) {
     const Kind kind = static_cast<Kind>(k);
     const std::int64_t s =
         Decode(emit, n, kind, labels, nullptr) + kind_score[static_cast<std::size_t>(k)];
     if (s > best_score) {
+      runner_up = best_score;
       best_score = s;
       best = kind;
+    } else if (s > runner_up) {
+      runner_up = s;
     }
   }
+  if (kind_margin != nullptr) *kind_margin = best_score - runner_up;
   Decode(emit, n, best, labels, &margins);
   return best;
 }

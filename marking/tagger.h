@@ -37,8 +37,10 @@ class Tagger {
   /// Labels every token of `features` and returns the reference's kind.
   /// `margins[i]` is how much the best sequence outscores the best one that
   /// gives token i another label: a small margin is a doubtful label.
-  Kind Tag(const LineFeatures& features, std::vector<Label>& labels,
-           std::vector<int>& margins) const;
+  /// `kind_margin`, when given, receives how much the chosen kind outscores
+  /// the next best one.
+  Kind Tag(const LineFeatures& features, std::vector<Label>& labels, std::vector<int>& margins,
+           std::int64_t* kind_margin = nullptr) const;
 
   /// Number of features the model knows.
   std::size_t size() const { return count_; }

@@ -342,7 +342,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string dev_path;
-  int rounds = 10;
+  int rounds = 40;
   int prune = 160;
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
