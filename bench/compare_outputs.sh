@@ -4,6 +4,11 @@
 # outputs byte for byte. Used to show that a speed change keeps the output.
 #
 #   bench/compare_outputs.sh CANDIDATE REFERENCE
+#   bench/compare_outputs.sh --threads PROGRAM
+#
+# The second form compares one program with itself: the default thread count
+# and eight threads with small chunks (so that even the small inputs are cut
+# into many) against --threads 1, in every mode and in --mark as well.
 #
 # REFERENCE is typically the commit before the change, built elsewhere:
 #   git -C /work/main archive <commit> | tar -x -C /tmp/quillmark-ref &&
@@ -15,11 +20,20 @@
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
-  echo "usage: bench/compare_outputs.sh CANDIDATE REFERENCE" >&2
+  echo "usage: bench/compare_outputs.sh CANDIDATE REFERENCE | --threads PROGRAM" >&2
   exit 2
 fi
-candidate=$(realpath "$1")
-reference=$(realpath "$2")
+if [[ $1 == --threads ]]; then
+  reference=$(realpath "$2")
+  reference_args=(--threads 1)
+  candidates=("$reference" "$reference --threads 8 --chunk-size 4096")
+  with_mark=1
+else
+  reference=$(realpath "$2")
+  reference_args=()
+  candidates=("$(realpath "$1")")
+  with_mark=0
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 work=${WORK:-/tmp/quillmark-compare}
 refs=${REFS:-200000}
@@ -62,32 +76,41 @@ print(count)
 EOF
 }
 
-# convert PROGRAM FOLDER ANSWERS OUTPUT SAVED: one run, its output kept as SAVED.
+# convert FOLDER ANSWERS OUTPUT SAVED PROGRAM [ARGS...]: one run, its output
+# kept as SAVED.
 convert() {
-  local program=$1 folder=$2 answers=$3 output=$4 saved=$5
+  local folder=$1 answers=$2 output=$3 saved=$4
+  shift 4
   rm -f "$folder/$output"
-  printf "$answers" | "$program" "$folder/refs.txt" >/dev/null 2>&1 || true
+  printf "$answers" | "$@" "$folder/refs.txt" >/dev/null 2>&1 || true
   mv "$folder/$output" "$saved"
 }
 
 failures=0
 checks=0
 for folder in "${inputs[@]}"; do
+  # Each mode: name, output file, answers, options.
   modes=()
   for ((style = 1; style <= $(style_count "$folder"); ++style)); do
-    modes+=("$style\n\n refs.rtf style-$style")
+    modes+=("style-$style|refs.rtf|$style\n\n|")
   done
-  modes+=("0\n1\n\n refs_m.txt split-1" "0\n2\n\n refs_t.txt split-2" "0\n3\n\n refs.xls split-3")
+  modes+=("split-1|refs_m.txt|0\n1\n\n|" "split-2|refs_t.txt|0\n2\n\n|" "split-3|refs.xls|0\n3\n\n|")
+  if ((with_mark)); then modes+=("mark|refs_marked.txt||--mark"); fi
   for mode in "${modes[@]}"; do
-    read -r answers output name <<<"$mode"
-    convert "$reference" "$folder" "$answers" "$output" "$folder/reference.out"
-    convert "$candidate" "$folder" "$answers" "$output" "$folder/candidate.out"
-    checks=$((checks + 1))
-    if ! cmp -s "$folder/reference.out" "$folder/candidate.out"; then
-      echo "DIFFERENT: $(basename "$folder") $name"
-      cmp "$folder/reference.out" "$folder/candidate.out" | head -1 || true
-      failures=$((failures + 1))
-    fi
+    IFS='|' read -r name output answers options <<<"$mode"
+    # shellcheck disable=SC2086  # the options are words
+    convert "$folder" "$answers" "$output" "$folder/reference.out" \
+      "$reference" "${reference_args[@]}" $options
+    for candidate in "${candidates[@]}"; do
+      # shellcheck disable=SC2086  # the candidate's own options are words
+      convert "$folder" "$answers" "$output" "$folder/candidate.out" $candidate $options
+      checks=$((checks + 1))
+      if ! cmp -s "$folder/reference.out" "$folder/candidate.out"; then
+        echo "DIFFERENT: $(basename "$folder") $name ($candidate)"
+        cmp "$folder/reference.out" "$folder/candidate.out" | head -1 || true
+        failures=$((failures + 1))
+      fi
+    done
   done
   rm -f "$folder/reference.out" "$folder/candidate.out"
 done

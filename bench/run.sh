@@ -3,12 +3,15 @@
 #
 #   bench/run.sh          build the release preset, generate corpora of 1,000
 #                         and 1,000,000 references, time style mode and the
-#                         three split forms on both, compare with `cat` (the
-#                         I/O floor) and, when pandoc is installed, with
+#                         three split forms on both (the default thread
+#                         count), compare with `cat` (the I/O floor), time
+#                         style mode and split form 2 on 1, 2, 4, 8 and all
+#                         cores and, when pandoc is installed, compare with
 #                         `pandoc --citeproc` on 1,000 and 10,000 records;
 #                         then the stage micro-benchmarks
 #   bench/run.sh curve    growth curves: inputs of size N, 2N, 4N and 8N
 #   bench/run.sh stages   only the stage micro-benchmarks
+#   bench/run.sh threads  only the thread-count table on the large corpus
 #   bench/run.sh mark     --mark on 1,000 and MARK_BIG (default 100,000)
 #                         references without markers, and its growth curve on
 #                         one hostile line of N, 2N, 4N and 8N words
@@ -99,6 +102,23 @@ time_corpus() {
   echo
 }
 
+# The scaling curve: style mode and split form 2 on 1, 2, 4, 8 and all cores.
+time_threads() {
+  local folder=$1 n=$2
+  local file=$folder/refs.txt size floor count
+  size=$(stat -c %s "$file")
+  floor=$(python3 "$here/measure.py" --runs "$runs" -- sh -c "cat '$file' >/dev/null")
+  header "$(printf "%'d references, by thread count" "$n")"
+  row "cat (I/O floor)" "$n" "$size" "$floor" "$floor"
+  for count in 1 2 4 8 "$(nproc)"; do
+    row "style 1, $count threads" "$n" "$size" \
+      "$(measure "$folder/refs.rtf" '1\n\n' "$program" --threads "$count" "$file")" "$floor"
+    row "split 2, $count threads" "$n" "$size" \
+      "$(measure "$folder/refs_t.txt" '0\n2\n\n' "$program" --threads "$count" "$file")" "$floor"
+  done
+  echo
+}
+
 time_pandoc() {
   if ! command -v pandoc >/dev/null; then
     echo "pandoc is not installed (apt-get install -y pandoc); comparison skipped"
@@ -165,9 +185,9 @@ time_mark() {
     floor=$(python3 "$here/measure.py" --runs "$runs" -- sh -c "cat '$file' >/dev/null")
     header "$(printf "%'d references without markers, %.1f MB" "$n" "$(echo "$size / 1000000" | bc -l)")"
     row "cat (I/O floor)" "$n" "$size" "$floor" "$floor"
-    row "--mark --threads 1" "$n" "$size" \
+    row "--mark, one thread" "$n" "$size" \
       "$(measure "$folder/unmarked_marked.txt" '' "$program" --mark --threads 1 "$file")" "$floor"
-    row "--mark (all cores)" "$n" "$size" \
+    row "--mark, default threads" "$n" "$size" \
       "$(measure "$folder/unmarked_marked.txt" '' "$program" --mark "$file")" "$floor"
     echo
   done
@@ -203,7 +223,8 @@ run_stages() {
 
 build
 mkdir -p "$work"
-echo "Quillmark benchmark: $(nproc) cores here, one used; $runs runs per median; program $program"
+echo "Quillmark benchmark: $(nproc) cores here (the program uses at most 16 by default);" \
+  "$runs runs per median; program $program"
 echo
 case $mode in
   all)
@@ -211,6 +232,7 @@ case $mode in
     generate "$work/refs-$big" "$big"
     time_corpus "$work/refs-1000" 1000
     time_corpus "$work/refs-$big" "$big"
+    time_threads "$work/refs-$big" "$big"
     time_pandoc
     run_stages
     ;;
@@ -226,6 +248,10 @@ case $mode in
   stages)
     run_stages
     ;;
+  threads)
+    generate "$work/refs-$big" "$big"
+    time_threads "$work/refs-$big" "$big"
+    ;;
   mark)
     time_mark
     ;;
@@ -233,7 +259,7 @@ case $mode in
     python3 "$here/review.py" --program "$program" --work "$work" --runs "$runs"
     ;;
   *)
-    echo "usage: bench/run.sh [all|curve|stages|mark|review]" >&2
+    echo "usage: bench/run.sh [all|curve|stages|threads|mark|review]" >&2
     exit 2
     ;;
 esac

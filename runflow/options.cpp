@@ -65,7 +65,7 @@ constexpr std::string_view kHelp =
     "\n"
     "Other options:\n"
     "  --threads N      convert on N threads (1 = one after the other; default: the\n"
-    "                   machine's cores, at most 8; more than 64 count as 64); the\n"
+    "                   machine's cores, at most 16; more than 64 count as 64); the\n"
     "                   output is the same for every N; also in the dialogue\n"
     "  -h, --help       show this text\n"
     "      --version    show the version\n";

@@ -19,7 +19,7 @@ namespace quillmark {
 namespace {
 
 constexpr std::size_t kFlushSize = 64 * 1024;
-constexpr std::size_t kChunksOnOneThread = 4;
+constexpr std::size_t kChunksOnOneThread = 8;
 
 // The output not yet handed to the file, and the rule for handing it over:
 // after a reference that leaves 64 KiB or more pending, and at the end.
@@ -43,8 +43,12 @@ class PendingOutput {
     std::size_t from = 0;
     for (const std::size_t end : ends) {
       if (bytes_.size() + (end - from) >= kFlushSize) {
-        bytes_.append(chunk.substr(from, end - from));
-        Flush();
+        if (bytes_.empty()) {
+          output_.Write(chunk.substr(from, end - from));  // the same bytes, not copied
+        } else {
+          bytes_.append(chunk.substr(from, end - from));
+          Flush();
+        }
         from = end;
       }
     }
@@ -298,7 +302,7 @@ void ConvertInOrder(ByteSource& source, std::string_view header, std::string_vie
     read_ahead.push_back(std::move(job));
   }
   const std::size_t max_in_flight =
-      std::max(kChunksOnOneThread, static_cast<std::size_t>(threads) + 4);
+      std::max(kChunksOnOneThread, 2 * static_cast<std::size_t>(threads) + 4);
   std::unique_ptr<Pipeline> pipeline;
   if (!cutter.AtEnd()) pipeline = Pipeline::Start(threads, make_conversion, pending, max_in_flight);
   if (!pipeline) {

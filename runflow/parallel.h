@@ -36,12 +36,12 @@ struct ParallelOptions {
   /// most kDefaultThreadCap; more than kMaxThreads counts as kMaxThreads.
   int threads = 0;
   /// Bytes of source per chunk (0: kDefaultChunkSize); a cut falls behind
-  /// the first reference that reaches it. Inputs of up to 4 chunks are
+  /// the first reference that reaches it. Inputs of up to 8 chunks are
   /// converted on the calling thread.
   std::size_t chunk_size = kDefaultChunkSize;
 
-  static constexpr std::size_t kDefaultChunkSize = 256 * 1024;
-  static constexpr int kDefaultThreadCap = 8;
+  static constexpr std::size_t kDefaultChunkSize = 128 * 1024;
+  static constexpr int kDefaultThreadCap = 16;
   static constexpr int kMaxThreads = 64;
 };
 
@@ -56,9 +56,10 @@ int ConversionThreads(int requested);
 /// thread count. So is a failure: when converting the n-th reference, or a
 /// read before it, throws, everything the sequential run writes before that
 /// point is written and the same exception is rethrown; a failing write
-/// throws as it does there. With several threads the calling thread reads
-/// and writes while the others convert; at most a fixed number of chunks is
-/// in memory at a time (twice the thread count).
+/// throws as it does there. With several threads the calling thread reads,
+/// the converting threads convert and one more thread writes; at most a
+/// fixed number of chunks is in memory at a time (twice the thread count
+/// and four more).
 void ConvertInOrder(ByteSource& source, std::string_view header, std::string_view trailer,
                     const ConversionFactory& make_conversion, const ParallelOptions& options,
                     OutputFile& output);
