@@ -191,7 +191,7 @@ time_mark() {
       "$(measure "$folder/unmarked_marked.txt" '' "$program" --mark "$file")" "$floor"
     echo
   done
-  echo "--mark on one line of N words (ratio: time at N over time at N/2; 2.0 = linear)"
+  echo "--mark --threads 1 on one line of N words (ratio: time at N over time at N/2; 2.0 = linear)"
   printf '%-12s %12s %12s %8s %9s\n' "" "words" "--mark s" "ratio" "RSS MiB"
   local words prev="" m
   for words in 25000 50000 100000 200000; do
@@ -201,7 +201,7 @@ time_mark() {
 import sys
 w = ['Oak,', 'A.', '(2001).', 'Growth', 'of', 'cells.', 'Journal', '12(3),', '34-56.', 'In']
 sys.stdout.write(' '.join(w[i % len(w)] for i in range($words)) + '\\n')" >"$folder/refs.txt"
-    m=$(measure "$folder/refs_marked.txt" '' "$program" --mark "$folder/refs.txt")
+    m=$(measure "$folder/refs_marked.txt" '' "$program" --mark --threads 1 "$folder/refs.txt")
     python3 - "$words" "$m" "$prev" <<'EOF'
 import json, sys
 words, m = int(sys.argv[1]), json.loads(sys.argv[2])

@@ -16,7 +16,6 @@ namespace {
 enum Kind : unsigned char {
   kBias = 1,
   kWord,
-  kRaw,
   kPrefix,
   kSuffix,
   kShape,
@@ -40,8 +39,6 @@ enum Kind : unsigned char {
   kWordClass,
   kPrevClass,
   kNextClass,
-  kWordNextShape,
-  kLength,
   kPrevWordPair,
   kNextWordPair,
   kFromEnd,
@@ -89,15 +86,6 @@ struct TokenView {
   bool year = false;
   bool sentence_end = false;  // ends with a period and is no initial
 };
-
-int Bucket(std::size_t n, std::initializer_list<std::size_t> limits) {
-  int b = 0;
-  for (std::size_t limit : limits) {
-    if (n <= limit) return b;
-    ++b;
-  }
-  return b;
-}
 
 }  // namespace
 
@@ -170,13 +158,11 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
 
     add(Hash(kBias, 0));
     add(Hash(kWord, v.word));
-    add(Hash(kRaw, v.raw));
     add(Hash(kPrefix, std::string_view(v.word).substr(0, 3)));
     add(Hash(kSuffix, v.word.size() > 3 ? std::string_view(v.word).substr(v.word.size() - 3)
                                         : std::string_view(v.word)));
     add(Hash(kShape, v.shape));
     add(Hash(kFlags, CharFlags(text)));
-    add(Hash(kLength, Bucket(text.size(), {1, 2, 3, 4, 6, 9})));
     if (v.year) add(Hash(kYearToken, 1));
     add(Hash(kPosition, i < 3 ? static_cast<int>(i) : (i + 1 == n ? 9 : 3)));
     add(Hash(kRelative, static_cast<int>(i * 8 / std::max<std::size_t>(n, 1))));
@@ -202,7 +188,6 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     add(Hash(kWordClass, v.word_class));
     add(Hash(kPrevClass, prev.word_class));
     add(Hash(kNextClass, next.word_class));
-    add(Hash(kWordNextShape, 0, v.word + "|" + next.shape));
     add(Hash(kPrevWordPair, 0, prev.word + "|" + v.word));
     add(Hash(kNextWordPair, 0, v.word + "|" + next.word));
     add(Hash(kFromEnd, static_cast<int>(std::min<std::size_t>(n - 1 - i, 4))));

@@ -139,6 +139,38 @@ char LetterOfLabel(Label label, char kind) {
 
 std::string Marker(char letter) { return std::string{'*', letter}; }
 
+// Plans the numbers of a volume span: the first is the volume, the next the
+// issue, one after a colon the start page and one after it behind a dash the
+// final page («45(3):12-19»).
+void PlanVolume(std::string_view line, const Span& s, bool has_pages, Plan& plan) {
+  const auto runs = DigitRuns(line, s.begin, s.end);
+  const std::size_t r = 0;
+  auto text = [&line](std::pair<std::size_t, std::size_t> run) {
+    return line.substr(run.first, run.second - run.first);
+  };
+  plan.insertions.push_back({s.begin, Marker('V')});
+  plan.expected[kVolume] = text(runs[r]);
+  bool issue = false, start = false, final = false;
+  for (std::size_t k = r + 1; k < runs.size(); ++k) {
+    const char before = line[runs[k].first - 1];
+    const bool dash = before == '-' || static_cast<unsigned char>(before) == 150;
+    char letter = 0;
+    if (before == ':' && !has_pages && !start) {
+      letter = 'S';
+      start = true;
+    } else if (dash && start && !final) {
+      letter = 'F';
+      final = true;
+    } else if (!issue && !start) {
+      letter = 'N';
+      issue = true;
+    }
+    if (letter == 0) continue;
+    plan.insertions.push_back({runs[k].first, Marker(letter)});
+    plan.expected[static_cast<std::size_t>(SlotOf(letter))] = text(runs[k]);
+  }
+}
+
 // Plans the markers of the labelled spans.
 Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind reference_kind,
                  bool block_year) {
@@ -201,16 +233,15 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
         break;
       }
       case 'V':
+        PlanVolume(line, s, used['S'], plan);
+        break;
       case 'S': {
         const auto runs = DigitRuns(line, s.begin, s.end);
-        plan.insertions.push_back({s.begin, Marker(letter)});
-        plan.expected[static_cast<std::size_t>(slot)] =
-            line.substr(runs[0].first, runs[0].second - runs[0].first);
+        plan.insertions.push_back({s.begin, Marker('S')});
+        plan.expected[kStartPage] = line.substr(runs[0].first, runs[0].second - runs[0].first);
         if (runs.size() > 1) {
-          const char second = letter == 'V' ? 'N' : 'F';
-          plan.insertions.push_back({runs[1].first, Marker(second)});
-          plan.expected[static_cast<std::size_t>(SlotOf(second))] =
-              line.substr(runs[1].first, runs[1].second - runs[1].first);
+          plan.insertions.push_back({runs[1].first, Marker('F')});
+          plan.expected[kFinalPage] = line.substr(runs[1].first, runs[1].second - runs[1].first);
         }
         break;
       }
