@@ -1,9 +1,7 @@
 #include "runflow/export_document.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "control/control_file.h"
 #include "output/export_entry.h"
@@ -16,24 +14,16 @@ namespace quillmark {
 
 namespace {
 
-// A reference's entry is made on a converting thread with the base of its key
-// in the key's place; the writing thread gives the keys in source order (a
-// base met before gets "a", "b", ... behind it) and puts the separators
-// between entries. What goes from one to the other, per reference: the
-// entry's bytes up to the end of the base, the base's size, then the rest.
-void PutSize(std::size_t size, std::string& out) {
-  char bytes[sizeof size];
-  std::memcpy(bytes, &size, sizeof size);
-  out.append(bytes, sizeof size);
-}
+// An entry made on any thread cannot know its key (which depends on the
+// entries before it) nor whether it is the first. It leaves two marks that
+// the ordered writer fills in: kEntryMark where the separator from the entry
+// before goes, and kKeyMark + the key's base + kKeyMark where the key goes.
+// No entry text holds these bytes: every format writes control characters
+// escaped or as blanks, and a base is letters and digits.
+constexpr char kEntryMark = '\x01';
+constexpr char kKeyMark = '\x02';
 
-std::size_t TakeSize(std::string_view& in) {
-  std::size_t size = 0;
-  std::memcpy(&size, in.data(), sizeof size);
-  in.remove_prefix(sizeof size);
-  return size;
-}
-
+// Makes the entries of one thread.
 class EntryMaker {
  public:
   EntryMaker(const ControlFile& control, ExportFormat format)
@@ -41,55 +31,67 @@ class EntryMaker {
 
   bool MakeNext(LineReader& source, std::string& out) {
     if (!ReadNextRecord(source, line_, record_)) return false;
-    const ExportEntry entry = MakeExportEntry(record_, control_.abbreviations);
-    // Where the key ends: the first byte where the entry with the base and
-    // the entry with one more letter behind it differ (the key is written
-    // once, and a letter is written as it stands in every format).
-    with_base_.clear();
-    AppendEntry(format_, entry, entry.key_base, with_base_);
-    with_letter_ = entry.key_base + "a";
-    probe_.clear();
-    AppendEntry(format_, entry, with_letter_, probe_);
-    std::size_t key_end = 0;
-    while (key_end < with_base_.size() && with_base_[key_end] == probe_[key_end]) ++key_end;
-    PutSize(key_end, out);
-    PutSize(entry.key_base.size(), out);
-    out += entry.key_base;
-    out += with_base_;
+    FillExportEntry(record_, control_.abbreviations, entry_);
+    key_.assign(1, kKeyMark);
+    key_ += entry_.key_base;
+    key_ += kKeyMark;
+    out += kEntryMark;
+    AppendEntry(format_, entry_, key_, out);
     return true;
   }
 
  private:
   const ControlFile& control_;
-  const ExportFormat format_;
+  ExportFormat format_;
   std::string line_;
   ReferenceRecord record_;
-  std::string with_base_;
-  std::string with_letter_;
-  std::string probe_;
+  ExportEntry entry_;
+  std::string key_;
 };
 
-class EntryFinisher {
+// Fills the marks in, in source order, on the way to `target`.
+class KeyingOutput : public OutputFile {
  public:
-  explicit EntryFinisher(ExportFormat format) : format_(format) {}
+  KeyingOutput(OutputFile& target, ExportFormat format) : target_(target), format_(format) {}
 
-  void Finish(std::string_view made, std::string& out) {
-    const std::size_t key_end = TakeSize(made);
-    const std::size_t base_size = TakeSize(made);
-    base_.assign(made.substr(0, base_size));
-    made.remove_prefix(base_size);
-    const std::string key = keys_.Take(base_);
-    if (!first_) out += EntrySeparator(format_);
-    first_ = false;
-    out += made.substr(0, key_end);
-    out += std::string_view(key).substr(base_.size());  // the suffix that makes it unique
-    out += made.substr(key_end);
+  void Write(std::string_view bytes) override {
+    filled_.clear();
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c != kEntryMark && c != kKeyMark && !in_key_) continue;
+      if (in_key_) {
+        if (c != kKeyMark) {
+          base_ += c;
+          continue;
+        }
+        filled_ += keys_.Take(base_);
+        base_.clear();
+        in_key_ = false;
+      } else {
+        filled_.append(bytes, run, i - run);
+        if (c == kKeyMark) {
+          in_key_ = true;
+        } else if (!first_) {
+          filled_ += EntrySeparator(format_);
+        }
+        if (c == kEntryMark) first_ = false;
+      }
+      run = i + 1;
+    }
+    if (!in_key_) filled_.append(bytes, run, bytes.size() - run);
+    target_.Write(filled_);
   }
 
+  void Close() override { target_.Close(); }
+
  private:
-  const ExportFormat format_;
+  OutputFile& target_;
+  ExportFormat format_;
   ExportKeys keys_;
-  std::string base_;
+  std::string filled_;
+  std::string base_;  // of a key cut by the end of a write
+  bool in_key_ = false;
   bool first_ = true;
 };
 
@@ -97,17 +99,15 @@ class EntryFinisher {
 
 void ExportDocument(ByteSource& source, const ControlFile& control, ExportFormat format,
                     const ParallelOptions& options, OutputFile& output) {
-  EntryFinisher finisher(format);
-  std::string trailer(DocumentEnd(format));
+  KeyingOutput keying(output, format);
   ConvertInOrder(
-      source, DocumentStart(format), trailer,
+      source, DocumentStart(format), DocumentEnd(format),
       [&] {
         auto maker = std::make_shared<EntryMaker>(control, format);
         return
             [maker](LineReader& reader, std::string& out) { return maker->MakeNext(reader, out); };
       },
-      options, output,
-      [&finisher](std::string_view made, std::string& out) { finisher.Finish(made, out); });
+      options, keying);
 }
 
 }  // namespace quillmark

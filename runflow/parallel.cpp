@@ -25,8 +25,7 @@ constexpr std::size_t kChunksOnOneThread = 8;
 // after a reference that leaves 64 KiB or more pending, and at the end.
 class PendingOutput {
  public:
-  PendingOutput(OutputFile& output, std::string_view header, const ReferenceFinish& finish)
-      : output_(output), finish_(finish) {
+  PendingOutput(OutputFile& output, std::string_view header) : output_(output) {
     bytes_.reserve(kFlushSize + 4096);
     bytes_ += header;
   }
@@ -42,14 +41,6 @@ class PendingOutput {
   // in `chunk`, with the writes the sequential run makes between them.
   void AddReferences(std::string_view chunk, const std::vector<std::size_t>& ends) {
     std::size_t from = 0;
-    if (finish_) {
-      for (const std::size_t end : ends) {
-        finish_(chunk.substr(from, end - from), bytes_);
-        ReferenceDone();
-        from = end;
-      }
-      return;
-    }
     for (const std::size_t end : ends) {
       if (bytes_.size() + (end - from) >= kFlushSize) {
         if (bytes_.empty()) {
@@ -77,7 +68,6 @@ class PendingOutput {
   }
 
   OutputFile& output_;
-  const ReferenceFinish& finish_;
   std::string bytes_;
 };
 
@@ -273,21 +263,11 @@ class Pipeline {
 };
 
 void ConvertSequentially(ByteSource& source, std::string_view header, std::string_view trailer,
-                         const ConversionFactory& make_conversion, OutputFile& output,
-                         const ReferenceFinish& finish) {
+                         const ConversionFactory& make_conversion, OutputFile& output) {
   const ReferenceConversion convert = make_conversion();
   LineReader reader(source);
-  PendingOutput pending(output, header, finish);
-  if (!finish) {
-    while (!reader.AtEnd() && convert(reader, pending.bytes())) pending.ReferenceDone();
-  } else {
-    std::string converted;
-    while (!reader.AtEnd() && convert(reader, converted)) {
-      finish(converted, pending.bytes());
-      converted.clear();
-      pending.ReferenceDone();
-    }
-  }
+  PendingOutput pending(output, header);
+  while (!reader.AtEnd() && convert(reader, pending.bytes())) pending.ReferenceDone();
   pending.Finish(trailer);
 }
 
@@ -301,16 +281,16 @@ int ConversionThreads(int requested) {
 
 void ConvertInOrder(ByteSource& source, std::string_view header, std::string_view trailer,
                     const ConversionFactory& make_conversion, const ParallelOptions& options,
-                    OutputFile& output, const ReferenceFinish& finish) {
+                    OutputFile& output) {
   const int threads = ConversionThreads(options.threads);
   if (threads == 1) {
-    ConvertSequentially(source, header, trailer, make_conversion, output, finish);
+    ConvertSequentially(source, header, trailer, make_conversion, output);
     return;
   }
 
   ChunkCutter cutter(
       source, options.chunk_size == 0 ? ParallelOptions::kDefaultChunkSize : options.chunk_size);
-  PendingOutput pending(output, header, finish);
+  PendingOutput pending(output, header);
   std::deque<std::unique_ptr<Job>> read_ahead;
 
   // 1. Read the first chunks; a small input is converted on this thread, as

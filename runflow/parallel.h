@@ -30,12 +30,6 @@ using ReferenceConversion = std::function<bool(LineReader& source, std::string& 
 /// for each thread that converts.
 using ConversionFactory = std::function<ReferenceConversion()>;
 
-/// Optional last step of a reference, on the writing thread, in source
-/// order: appends to `out` the document's bytes for `converted` (what the
-/// conversion appended for that reference). For what depends on the
-/// references before it, such as keys that must be unique in the document.
-using ReferenceFinish = std::function<void(std::string_view converted, std::string& out)>;
-
 /// How many threads convert, and how the input is cut for them.
 struct ParallelOptions {
   /// 1: the sequential run on the calling thread; 0: the machine's cores, at
@@ -66,11 +60,9 @@ int ConversionThreads(int requested);
 /// the converting threads convert and one more thread writes; at most a
 /// fixed number of chunks is in memory at a time (twice the thread count
 /// and four more).
-/// With `finish`, each reference's converted bytes go through it before they
-/// count for the 64 KiB rule.
 void ConvertInOrder(ByteSource& source, std::string_view header, std::string_view trailer,
                     const ConversionFactory& make_conversion, const ParallelOptions& options,
-                    OutputFile& output, const ReferenceFinish& finish = nullptr);
+                    OutputFile& output);
 
 }  // namespace quillmark
 
