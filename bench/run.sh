@@ -2,11 +2,12 @@
 # Times Quillmark's conversion path end to end.
 #
 #   bench/run.sh          build the release preset, generate corpora of 1,000
-#                         and 1,000,000 references, time style mode and the
-#                         three split forms on both (the default thread
-#                         count), compare with `cat` (the I/O floor), time
-#                         style mode and split form 2 on 1, 2, 4, 8 and all
-#                         cores and, when pandoc is installed, compare with
+#                         and 1,000,000 references, time style mode, the
+#                         three split forms and the three exports on both
+#                         (the default thread count), compare with `cat`
+#                         (the I/O floor), time style mode and split form 2
+#                         on 1, 2, 4, 8 and all cores and, when pandoc is
+#                         installed, compare with
 #                         `pandoc --citeproc` on 1,000 and 10,000 records;
 #                         then the stage micro-benchmarks
 #   bench/run.sh curve    growth curves: inputs of size N, 2N, 4N and 8N
@@ -99,6 +100,13 @@ time_corpus() {
     "$(measure "$folder/refs_t.txt" '0\n2\n\n' "$program" "$file")" "$floor"
   row "split 3 (Excel row)" "$n" "$size" \
     "$(measure "$folder/refs.xls" '0\n3\n\n' "$program" "$file")" "$floor"
+  # The exports, asked for by option (keys given in source order as the entries are written).
+  row "export csl-json" "$n" "$size" \
+    "$(measure "$folder/refs.json" '' "$program" --export csl-json "$file")" "$floor"
+  row "export bibtex" "$n" "$size" \
+    "$(measure "$folder/refs.bib" '' "$program" --export bibtex "$file")" "$floor"
+  row "export ris" "$n" "$size" \
+    "$(measure "$folder/refs.ris" '' "$program" --export ris "$file")" "$floor"
   echo
 }
 

@@ -1,7 +1,9 @@
 #include "output/export_entry.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "control/abbreviation_table.h"
 #include "parsing/reference_record.h"
@@ -111,6 +113,35 @@ std::string SpacedInitials(std::string_view initials) {
   return spaced;
 }
 
+// The abbreviation style mode puts in place of `journal`, when there is one
+// that differs from it.
+std::optional<std::string> LookUp(const AbbreviationTable& abbreviations,
+                                  const std::string& journal) {
+  ReferenceRecord looked_up;
+  looked_up[kJournal] = journal;
+  LookUpAbbreviation(abbreviations, looked_up);
+  if (looked_up[kJournal] == journal) return std::nullopt;
+  return std::move(looked_up[kJournal]);
+}
+
+// A key's 64-bit FNV-1a fingerprint, never 0 (0 marks a free slot).
+std::uint64_t Fingerprint(std::string_view key) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : key) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash == 0 ? 1 : hash;
+}
+
+// The fingerprint's bits mixed, for a slot number.
+std::size_t Spread(std::uint64_t fingerprint) {
+  fingerprint ^= fingerprint >> 33;
+  fingerprint *= 0xff51afd7ed558ccdULL;
+  fingerprint ^= fingerprint >> 33;
+  return static_cast<std::size_t>(fingerprint);
+}
+
 // Does the container of a D reference read as proceedings or a meeting?
 bool ReadsAsProceedings(std::string_view container) {
   std::string lower(container);
@@ -124,44 +155,9 @@ bool ReadsAsProceedings(std::string_view container) {
   return false;
 }
 
-std::vector<ExportName> ExportNames(std::string_view normalized) {
-  std::vector<ExportName> names = SplitNames(normalized);
-  for (ExportName& name : names) {
-    name.family = ExportText(name.family);
-    name.given = SpacedInitials(ExportText(name.given));
-  }
-  return names;
-}
-
-// A web address as the parser leaves it ("//host/..." or "host/...") with
-// its scheme.
-std::string WithScheme(std::string url) {
-  if (url.empty() || url.find("://") != std::string::npos) return url;
-  return (url.starts_with("//") ? "http:" : "http://") + url;
-}
-
-}  // namespace
-
-std::string ExportText(std::string_view text) {
-  std::string escaped(text);
-  if (escaped.find('#') != std::string::npos) {
-    for (const HashEscape& e : kHashEscapes) ReplaceEscape(escaped, e);
-  }
-  std::string utf8;
-  utf8.reserve(escaped.size() + escaped.size() / 8);
-  for (const char c : escaped) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      utf8 += c;
-    } else {
-      AppendUtf8(byte < 0xA0 ? kHighControls[byte - 0x80] : byte, utf8);
-    }
-  }
-  return utf8;
-}
-
-std::vector<ExportName> SplitNames(std::string_view normalized) {
-  std::vector<ExportName> names;
+// Calls `take(surname, initials)` for each entry of a normalized name list.
+template <typename Take>
+void ForEachName(std::string_view normalized, Take take) {
   std::size_t begin = 0;
   while (begin < normalized.size()) {
     std::size_t end = normalized.find(", ", begin);
@@ -172,77 +168,135 @@ std::vector<ExportName> SplitNames(std::string_view normalized) {
     while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
     if (entry.empty()) continue;
     // The initials are the word after the last blank, when it holds a period.
-    ExportName name;
     const std::size_t blank = entry.rfind(' ');
     if (blank != std::string_view::npos &&
         entry.substr(blank + 1).find('.') != std::string_view::npos) {
-      name.family = std::string(entry.substr(0, blank));
-      name.given = std::string(entry.substr(blank + 1));
+      take(entry.substr(0, blank), entry.substr(blank + 1));
     } else {
-      name.family = std::string(entry);
+      take(entry, std::string_view());
     }
-    names.push_back(std::move(name));
   }
+}
+
+// The names of a list in UTF-8, into `names` (whose texts are reused).
+void FillNames(std::string_view normalized, std::vector<ExportName>& names) {
+  std::size_t count = 0;
+  std::string scratch;
+  ForEachName(normalized, [&](std::string_view surname, std::string_view initials) {
+    if (count == names.size()) names.emplace_back();
+    ExportName& name = names[count++];
+    ExportTextInto(surname, name.family);
+    ExportTextInto(initials, scratch);
+    name.given = SpacedInitials(scratch);
+  });
+  names.resize(count);
+}
+
+// A web address as the parser leaves it ("//host/..." or "host/...") with
+// its scheme.
+void AddScheme(std::string& url) {
+  if (url.empty() || url.find("://") != std::string::npos) return;
+  url.insert(0, url.starts_with("//") ? "http:" : "http://");
+}
+
+}  // namespace
+
+void ExportTextInto(std::string_view text, std::string& out) {
+  out.clear();
+  // Plain ASCII without escapes stands as it is.
+  if (std::none_of(text.begin(), text.end(),
+                   [](char c) { return c == '#' || static_cast<unsigned char>(c) >= 0x80; })) {
+    out.append(text);
+    return;
+  }
+  std::string escaped(text);
+  if (escaped.find('#') != std::string::npos) {
+    for (const HashEscape& e : kHashEscapes) ReplaceEscape(escaped, e);
+  }
+  for (const char c : escaped) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else {
+      AppendUtf8(byte < 0xA0 ? kHighControls[byte - 0x80] : byte, out);
+    }
+  }
+}
+
+std::string ExportText(std::string_view text) {
+  std::string utf8;
+  ExportTextInto(text, utf8);
+  return utf8;
+}
+
+std::vector<ExportName> SplitNames(std::string_view normalized) {
+  std::vector<ExportName> names;
+  ForEachName(normalized, [&](std::string_view surname, std::string_view initials) {
+    names.push_back({std::string(surname), std::string(initials)});
+  });
   return names;
 }
 
-ExportEntry MakeExportEntry(const ReferenceRecord& record, const AbbreviationTable& abbreviations) {
-  ExportEntry entry;
+void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abbreviations,
+                     ExportEntry& entry) {
+  const auto text = [&](int slot, std::string& field) { ExportTextInto(record[slot], field); };
+  const auto clear = [](std::string& field) { field.clear(); };
+
   // 1. The kind, from the container slot that holds text.
+  entry.kind = ExportKind::kGeneric;
+  clear(entry.container);
+  clear(entry.container_short);
   if (record.IsUnsplit()) {
     std::string_view line = record[kUnsplit];
     if (line.ends_with('*')) line.remove_suffix(1);  // the mark of a line that was not split
-    entry.title = ExportText(line);
+    entry = ExportEntry();
+    ExportTextInto(line, entry.title);
     entry.key_base = "ref";
-    return entry;
+    return;
   }
   if (!record[kJournal].empty()) {
     entry.kind = ExportKind::kArticle;
-    entry.container = ExportText(record[kJournal]);
-    ReferenceRecord looked_up;
-    looked_up[kJournal] = record[kJournal];
-    LookUpAbbreviation(abbreviations, looked_up);
-    if (looked_up[kJournal] != record[kJournal]) {
-      entry.container_short = ExportText(looked_up[kJournal]);
+    text(kJournal, entry.container);
+    if (const std::optional<std::string> abbreviation = LookUp(abbreviations, record[kJournal])) {
+      ExportTextInto(*abbreviation, entry.container_short);
     }
   } else if (!record[kInBook].empty()) {
     entry.kind = ReadsAsProceedings(record[kInBook]) ? ExportKind::kPaper : ExportKind::kChapter;
-    entry.container = ExportText(record[kInBook]);
+    text(kInBook, entry.container);
   } else if (!record[kBook].empty()) {
     entry.kind = ExportKind::kBook;
   }
 
   // 2. The fields. A book's title is its container text; a title marked
   // beside it stays the title, and the book then is its container.
-  entry.authors = ExportNames(record[kNames]);
-  entry.editors = ExportNames(record[kEditors]);
-  entry.year = ExportText(record[kYear]);
-  entry.title = ExportText(record[kTitle]);
-  if (entry.kind == ExportKind::kBook) {
-    if (entry.title.empty()) {
-      entry.title = ExportText(record[kBook]);
-    } else {
-      entry.container = ExportText(record[kBook]);
-    }
-  }
-  entry.volume = ExportText(record[kVolume]);
-  entry.issue = ExportText(record[kIssue]);
-  entry.article_number = ExportText(record[kRange]);
+  FillNames(record[kNames], entry.authors);
+  FillNames(record[kEditors], entry.editors);
+  text(kYear, entry.year);
+  text(kTitle, entry.title);
+  if (entry.kind == ExportKind::kBook)
+    text(kBook, entry.title.empty() ? entry.title : entry.container);
+  text(kVolume, entry.volume);
+  text(kIssue, entry.issue);
+  text(kRange, entry.article_number);
+  clear(entry.start_page);
+  clear(entry.final_page);
   if (entry.article_number.empty()) {
-    entry.start_page = ExportText(record[kStartPage]);
-    entry.final_page = ExportText(record[kFinalPage]);
+    text(kStartPage, entry.start_page);
+    text(kFinalPage, entry.final_page);
   }
-  entry.publisher = ExportText(record.field('P'));
-  entry.place = ExportText(record.field('C'));
-  entry.doi = ExportText(record[kDoi]);
-  entry.url = WithScheme(ExportText(record[kUrl]));
+  text(SlotOf('P'), entry.publisher);
+  text(SlotOf('C'), entry.place);
+  text(kDoi, entry.doi);
+  text(kUrl, entry.url);
+  AddScheme(entry.url);
 
   // 3. The key's base: the first author's (else editor's) family name and the year.
-  const std::vector<ExportName> raw_names =
-      SplitNames(!record[kNames].empty() ? record[kNames] : record[kEditors]);
   std::string family;
-  if (!raw_names.empty()) {
-    family = raw_names.front().family;
+  ForEachName(!record[kNames].empty() ? record[kNames] : record[kEditors],
+              [&](std::string_view surname, std::string_view) {
+                if (family.empty()) family = surname;
+              });
+  if (family.find('#') != std::string::npos) {
     for (const HashEscape& e : kHashEscapes) ReplaceEscape(family, e);
   }
   entry.key_base = KeyLetters(family);
@@ -250,23 +304,55 @@ ExportEntry MakeExportEntry(const ReferenceRecord& record, const AbbreviationTab
   for (const char c : record[kYear]) {
     if (c >= '0' && c <= '9') entry.key_base += c;
   }
+}
+
+ExportEntry MakeExportEntry(const ReferenceRecord& record, const AbbreviationTable& abbreviations) {
+  ExportEntry entry;
+  FillExportEntry(record, abbreviations, entry);
   return entry;
 }
 
 std::string ExportKeys::Take(const std::string& base) {
-  if (taken_.insert(base).second) return base;
+  const std::uint64_t base_print = Fingerprint(base);
+  if (Insert(base_print)) return base;
   // Suffix number n = 0, 1, ... stands for "a" .. "z", "aa", "ab", ...; each
   // base goes on from where it stopped, so many equal bases stay cheap.
-  for (std::size_t& n = next_suffix_[base];; ++n) {
-    std::string suffix;
+  for (std::size_t& n = next_suffix_[base_print];; ++n) {
+    std::string key = base;
+    const std::size_t at = key.size();
     for (std::size_t k = n + 1; k > 0; k = (k - 1) / 26) {
-      suffix.insert(suffix.begin(), static_cast<char>('a' + (k - 1) % 26));
+      key.insert(key.begin() + static_cast<std::ptrdiff_t>(at),
+                 static_cast<char>('a' + (k - 1) % 26));
     }
-    std::string key = base + suffix;
-    if (taken_.insert(key).second) {
+    if (Insert(Fingerprint(key))) {
       ++n;
       return key;
     }
+  }
+}
+
+bool ExportKeys::Insert(std::uint64_t fingerprint) {
+  if (2 * (used_ + 1) > slots_.size()) Grow();
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = Spread(fingerprint) & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == fingerprint) return false;
+    if (slots_[i] == 0) {
+      slots_[i] = fingerprint;
+      ++used_;
+      return true;
+    }
+  }
+}
+
+void ExportKeys::Grow() {
+  std::vector<std::uint64_t> old(slots_.size() * 2);
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const std::uint64_t fingerprint : old) {
+    if (fingerprint == 0) continue;
+    std::size_t i = Spread(fingerprint) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = fingerprint;
   }
 }
 

@@ -1,10 +1,10 @@
 #ifndef QUILLMARK_OUTPUT_EXPORT_ENTRY_H_
 #define QUILLMARK_OUTPUT_EXPORT_ENTRY_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace quillmark {
@@ -55,6 +55,11 @@ struct ExportEntry {
 /// it differs from the journal's name.
 ExportEntry MakeExportEntry(const ReferenceRecord& record, const AbbreviationTable& abbreviations);
 
+/// MakeExportEntry into `entry`, whose texts and lists are reused: the form
+/// for a loop over many records.
+void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abbreviations,
+                     ExportEntry& entry);
+
 /// `text` (Windows-1252) in UTF-8, after the hash escapes: "#x" an asterisk,
 /// "#N" a number sign, "#-" an en dash, "#A" "#O" "#U" "#a" "#o" "#u" the
 /// letters with diaeresis, and the sub- and superscript marks "#<" "#>" "#="
@@ -62,6 +67,9 @@ ExportEntry MakeExportEntry(const ReferenceRecord& record, const AbbreviationTab
 /// taken in that order, each all through the text before the next, as the
 /// RTF document takes them ("#NA" gives an A with diaeresis).
 std::string ExportText(std::string_view text);
+
+/// ExportText into `out`, replacing what it held.
+void ExportTextInto(std::string_view text, std::string& out);
 
 /// The names of a name list in normalized form ("Surname I.I., Surname I.").
 /// An entry without initials, or with an empty surname, keeps its one part
@@ -71,13 +79,21 @@ std::vector<ExportName> SplitNames(std::string_view normalized);
 /// Unique keys in the order they are asked for: a base given for the first
 /// time is the key; later ones get "a", "b", ..., "z", "aa", ... appended,
 /// the first such key not yet given. So the same list gives the same keys.
+/// The keys given are remembered by 64-bit fingerprints: memory is a few
+/// bytes a key, and two keys are never the same (were two fingerprints ever
+/// equal, a key would only skip to its next suffix).
 class ExportKeys {
  public:
   std::string Take(const std::string& base);
 
  private:
-  std::unordered_set<std::string> taken_;
-  std::unordered_map<std::string, std::size_t> next_suffix_;
+  // Inserts `fingerprint`; false when it was there already.
+  bool Insert(std::uint64_t fingerprint);
+  void Grow();
+
+  std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(1024);  // 0: free
+  std::size_t used_ = 0;
+  std::unordered_map<std::uint64_t, std::size_t> next_suffix_;  // of bases given more than once
 };
 
 }  // namespace quillmark

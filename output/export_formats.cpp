@@ -14,19 +14,23 @@ constexpr std::string_view kEnd = "\r\n";
 void AppendJsonString(std::string_view text, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+  // Runs of characters that need no escape are copied whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    if (byte >= 0x20) {
       out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
+      out += static_cast<char>(byte);
+    } else {
       out += "\\u00";
       out += kHex[byte >> 4];
       out += kHex[byte & 0xF];
-    } else {
-      out += c;
     }
   }
+  out.append(text, run, text.size() - run);
   out += '"';
 }
 
@@ -101,7 +105,7 @@ std::string PageText(const ExportEntry& entry, std::string_view dash) {
 
 void AppendCslJson(const ExportEntry& e, std::string_view key, std::string& out) {
   JsonItem item(out);
-  item.Text("id", key);
+  item.Raw("id", "\"" + std::string(key) + "\"");  // a key needs no escapes
   item.Text("type", CslType(e.kind));
   item.Names("author", e.authors);
   item.Names("editor", e.editors);
@@ -131,24 +135,28 @@ void AppendCslJson(const ExportEntry& e, std::string_view key, std::string& out)
 // `text` inside a braced field value: what TeX reserves is escaped so that
 // readers give back the very characters.
 std::string TexText(std::string_view text) {
+  static constexpr std::array<bool, 256> kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (int c = 0; c < 0x20; ++c) special[static_cast<std::size_t>(c)] = true;
+    for (const char c : std::string_view("-{}&%#$_~^\\")) {
+      special[static_cast<unsigned char>(c)] = true;
+    }
+    return special;
+  }();
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + 8);
+  // Runs of plain characters are copied whole.
+  std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (!kSpecial[static_cast<unsigned char>(c)]) continue;
+    const bool control = static_cast<unsigned char>(c) < 0x20;
+    out.append(text, run, i - run);
+    run = i + 1;
     switch (c) {
       case '-':
         // "--" would read as an en dash.
         out += i + 1 < text.size() && text[i + 1] == '-' ? "-{}" : "-";
-        break;
-      case '{':
-      case '}':
-      case '&':
-      case '%':
-      case '#':
-      case '$':
-      case '_':
-        out += '\\';
-        out += c;
         break;
       case '~':
         out += "\\textasciitilde{}";
@@ -160,10 +168,16 @@ std::string TexText(std::string_view text) {
         out += "\\textbackslash{}";
         break;
       default:
-        out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+        if (control) {
+          out += ' ';
+        } else {
+          out += '\\';
+          out += c;
+        }
         break;
     }
   }
+  out.append(text, run, text.size() - run);
   return out;
 }
 
@@ -265,7 +279,11 @@ void RisTag(std::string_view tag, std::string_view value, std::string& out) {
   if (value.empty()) return;
   out += tag;
   out += "  - ";
-  for (const char c : value) out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+  const std::size_t start = out.size();
+  out += value;
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (static_cast<unsigned char>(out[i]) < 0x20) out[i] = ' ';
+  }
   out += kEnd;
 }
 
@@ -278,7 +296,9 @@ void RisNames(std::string_view tag, const std::vector<ExportName>& names, std::s
 void AppendRis(const ExportEntry& e, std::string_view key, std::string& out) {
   static constexpr std::array<std::string_view, 5> kTypes = {"JOUR", "CONF", "CHAP", "BOOK", "GEN"};
   RisTag("TY", kTypes[static_cast<std::size_t>(e.kind)], out);
-  RisTag("ID", key, out);
+  out += "ID  - ";  // a key needs no escapes
+  out += key;
+  out += kEnd;
   RisNames("AU", e.authors, out);
   RisNames("ED", e.editors, out);
   RisTag("PY", e.year, out);

@@ -22,7 +22,9 @@ std::string_view EntrySeparator(ExportFormat format);
 /// "]" for CSL JSON; nothing for the others.
 std::string_view DocumentEnd(ExportFormat format);
 
-/// Appends one entry under `key`, its lines ended:
+/// Appends one entry under `key`, its lines ended. The key is written as it
+/// stands: ExportKeys gives letters and digits only, and a writer that fills
+/// keys in later may pass its own marks.
 /// - CSL JSON: an item object with id, type (article-journal,
 ///   paper-conference, chapter, book, document), author, editor, issued,
 ///   title, container-title, container-title-short, volume, issue, page

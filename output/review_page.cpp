@@ -51,7 +51,8 @@ body{font:15px/1.45 system-ui,sans-serif;margin:0 auto;max-width:70em;padding:0 
 h1{font-size:1.4em;margin:.8em 0 .2em}
 .meta{color:#555;margin:0 0 .6em}
 .legend{list-style:none;padding:0;margin:.4em 0 1em;display:flex;flex-wrap:wrap;gap:.3em .9em;font-size:.85em}
-.key{display:inline-block;min-width:1.3em;text-align:center;font-weight:bold;border-radius:3px;margin-right:.25em;font-family:ui-monospace,monospace}
+.key,.fields th::before{display:inline-block;min-width:1.3em;text-align:center;font-weight:bold;border-radius:3px;margin-right:.25em;font-family:ui-monospace,monospace}
+.fields th::before{content:attr(data-k)}
 #needs-look{border:1px solid #e0b400;background:#fffbea;border-radius:6px;padding:.2em 1em .6em;margin-bottom:1.2em}
 #needs-look h2{font-size:1.1em}
 #needs-look li{margin:.15em 0}
@@ -288,9 +289,12 @@ void ReviewPage::Add(const ReviewReference& reference) {
     const std::string& value = record[slot];
     if (value.empty()) continue;
     const char letter = LetterOf(slot);
-    out += IsDoubtful(reference, slot) ? "<tr class=\"doubt\"><th scope=\"row\">"
-                                       : "<tr><th scope=\"row\">";
-    AppendKey(slot, out);
+    // The letter is drawn by the style sheet from data-k: one element less
+    // per field keeps a page of many references quick to load.
+    out += IsDoubtful(reference, slot) ? "<tr class=\"doubt\"><th scope=\"row\" data-k=\""
+                                       : "<tr><th scope=\"row\" data-k=\"";
+    out += letter;
+    out += "\">";
     out += kFieldLooks[static_cast<std::size_t>(slot)].name;
     out += "</th><td data-field=\"";
     out += letter;
@@ -323,9 +327,12 @@ std::string ReviewPage::Head() const {
   out += ")</title>\n<style>";
   out += kStyle;
   for (int slot = 0; slot < kSlotCount; ++slot) {
+    const char letter = slot == 0 ? '0' : LetterOf(slot);
     out += ".f";
-    out += slot == 0 ? '0' : LetterOf(slot);
-    out += "{background:";
+    out += letter;
+    out += ",th[data-k=";
+    out += letter;
+    out += "]::before{background:";
     out += kFieldLooks[static_cast<std::size_t>(slot)].colour;
     out += "}";
   }

@@ -1,5 +1,6 @@
 #include "runflow/export_document.h"
 
+#include <memory>
 #include <string>
 
 #include "control/control_file.h"
@@ -13,34 +14,100 @@ namespace quillmark {
 
 namespace {
 
-constexpr std::size_t kFlushSize = 64 * 1024;
+// An entry made on any thread cannot know its key (which depends on the
+// entries before it) nor whether it is the first. It leaves two marks that
+// the ordered writer fills in: kEntryMark where the separator from the entry
+// before goes, and kKeyMark + the key's base + kKeyMark where the key goes.
+// No entry text holds these bytes: every format writes control characters
+// escaped or as blanks, and a base is letters and digits.
+constexpr char kEntryMark = '\x01';
+constexpr char kKeyMark = '\x02';
+
+// Makes the entries of one thread.
+class EntryMaker {
+ public:
+  EntryMaker(const ControlFile& control, ExportFormat format)
+      : control_(control), format_(format) {}
+
+  bool MakeNext(LineReader& source, std::string& out) {
+    if (!ReadNextRecord(source, line_, record_)) return false;
+    FillExportEntry(record_, control_.abbreviations, entry_);
+    key_.assign(1, kKeyMark);
+    key_ += entry_.key_base;
+    key_ += kKeyMark;
+    out += kEntryMark;
+    AppendEntry(format_, entry_, key_, out);
+    return true;
+  }
+
+ private:
+  const ControlFile& control_;
+  ExportFormat format_;
+  std::string line_;
+  ReferenceRecord record_;
+  ExportEntry entry_;
+  std::string key_;
+};
+
+// Fills the marks in, in source order, on the way to `target`.
+class KeyingOutput : public OutputFile {
+ public:
+  KeyingOutput(OutputFile& target, ExportFormat format) : target_(target), format_(format) {}
+
+  void Write(std::string_view bytes) override {
+    filled_.clear();
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c != kEntryMark && c != kKeyMark && !in_key_) continue;
+      if (in_key_) {
+        if (c != kKeyMark) {
+          base_ += c;
+          continue;
+        }
+        filled_ += keys_.Take(base_);
+        base_.clear();
+        in_key_ = false;
+      } else {
+        filled_.append(bytes, run, i - run);
+        if (c == kKeyMark) {
+          in_key_ = true;
+        } else if (!first_) {
+          filled_ += EntrySeparator(format_);
+        }
+        if (c == kEntryMark) first_ = false;
+      }
+      run = i + 1;
+    }
+    if (!in_key_) filled_.append(bytes, run, bytes.size() - run);
+    target_.Write(filled_);
+  }
+
+  void Close() override { target_.Close(); }
+
+ private:
+  OutputFile& target_;
+  ExportFormat format_;
+  ExportKeys keys_;
+  std::string filled_;
+  std::string base_;  // of a key cut by the end of a write
+  bool in_key_ = false;
+  bool first_ = true;
+};
 
 }  // namespace
 
-void ExportDocument(LineReader& source, const ControlFile& control, ExportFormat format,
-                    OutputFile& output) {
-  std::string out;
-  out.reserve(kFlushSize + 4096);
-  out += DocumentStart(format);
-
-  ExportKeys keys;
-  std::string line;
-  ReferenceRecord record;
-  bool first = true;
-  while (!source.AtEnd()) {
-    if (!ReadNextRecord(source, line, record)) break;
-    const ExportEntry entry = MakeExportEntry(record, control.abbreviations);
-    if (!first) out += EntrySeparator(format);
-    first = false;
-    AppendEntry(format, entry, keys.Take(entry.key_base), out);
-    if (out.size() >= kFlushSize) {
-      output.Write(out);
-      out.clear();
-    }
-  }
-
-  out += DocumentEnd(format);
-  output.Write(out);
+void ExportDocument(ByteSource& source, const ControlFile& control, ExportFormat format,
+                    const ParallelOptions& options, OutputFile& output) {
+  KeyingOutput keying(output, format);
+  ConvertInOrder(
+      source, DocumentStart(format), DocumentEnd(format),
+      [&] {
+        auto maker = std::make_shared<EntryMaker>(control, format);
+        return
+            [maker](LineReader& reader, std::string& out) { return maker->MakeNext(reader, out); };
+      },
+      options, keying);
 }
 
 }  // namespace quillmark

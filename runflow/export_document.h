@@ -2,21 +2,24 @@
 #define QUILLMARK_RUNFLOW_EXPORT_DOCUMENT_H_
 
 #include "output/export_formats.h"
+#include "runflow/parallel.h"
 
 namespace quillmark {
 
-class LineReader;
+class ByteSource;
 class OutputFile;
 struct ControlFile;
 
 /// Writes every reference of `source` (reference lines, marked paragraphs
 /// and reference-table blocks, read as the other modes read them) as one
 /// entry of `format`, in source order, none left out; keys are unique in the
-/// document. Streams one record at a time, output written in chunks; the
-/// keys given so far are the only state that grows. Throws what `output`
-/// throws.
-void ExportDocument(LineReader& source, const ControlFile& control, ExportFormat format,
-                    OutputFile& output);
+/// document. The entries are made on `options.threads` threads (see
+/// ConvertInOrder); the keys are given in source order as the bytes are
+/// written, so the document is the same for any thread count. Memory: the
+/// chunks in flight and a fingerprint per key. Throws what reading `source`
+/// or writing `output` throws.
+void ExportDocument(ByteSource& source, const ControlFile& control, ExportFormat format,
+                    const ParallelOptions& options, OutputFile& output);
 
 }  // namespace quillmark
 

@@ -98,8 +98,8 @@ int RunUnattended(const Options& options, Platform& platform, std::istream& in, 
   std::unique_ptr<OutputFile> output = OpenRunOutput(*files, platform, out, err);
   if (!output) return kFailure;
   if (options.action == Action::kExport) {
-    LineReader reader(*source.file);
-    ExportDocument(reader, *control, options.export_format, *output);
+    ExportDocument(*source.file, *control, options.export_format,
+                   {options.invocation.threads, options.invocation.chunk_size}, *output);
   } else {
     ConvertDocument(*source.file, *control, choice,
                     {options.invocation.threads, options.invocation.chunk_size}, *output);
