@@ -21,7 +21,6 @@ namespace {
 
 // Below this margin (in model units) a token's label counts as doubtful.
 constexpr int kDoubtfulMargin = 1500;
-constexpr bool kBlockYear = false;
 // Below this lead over the next kind the container's kind counts as doubtful.
 constexpr std::int64_t kDoubtfulKind = 6000;
 
@@ -47,13 +46,12 @@ struct Plan {
   std::string names;
   std::array<std::string, kSlotCount> expected;  // by slot
   std::array<bool, kSlotCount> doubtful{};
-  bool year_blocked = false;  // a final «*Y» keeps the parser from a year
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::vector<Span> Spans(std::string_view line, const std::vector<Token>& tokens,
-                        const std::vector<Label>& labels, const std::vector<int>& margins) {
+std::vector<Span> Spans(const std::vector<Token>& tokens, const std::vector<Label>& labels,
+                        const std::vector<int>& margins) {
   std::vector<Span> spans;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (!spans.empty() && spans.back().label == labels[i]) {
@@ -63,7 +61,6 @@ std::vector<Span> Spans(std::string_view line, const std::vector<Token>& tokens,
     }
     spans.push_back({labels[i], tokens[i].begin, tokens[i].end, margins[i]});
   }
-  (void)line;
   return spans;
 }
 
@@ -172,8 +169,7 @@ void PlanVolume(std::string_view line, const Span& s, bool has_pages, Plan& plan
 }
 
 // Plans the markers of the labelled spans.
-Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind reference_kind,
-                 bool block_year) {
+Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind reference_kind) {
   Plan plan;
   const char kind = reference_kind == Kind::kJournal  ? 'J'
                     : reference_kind == Kind::kInWork ? 'D'
@@ -277,10 +273,6 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
         if (letter != 'X' && letter != 'K') plan.expected[static_cast<std::size_t>(slot)] = text;
         break;
     }
-  }
-  if (block_year && plan.expected[kYear].empty()) {
-    plan.insertions.push_back({line.size(), " *Y"});
-    plan.year_blocked = true;
   }
   std::stable_sort(plan.insertions.begin(), plan.insertions.end(),
                    [](const Insertion& a, const Insertion& b) { return a.at < b.at; });
@@ -390,19 +382,15 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   std::vector<int> margins;
   std::int64_t kind_margin = 0;
   const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins, &kind_margin);
-  const std::vector<Span> spans = Spans(line, tokens, labels, margins);
+  const std::vector<Span> spans = Spans(tokens, labels, margins);
 
-  // 2. Markers from the labelled spans, read back by the parser; a year the
-  // parser finds where the model saw none is blocked by a final «*Y».
-  Plan plan = PlanMarkers(line, spans, kind, false);
+  // 2. Markers from the labelled spans, read back by the parser. A year the
+  // parser finds where the model saw none is left to it (and so doubtful):
+  // it is more often a year the model missed than a stray number.
+  Plan plan = PlanMarkers(line, spans, kind);
   std::string marked = Build(line, plan);
   ReferenceRecord record;
   ParseReference(marked, record);
-  if (kBlockYear && plan.expected[kYear].empty() && !record[kYear].empty()) {
-    plan = PlanMarkers(line, spans, kind, true);
-    marked = Build(line, plan);
-    ParseReference(marked, record);
-  }
   CheckPlan(record, plan);
   if (kind_margin < kDoubtfulKind) {
     plan.doubtful[static_cast<std::size_t>(kind == Kind::kJournal  ? kJournal
