@@ -193,6 +193,113 @@ void AppendHighlighted(std::string_view text, const std::vector<FieldSpan>& span
   AppendLineGap(text.substr(done), show_markers, out);
 }
 
+// The item of the "needs a look" list: a link to the entry, the reasons
+// and the beginning of the text.
+void AppendLookItem(std::size_t number, std::string_view why, std::string_view typed,
+                    std::string& out) {
+  out += "<li data-look=\"";
+  AppendNumber(number, out);
+  out += "\"><a href=\"#ref-";
+  AppendNumber(number, out);
+  out += "\">Reference ";
+  AppendNumber(number, out);
+  out += "</a>: <span class=\"why\">";
+  AppendHtml(why, out);
+  out += "</span> <span class=\"excerpt\">";
+  std::string excerpt(typed.substr(0, kExcerptBytes));
+  for (char& c : excerpt) {
+    if (c == '\n') c = ' ';
+  }
+  AppendHtml(excerpt, out);
+  if (typed.size() > kExcerptBytes) out += "\xE2\x80\xA6";
+  out += "</span></li>\n";
+}
+
+// The start of an entry and its heading: number, kind, reasons.
+void AppendHeading(std::size_t number, bool look, std::string_view kind, std::string_view why,
+                   std::string& out) {
+  out += look ? "<article class=\"entry look\" id=\"ref-" : "<article class=\"entry\" id=\"ref-";
+  AppendNumber(number, out);
+  out += "\" data-ref=\"";
+  AppendNumber(number, out);
+  out += "\">\n<h2><a href=\"#ref-";
+  AppendNumber(number, out);
+  out += "\">";
+  AppendNumber(number, out);
+  out += "</a> <span class=\"kind\">";
+  out += kind;
+  out += "</span>";
+  if (!why.empty()) {
+    out += "<span class=\"why\">";
+    AppendHtml(why, out);
+    out += "</span>";
+  }
+  out += "</h2>\n";
+}
+
+// The text as typed, or the text as typed and under it the proposal, with
+// the fields highlighted in the line they were read from.
+void AppendShownText(const ReviewReference& reference, bool proposals, std::string& out) {
+  const ReferenceRecord& record = *reference.record;
+  std::string_view shown = reference.typed;
+  if (reference.table_block && shown.ends_with('\n')) shown.remove_suffix(1);
+  if (proposals && !reference.proposed.empty()) {
+    out += "<p class=\"typed\"><span class=\"label\">as typed</span>";
+    AppendHtml(shown, out);
+    out += "</p>\n<p class=\"line\" data-line=\"proposed\"><span class=\"label\">proposed</span>";
+    AppendHighlighted(reference.proposed, FindFieldSpans(reference.proposed, record), reference,
+                      true, out);
+  } else if (reference.table_block) {
+    out += "<p class=\"line block\" data-line=\"typed\">";
+    AppendHighlighted(shown, TableBlockSpans(shown, record), reference, false, out);
+  } else {
+    out += "<p class=\"line\" data-line=\"typed\">";
+    AppendHighlighted(shown, FindFieldSpans(shown, record), reference, true, out);
+  }
+  out += "</p>\n";
+}
+
+// The fields, exactly as the reference table writes them; a journal name
+// that the control file abbreviates carries its abbreviation.
+void AppendFieldTable(const ReviewReference& reference, const AbbreviationTable& abbreviations,
+                      std::string& out) {
+  const ReferenceRecord& record = *reference.record;
+  if (record.IsUnsplit()) {
+    out += "<p class=\"unsplit\">No fields: the whole text stays as it is.</p>\n";
+    return;
+  }
+  out += "<table class=\"fields\"><tbody>\n";
+  for (int slot = 1; slot < kSlotCount; ++slot) {
+    const std::string& value = record[slot];
+    if (value.empty()) continue;
+    const char letter = LetterOf(slot);
+    // The letter is drawn by the style sheet from data-k: one element less
+    // per field keeps a page of many references quick to load.
+    out += IsDoubtful(reference, slot) ? "<tr class=\"doubt\"><th scope=\"row\" data-k=\""
+                                       : "<tr><th scope=\"row\" data-k=\"";
+    out += letter;
+    out += "\">";
+    out += kFieldLooks[static_cast<std::size_t>(slot)].name;
+    out += "</th><td data-field=\"";
+    out += letter;
+    out += '"';
+    if (slot == kJournal) {
+      ReferenceRecord looked_up;
+      looked_up[kJournal] = value;
+      LookUpAbbreviation(abbreviations, looked_up);
+      if (looked_up[kJournal] != value) {
+        out += " data-abbr=\"";
+        AppendHtml(looked_up[kJournal], out);
+        out += "\" title=\"abbreviated by the control file\"";
+      }
+    }
+    out += '>';
+    AppendHtml(value, out);
+    out += "</td></tr>\n";
+  }
+  out += "</tbody></table>\n";
+}
+
 }  // namespace
 
 unsigned LookReasons(const ReviewReference& reference) {
@@ -214,106 +321,20 @@ ReviewPage::ReviewPage(std::string list_name, std::string control_name,
       proposals_(proposals) {}
 
 void ReviewPage::Add(const ReviewReference& reference) {
-  const ReferenceRecord& record = *reference.record;
+  // 1. Why the reference needs a look, if it does.
   const std::size_t number = ++count_;
   const unsigned reasons = LookReasons(reference);
   const std::string why = ReasonText(reasons, reference);
-
-  // The item of the "needs a look" list.
   if (reasons != 0) {
     ++look_count_;
-    look_items_ += "<li data-look=\"";
-    AppendNumber(number, look_items_);
-    look_items_ += "\"><a href=\"#ref-";
-    AppendNumber(number, look_items_);
-    look_items_ += "\">Reference ";
-    AppendNumber(number, look_items_);
-    look_items_ += "</a>: <span class=\"why\">";
-    AppendHtml(why, look_items_);
-    look_items_ += "</span> <span class=\"excerpt\">";
-    std::string excerpt(reference.typed.substr(0, kExcerptBytes));
-    for (char& c : excerpt) {
-      if (c == '\n') c = ' ';
-    }
-    AppendHtml(excerpt, look_items_);
-    if (reference.typed.size() > kExcerptBytes) look_items_ += "\xE2\x80\xA6";
-    look_items_ += "</span></li>\n";
+    AppendLookItem(number, why, reference.typed, look_items_);
   }
-
-  // The entry's heading.
-  std::string& out = entries_;
-  out += reasons != 0 ? "<article class=\"entry look\" id=\"ref-"
-                      : "<article class=\"entry\" id=\"ref-";
-  AppendNumber(number, out);
-  out += "\" data-ref=\"";
-  AppendNumber(number, out);
-  out += "\">\n<h2><a href=\"#ref-";
-  AppendNumber(number, out);
-  out += "\">";
-  AppendNumber(number, out);
-  out += "</a> <span class=\"kind\">";
-  out += KindOf(record);
-  out += "</span>";
-  if (!why.empty()) {
-    out += "<span class=\"why\">";
-    AppendHtml(why, out);
-    out += "</span>";
-  }
-  out += "</h2>\n";
-
-  // The text as typed, and the proposal, with the fields highlighted.
-  std::string_view shown = reference.typed;
-  if (reference.table_block && shown.ends_with('\n')) shown.remove_suffix(1);
-  if (proposals_ && !reference.proposed.empty()) {
-    out += "<p class=\"typed\"><span class=\"label\">as typed</span>";
-    AppendHtml(shown, out);
-    out += "</p>\n<p class=\"line\" data-line=\"proposed\"><span class=\"label\">proposed</span>";
-    AppendHighlighted(reference.proposed, FindFieldSpans(reference.proposed, record), reference,
-                      true, out);
-  } else if (reference.table_block) {
-    out += "<p class=\"line block\" data-line=\"typed\">";
-    AppendHighlighted(shown, TableBlockSpans(shown, record), reference, false, out);
-  } else {
-    out += "<p class=\"line\" data-line=\"typed\">";
-    AppendHighlighted(shown, FindFieldSpans(shown, record), reference, true, out);
-  }
-  out += "</p>\n";
-
-  // The fields, exactly as the reference table writes them.
-  if (record.IsUnsplit()) {
-    out += "<p class=\"unsplit\">No fields: the whole text stays as it is.</p>\n</article>\n";
-    return;
-  }
-  out += "<table class=\"fields\"><tbody>\n";
-  for (int slot = 1; slot < kSlotCount; ++slot) {
-    const std::string& value = record[slot];
-    if (value.empty()) continue;
-    const char letter = LetterOf(slot);
-    // The letter is drawn by the style sheet from data-k: one element less
-    // per field keeps a page of many references quick to load.
-    out += IsDoubtful(reference, slot) ? "<tr class=\"doubt\"><th scope=\"row\" data-k=\""
-                                       : "<tr><th scope=\"row\" data-k=\"";
-    out += letter;
-    out += "\">";
-    out += kFieldLooks[static_cast<std::size_t>(slot)].name;
-    out += "</th><td data-field=\"";
-    out += letter;
-    out += '"';
-    if (slot == kJournal) {
-      ReferenceRecord looked_up;
-      looked_up[kJournal] = value;
-      LookUpAbbreviation(abbreviations_, looked_up);
-      if (looked_up[kJournal] != value) {
-        out += " data-abbr=\"";
-        AppendHtml(looked_up[kJournal], out);
-        out += "\" title=\"abbreviated by the control file\"";
-      }
-    }
-    out += '>';
-    AppendHtml(value, out);
-    out += "</td></tr>\n";
-  }
-  out += "</tbody></table>\n</article>\n";
+  // 2. Its entry: the heading, the text with the fields highlighted, the
+  // field table.
+  AppendHeading(number, reasons != 0, KindOf(*reference.record), why, entries_);
+  AppendShownText(reference, proposals_, entries_);
+  AppendFieldTable(reference, abbreviations_, entries_);
+  entries_ += "</article>\n";
 }
 
 std::string ReviewPage::Head() const {

@@ -1,5 +1,6 @@
 #include "runflow/export_document.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -56,30 +57,30 @@ class KeyingOutput : public OutputFile {
 
   void Write(std::string_view bytes) override {
     filled_.clear();
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      const char c = bytes[i];
-      if (c != kEntryMark && c != kKeyMark && !in_key_) continue;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
       if (in_key_) {
-        if (c != kKeyMark) {
-          base_ += c;
-          continue;
-        }
+        // The base runs to the closing mark, which may come in a later write.
+        const std::size_t end = bytes.find(kKeyMark, at);
+        base_.append(bytes.substr(at, end - at));
+        if (end == std::string_view::npos) break;
         filled_ += keys_.Take(base_);
         base_.clear();
         in_key_ = false;
-      } else {
-        filled_.append(bytes, run, i - run);
-        if (c == kKeyMark) {
-          in_key_ = true;
-        } else if (!first_) {
-          filled_ += EntrySeparator(format_);
-        }
-        if (c == kEntryMark) first_ = false;
+        at = end + 1;
+        continue;
       }
-      run = i + 1;
+      const std::size_t mark = std::min(bytes.find(kEntryMark, at), bytes.find(kKeyMark, at));
+      filled_.append(bytes.substr(at, mark - at));
+      if (mark == std::string_view::npos) break;
+      if (bytes[mark] == kKeyMark) {
+        in_key_ = true;
+      } else {
+        if (!first_) filled_ += EntrySeparator(format_);
+        first_ = false;
+      }
+      at = mark + 1;
     }
-    if (!in_key_) filled_.append(bytes, run, bytes.size() - run);
     target_.Write(filled_);
   }
 
