@@ -77,6 +77,14 @@ std::uint64_t Hash(Kind kind, int a, std::string_view value) {
   return h;
 }
 
+// Hash(kind, a, first + "|" + second), without building the joined text.
+std::uint64_t Hash(Kind kind, int a, std::string_view first, std::string_view second) {
+  std::uint64_t h = Hash(kind, a, first);
+  h = (h ^ static_cast<unsigned char>('|')) * kFnvPrime;
+  for (unsigned char c : second) h = (h ^ c) * kFnvPrime;
+  return h;
+}
+
 // What the features need of one token, computed once.
 struct TokenView {
   std::string word;   // lower case, edge punctuation removed
@@ -188,13 +196,14 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     add(Hash(kWordClass, v.word_class));
     add(Hash(kPrevClass, prev.word_class));
     add(Hash(kNextClass, next.word_class));
-    add(Hash(kPrevWordPair, 0, prev.word + "|" + v.word));
-    add(Hash(kNextWordPair, 0, v.word + "|" + next.word));
+    add(Hash(kPrevWordPair, 0, prev.word, v.word));
+    add(Hash(kNextWordPair, 0, v.word, next.word));
     add(Hash(kFromEnd, static_cast<int>(std::min<std::size_t>(n - 1 - i, 4))));
     // What the token starts: after which punctuation, with which shape.
     add(Hash(kPrevLastShape, 0,
-             (prev.raw.empty() ? std::string("^") : prev.raw.substr(prev.raw.size() - 1)) + "|" +
-                 v.shape.substr(0, 3)));
+             prev.raw.empty() ? std::string_view("^")
+                              : std::string_view(prev.raw).substr(prev.raw.size() - 1),
+             std::string_view(v.shape).substr(0, 3)));
     add(Hash(kAfterIn, seen_in ? 1 : 0));
     {
       std::string edges;
