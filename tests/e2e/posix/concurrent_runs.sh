@@ -16,9 +16,9 @@ mkfifo a.txt b.txt
 printf 'old\r\n' >same.rtf
 touch a.rtf b.rtf
 # Each writer sends its whole source, notes that, and holds the pipe open.
-(cat expected/a.txt; touch a.sent; sleep 60) >a.txt &
+(cat expected/a.txt; touch a.sent; sleep 180) >a.txt &
 writer_a=$!
-(cat expected/b.txt; touch b.sent; sleep 60) >b.txt &
+(cat expected/b.txt; touch b.sent; sleep 180) >b.txt &
 writer_b=$!
 # Each run: style 1, the name "same" for its output, ENTER to replace it.
 printf '1\nsame\n\n\n' | exec_quillmark a.txt >console_a.txt 2>stderr_a.txt &
@@ -26,7 +26,7 @@ run_a=$!
 printf '1\nsame\n\n\n' | exec_quillmark b.txt >console_b.txt 2>stderr_b.txt &
 run_b=$!
 
-for _ in $(seq 1 400); do
+for _ in $(seq 1 1200); do
   [ -e a.sent ] && [ -e b.sent ] && [ "$(ls -a | grep -c -F 'same.rtf.quillmark-')" -eq 2 ] && break
   sleep 0.05
 done

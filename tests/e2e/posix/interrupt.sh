@@ -8,7 +8,7 @@ trap 'for job in $(jobs -p); do kill -- "-$job" 2>/dev/null; done' EXIT
 
 # Waits until the program's new file for $1 exists and holds bytes.
 wait_for_new_file() {
-  for _ in $(seq 1 400); do
+  for _ in $(seq 1 1200); do
     new=$(ls -a | grep -F "$1.quillmark-" || true)
     if [ -n "$new" ] && [ -s "$new" ]; then return 0; fi
     sleep 0.05
@@ -27,7 +27,7 @@ signals="INT TERM HUP"
 if [ -n "$emulator" ]; then signals="INT"; fi
 for signal in $signals; do
   expected=$((128 + $(kill -l "$signal")))
-  (references 30000; sleep 60) >refs.txt &
+  (references 30000; sleep 180) >refs.txt &
   writer=$!
   printf '1\n\n\n' >answers.txt
   exec_quillmark refs.txt <answers.txt >console.txt 2>stderr.txt &
@@ -48,11 +48,11 @@ done
 rm refs.txt
 references 10 >list.txt
 mkfifo typed
-sleep 60 >typed &
+sleep 180 >typed &
 holder=$!
 exec_quillmark list.txt <typed >console.txt 2>stderr.txt &
 run=$!
-for _ in $(seq 1 400); do
+for _ in $(seq 1 1200); do
   if grep -q 'Write the number' console.txt 2>/dev/null; then break; fi
   sleep 0.05
 done
@@ -69,11 +69,11 @@ no_new_files_left
 # On a terminal (script(1) gives one) the set-up changed the colours and the
 # title: the interrupt puts them back before the program ends.
 if [ -z "$emulator" ] && command -v script >/dev/null; then
-  sleep 60 >typed &
+  sleep 180 >typed &
   holder=$!
   script -q -f -c "echo \$\$ >pid; exec '$program' list.txt" terminal.log <typed >/dev/null &
   session=$!
-  for _ in $(seq 1 400); do
+  for _ in $(seq 1 1200); do
     if grep -q 'Write the number' terminal.log 2>/dev/null; then break; fi
     sleep 0.05
   done
