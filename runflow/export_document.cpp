@@ -6,6 +6,7 @@
 
 #include "control/control_file.h"
 #include "output/export_entry.h"
+#include "output/export_keys.h"
 #include "parsing/line_reader.h"
 #include "parsing/reference_record.h"
 #include "runflow/conversion.h"

@@ -7,6 +7,7 @@
 #include "control/abbreviation_table.h"
 #include "output/export_entry.h"
 #include "output/export_formats.h"
+#include "output/export_keys.h"
 #include "parsing/reference_record.h"
 #include "tests/output/record_builder.h"
 
