@@ -331,8 +331,10 @@ bool NamesKept(std::string_view planned, std::string_view parsed) {
   return true;
 }
 
-// Marks the fields that the parser does not read back as planned.
-void CheckPlan(const ReferenceRecord& record, Plan& plan) {
+// Marks the fields that the parser does not read back as planned; returns
+// how many there are, the year aside.
+int CheckPlan(const ReferenceRecord& record, Plan& plan) {
+  int wrong = 0;
   for (int slot = 1; slot < kSlotCount; ++slot) {
     const std::string& want = plan.expected[static_cast<std::size_t>(slot)];
     const std::string& got = record[slot];
@@ -346,8 +348,12 @@ void CheckPlan(const ReferenceRecord& record, Plan& plan) {
               ((slot == kDoi || slot == kUrl) && Essence(want).ends_with(Essence(got)) &&
                !Essence(got).empty());
     }
-    if (!right) plan.doubtful[static_cast<std::size_t>(slot)] = true;
+    if (!right) {
+      plan.doubtful[static_cast<std::size_t>(slot)] = true;
+      if (slot != kYear) ++wrong;
+    }
   }
+  return wrong;
 }
 
 }  // namespace
@@ -385,13 +391,27 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   const std::vector<Span> spans = Spans(tokens, labels, margins);
 
   // 2. Markers from the labelled spans, read back by the parser. A year the
-  // parser finds where the model saw none is left to it (and so doubtful):
-  // it is more often a year the model missed than a stray number.
+  // parser finds where the model saw none is mostly one the model missed,
+  // and is left to the parser (doubtful); but when taking it spoils another
+  // field (a year inside a title), a final «*Y» without digits keeps the
+  // parser from looking for one.
   Plan plan = PlanMarkers(line, spans, kind);
   std::string marked = Build(line, plan);
   ReferenceRecord record;
   ParseReference(marked, record);
-  CheckPlan(record, plan);
+  const int wrong = CheckPlan(record, plan);
+  if (wrong > 0 && plan.expected[kYear].empty() && !record[kYear].empty()) {
+    Plan blocked = PlanMarkers(line, spans, kind);
+    blocked.insertions.push_back({line.size(), Marker('Y')});
+    std::string blocked_line = Build(line, blocked);
+    ReferenceRecord blocked_record;
+    ParseReference(blocked_line, blocked_record);
+    if (CheckPlan(blocked_record, blocked) < wrong) {
+      plan = std::move(blocked);
+      marked = std::move(blocked_line);
+      record = std::move(blocked_record);
+    }
+  }
   if (kind_margin < kDoubtfulKind) {
     plan.doubtful[static_cast<std::size_t>(kind == Kind::kJournal  ? kJournal
                                            : kind == Kind::kInWork ? kInBook
