@@ -284,8 +284,8 @@ void Tagger::Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind
     Quad lanes[kQuads];
     for (Quad& q : lanes) q = Quad{} + kNone;
     for (int q = 0; q < L; ++q) {
-      const std::int32_t rest = allowed[static_cast<std::size_t>(q)] ? e[q] + next[q] : kNone;
-      RaiseTo(rest, &incoming_[q * kWidth], lanes);
+      if (allowed[static_cast<std::size_t>(q)])
+        RaiseTo(e[q] + next[q], &incoming_[q * kWidth], lanes);
     }
     std::int32_t best[kWidth];
     std::memcpy(best, lanes, sizeof best);
@@ -300,12 +300,13 @@ void Tagger::Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind
 
 // The label before `label` at token t (t > 0) on the best sequence into it
 // (ties go to the lower label).
-int Tagger::Previous(const Pass& pass, std::size_t t, int label, Kind kind) const {
+int Tagger::Previous(const Pass& pass, std::size_t t, int label,
+                     const std::array<bool, kLabelCount>& allowed) const {
   const std::int32_t* previous = &pass.fwd[(t - 1) * kWidth];
   int arg = -1;
   std::int32_t best = 0;
   for (int p = 0; p < L; ++p) {
-    if (!Allows(kind, static_cast<Label>(p))) continue;
+    if (!allowed[static_cast<std::size_t>(p)]) continue;
     const std::int32_t s = previous[p] + outgoing_[(p + 1) * kWidth + label];
     if (arg < 0 || s > best) {
       best = s;
@@ -318,13 +319,13 @@ int Tagger::Previous(const Pass& pass, std::size_t t, int label, Kind kind) cons
 // The label after `label` at token t (t + 1 < n) on the best rest of the
 // line (ties go to the lower label).
 int Tagger::Next(const std::vector<std::int32_t>& emit, const Pass& pass, std::size_t t, int label,
-                 Kind kind) const {
+                 const std::array<bool, kLabelCount>& allowed) const {
   const std::int32_t* e = &emit[(t + 1) * kWidth];
   const std::int32_t* next = &pass.bwd[(t + 1) * kWidth];
   int arg = -1;
   std::int32_t best = 0;
   for (int q = 0; q < L; ++q) {
-    if (!Allows(kind, static_cast<Label>(q))) continue;
+    if (!allowed[static_cast<std::size_t>(q)]) continue;
     const std::int32_t s = outgoing_[(label + 1) * kWidth + q] + e[q] + next[q];
     if (arg < 0 || s > best) {
       best = s;
@@ -355,7 +356,7 @@ std::int64_t Tagger::Decode(const std::vector<std::int32_t>& emit, std::size_t n
   for (std::size_t t = n; t-- > 0;) {
     pass.labels[t] = static_cast<Label>(y);
     holds_required = holds_required || y == required;
-    if (t > 0) y = Previous(pass, t, y, kind);
+    if (t > 0) y = Previous(pass, t, y, allowed);
   }
   if (holds_required) return total;
 
@@ -373,11 +374,11 @@ std::int64_t Tagger::Decode(const std::vector<std::int32_t>& emit, std::size_t n
   int label = required;
   for (std::size_t t = at + 1; t-- > 0;) {
     pass.labels[t] = static_cast<Label>(label);
-    if (t > 0) label = Previous(pass, t, label, kind);
+    if (t > 0) label = Previous(pass, t, label, allowed);
   }
   label = required;
   for (std::size_t t = at; t + 1 < n; ++t) {
-    label = Next(emit, pass, t, label, kind);
+    label = Next(emit, pass, t, label, allowed);
     pass.labels[t + 1] = static_cast<Label>(label);
   }
   return through(at);

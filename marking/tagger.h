@@ -1,6 +1,7 @@
 #ifndef QUILLMARK_MARKING_TAGGER_H_
 #define QUILLMARK_MARKING_TAGGER_H_
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -67,9 +68,10 @@ class Tagger {
   void Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind, Pass& pass) const;
   std::int64_t Decode(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
                       Pass& pass) const;
-  int Previous(const Pass& pass, std::size_t t, int label, Kind kind) const;
+  int Previous(const Pass& pass, std::size_t t, int label,
+               const std::array<bool, kLabelCount>& allowed) const;
   int Next(const std::vector<std::int32_t>& emit, const Pass& pass, std::size_t t, int label,
-           Kind kind) const;
+           const std::array<bool, kLabelCount>& allowed) const;
 
   std::vector<std::int32_t> outgoing_;  // (L + 1) x kWidth: [from + 1][to], row 0 the line start
   std::vector<std::int32_t> incoming_;  // L x kWidth: [to][from], for the backward pass
