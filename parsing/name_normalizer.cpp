@@ -14,9 +14,9 @@ namespace {
 constexpr ByteSet kNameDelimiters{" *,."};
 
 // Letters and digits, with the Windows-1252 letters outside the ranges of
-// kLetters (Š Œ Ž š œ ž Ÿ): what a one-character last word must be to count
+// kLetters (Š Œ Ž š œ ž Ÿ ÿ): what a one-character last word must be to count
 // as an initial.
-constexpr ByteSet kInitialChars = kAlphaNumerics.Union(ByteSet{"\x8a\x8c\x8e\x9a\x9c\x9e\x9f"});
+constexpr ByteSet kInitialChars = kAlphaNumerics.Union(ByteSet{"\x8a\x8c\x8e\x9a\x9c\x9e\x9f\xff"});
 
 struct Replacement {
   std::string_view search;
