@@ -65,7 +65,7 @@ class KeyingOutput : public OutputFile {
         const std::size_t end = bytes.find(kKeyMark, at);
         base_.append(bytes.substr(at, end - at));
         if (end == std::string_view::npos) break;
-        filled_ += keys_.Take(base_);
+        keys_.TakeInto(base_, filled_);
         base_.clear();
         in_key_ = false;
         at = end + 1;
