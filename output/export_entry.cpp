@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "control/abbreviation_table.h"
@@ -41,16 +42,29 @@ constexpr std::array<Utf8Form, 128> kHighUtf8 = [] {
   return forms;
 }();
 
-// Appends Windows-1252 `text` in UTF-8; runs of ASCII are copied whole.
+// Appends Windows-1252 `text` in UTF-8. Runs of ASCII are copied whole,
+// found eight bytes at a time where no byte of a word has its high bit set.
 void AppendUtf8Text(std::string_view text, std::string& out) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (i + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & kHighBits) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) continue;
-    out.append(text, run, i - run);
-    const Utf8Form& form = kHighUtf8[byte - 0x80];
-    out.append(form.bytes.data(), form.size);
-    run = i + 1;
+    if (byte >= 0x80) {
+      out.append(text, run, i - run);
+      const Utf8Form& form = kHighUtf8[byte - 0x80];
+      out.append(form.bytes.data(), form.size);
+      run = i + 1;
+    }
+    ++i;
   }
   out.append(text, run, text.size() - run);
 }

@@ -1,6 +1,8 @@
 #include "output/export_formats.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace quillmark {
@@ -19,23 +21,45 @@ constexpr std::array<bool, 256> kJsonPlain = [] {
   return plain;
 }();
 
-// `text` inside a JSON string, escaped.
+// Whether a word of eight bytes holds one that a JSON string must escape:
+// a control character (below 0x20), a quote or a backslash. Each test sets
+// the high bit of a byte that matches (and of no byte when none does).
+bool NeedsJsonEscape(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighBits; };
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighBits;
+  return (below_space | has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '\\'))) != 0;
+}
+
+// `text` inside a JSON string, escaped. Runs of characters that need no
+// escape are copied whole, found a word of eight bytes at a time.
 void AppendJsonChars(std::string_view text, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
-  // Runs of characters that need no escape are copied whole.
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (kJsonPlain[byte]) continue;
-    out.append(text, run, i - run);
-    run = i + 1;
-    if (byte >= 0x20) {
-      const char escaped[] = {'\\', static_cast<char>(byte)};
-      out.append(escaped, 2);
-    } else {
-      const char escaped[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-      out.append(escaped, 6);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (i + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if (!NeedsJsonEscape(word)) {
+        i += 8;
+        continue;
+      }
     }
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!kJsonPlain[byte]) {
+      out.append(text, run, i - run);
+      run = i + 1;
+      if (byte >= 0x20) {
+        const char escaped[] = {'\\', static_cast<char>(byte)};
+        out.append(escaped, 2);
+      } else {
+        const char escaped[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+        out.append(escaped, 6);
+      }
+    }
+    ++i;
   }
   out.append(text, run, text.size() - run);
 }
