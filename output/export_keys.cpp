@@ -108,7 +108,7 @@ const ExportKeys::Slot* ExportKeys::Find(std::uint64_t print) const {
 }
 
 ExportKeys::Slot& ExportKeys::FindOrAdd(std::uint64_t print) {
-  if (2 * (used_ + 1) > slots_.size()) Grow();
+  if (4 * (used_ + 1) > 3 * slots_.size()) Grow();  // at most three quarters used
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = Spread(print) & mask;; i = (i + 1) & mask) {
     if (slots_[i].print == print) return slots_[i];

@@ -18,7 +18,8 @@ namespace quillmark {
 /// any key was given, because a key is a base or a base with a suffix of
 /// lower-case letters: it was given exactly when it is a base met before, or
 /// when one of its prefixes is a base met before whose used-up suffixes
-/// include the rest of the key. Bases are told apart by 64-bit fingerprints.
+/// include the rest of the key. Bases are told apart by 64-bit fingerprints
+/// (16 bytes a slot, at most three quarters of the slots used).
 class ExportKeys {
  public:
   /// Appends the key for the next use of `base` to `out`.
