@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/control_file.h"
@@ -739,9 +740,99 @@ std::string CheckMarkReference(std::string_view input) {
   return {};
 }
 
+namespace {
+
+bool IsNameDelimiter(char c) { return c == ' ' || c == '*' || c == ',' || c == '.'; }
+
+// A letter or digit of Windows-1252: what a one-character last word must be
+// to be taken as an initial.
+bool IsLetterOrDigit(char byte) {
+  const int c = static_cast<unsigned char>(byte);
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == 138 ||
+         c == 140 || c == 142 || c == 154 || c == 156 || c == 158 || c == 159 ||
+         (c >= 191 && c != 215 && c != 247);
+}
+
+// NormalizeNames read straight from the rules: the eight replacements, each
+// searching again from the start after every replacement; the period pass;
+// the terminator; the tokens; the assembly; the trimmed edges. The last word
+// of the list is kept: in an entry with a surname, a one-character letter or
+// digit becomes an initial, another one-character word is left out, a longer
+// word joins the surname.
+std::string NormalizeByRules(std::string_view raw) {
+  static constexpr std::pair<std::string_view, std::string_view> kPairs[] = {
+      {" & ", " and "}, {", and ", ", "}, {" and ", ", "}, {";", ","},
+      {",,", ","},      {"  ", " "},      {". ", "."},     {", ", ","}};
+  std::string t(raw);
+  for (const auto& [search, replacement] : kPairs) {
+    for (std::size_t at = t.find(search); at != std::string::npos; at = t.find(search)) {
+      t.replace(at, search.size(), replacement);
+    }
+  }
+
+  std::string marked = t.substr(0, 2);
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    if (IsNameDelimiter(t[i]) && !IsNameDelimiter(t[i + 1]) && t[i + 2] == ',') marked += '.';
+    marked += t[i + 2];
+  }
+  marked += '*';
+
+  std::vector<std::pair<std::string, std::string>> table;
+  std::string surname, initials, word;
+  for (const char c : marked) {
+    if (!IsNameDelimiter(c)) {
+      word += c;
+      continue;
+    }
+    if (!word.empty()) {
+      if (c == '.') {
+        initials += word + ".";
+      } else if (surname.empty()) {
+        surname = word;
+      } else if (c != '*' || word.size() > 1) {
+        surname += " " + word;
+      } else if (IsLetterOrDigit(word[0])) {
+        initials += word + ".";
+      }
+    }
+    word.clear();
+    if (c == '*' || (c == ',' && !initials.empty())) {
+      table.emplace_back(surname, initials);
+      surname.clear();
+      initials.clear();
+      if (c == '*') break;
+    }
+  }
+
+  std::string result;
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    if (k > 0) result += ", ";
+    result += table[k].first + " " + table[k].second;
+  }
+  TrimEdges(result, true);
+  return result;
+}
+
+// The words of a text (runs of letters and digits) up to its first "*",
+// sorted, without the word "and", which the joiners remove.
+std::vector<std::string> NameWords(std::string_view text) {
+  std::vector<std::string> words = SortedWords(text.substr(0, text.find('*')));
+  std::erase(words, "and");
+  return words;
+}
+
+}  // namespace
+
 std::string CheckNormalizeNames(std::string_view input) {
   std::string names(input);
   NormalizeNames(names);
+  if (const std::string expected = NormalizeByRules(input); names != expected) {
+    return "normalized " + Show(input) + " gave " + Show(names) + ", the rules give " +
+           Show(expected);
+  }
+  if (NameWords(names) != NameWords(input)) {
+    return "normalized " + Show(input) + " gave " + Show(names) + ", which lost or gained a word";
+  }
   if (names.find('*') != std::string::npos) return "normalized " + Show(names) + " holds \"*\"";
   if (names.find(';') != std::string::npos) return "normalized " + Show(names) + " holds \";\"";
   for (std::size_t i = 0; i < names.size(); ++i) {

@@ -13,6 +13,11 @@ namespace {
 // Blank, "*", "," and "." end a word; "*" also ends the whole list.
 constexpr ByteSet kNameDelimiters{" *,."};
 
+// Letters and digits, with the Windows-1252 letters outside the ranges of
+// kLetters (Š Œ Ž š œ ž Ÿ ÿ): what a one-character last word must be to count
+// as an initial.
+constexpr ByteSet kInitialChars = kAlphaNumerics.Union(ByteSet{"\x8a\x8c\x8e\x9a\x9c\x9e\x9f\xff"});
+
 struct Replacement {
   std::string_view search;
   std::string_view replacement;
@@ -76,9 +81,13 @@ void MarkSingleInitials(std::string_view t, std::string& marked) {
 // Reads `marked` token by token (a word and the delimiter that ends it) up to
 // its first "*" and appends the entries, in order, to `names`, each as its
 // surname, a blank and its initials, joined by ", ". A word ended by "." is
-// an initial; the other words build the surname, except that a last word
-// ended by "*" is dropped when the entry already has a surname. A comma ends
-// an entry only once it has initials. Every entry is kept, however many.
+// an initial; the other words build the surname. The last word of the list
+// is kept as well: in an entry that already has a surname, a one-character
+// last word is an initial that lacks its period («Brown K» -> «Brown K.»),
+// as one before a comma is; a longer one joins the surname. A lone
+// punctuation character there («Ash, C. (» where the list ran into a
+// bracket) is no name and is left out. A comma ends an entry only once it
+// has initials. Every entry is kept, however many.
 // REQUIRES: `marked` contains a "*".
 void AssembleEntries(std::string_view marked, std::string& names) {
   // Scratch texts reused from list to list.
@@ -100,7 +109,12 @@ void AssembleEntries(std::string_view marked, std::string& names) {
         initials += '.';
       } else if (surname.empty()) {
         surname.assign(word);
-      } else if (delimiter != '*') {
+      } else if (delimiter == '*' && word.size() == 1) {
+        if (kInitialChars.Contains(word[0])) {
+          initials.append(word);
+          initials += '.';
+        }
+      } else {
         surname += ' ';
         surname.append(word);
       }

@@ -7,9 +7,9 @@ namespace quillmark {
 
 /// Rewrites a raw name list («Smith, J. & Brown, K.L.», «Smith J, Brown K»)
 /// into the normalized form: entries of surname, one blank and initials
-/// («K.L.»), joined by ", ". Every text yields a result; words are lost only
-/// where the normalization rules drop them (a last word ended by the list's
-/// end in an entry that has a surname, and everything after a "*").
+/// («K.L.»), joined by ", ". Every text yields a result; apart from the
+/// joining words, the punctuation and the blanks, only what follows the
+/// first "*" is dropped.
 void NormalizeNames(std::string& text);
 
 }  // namespace quillmark

@@ -14,6 +14,23 @@ namespace quillmark {
 
 namespace {
 
+// Standard input as a source of bytes. It cannot go back to its start, so
+// ReadText keeps only the bytes its encoding check needs and replays them:
+// a list whose encoding shows early is converted as it streams in.
+class StreamByteSource : public ByteSource {
+ public:
+  explicit StreamByteSource(std::istream& in) : in_(in) {}
+
+  std::size_t Read(char* buffer, std::size_t capacity) override {
+    in_.read(buffer, static_cast<std::streamsize>(capacity));
+    if (in_.bad()) throw std::runtime_error("cannot read standard input");
+    return static_cast<std::size_t>(in_.gcount());
+  }
+
+ private:
+  std::istream& in_;
+};
+
 constexpr std::string_view kDefaultSourceName = "ZRW1994-2013test.txt";
 constexpr std::string_view kControlFileName = "Quillmark.txt";
 constexpr std::string_view kSourceExtension = ".txt";
@@ -150,22 +167,7 @@ TextInput OpenRunSource(const RunFiles& files, Platform& platform, std::istream&
     if (!input.file) Tell(err, Message::kSourceInUse, files.source, platform.OpenFailure());
     return input;
   }
-  std::string bytes;
-  std::string chunk(64 * 1024, '\0');
-  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-    bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) throw std::runtime_error("cannot read standard input");
-  EncodingDetector detector;
-  detector.Feed(bytes);
-  TextInput input;
-  input.file = std::make_unique<StringByteSource>(std::move(bytes));
-  if (detector.Result() != TextEncoding::kWindows1252) {
-    auto converted = std::make_unique<TranscodingSource>(std::move(input.file), detector.Result());
-    input.converted = converted.get();
-    input.file = std::move(converted);
-  }
-  return input;
+  return ReadText(std::make_unique<StreamByteSource>(in));
 }
 
 std::unique_ptr<OutputFile> OpenRunOutput(const RunFiles& files, Platform& platform,

@@ -47,7 +47,7 @@ TEST(ParseReferenceTest, TypicalReferences) {
        "A=Oak A.|Y=2001|T=Chapter|D=In: Ash C. (ed.) Book. City Press|S=5|F=9"},
       // Every field marked by hand, lower case included.
       {"Oak A. *y2001 *tTitle *jJournal *v7 *n2 *s10 *f19 *eAsh C, Elm D *pPress *cCity *lx4",
-       "A=Oak A.|Y=2001|T=Title|J=Journal|E=Ash C., Elm|P=Press|C=City|V=7|N=2|S=10|F=19|L=x4"},
+       "A=Oak A.|Y=2001|T=Title|J=Journal|E=Ash C., Elm D.|P=Press|C=City|V=7|N=2|S=10|F=19|L=x4"},
   };
   for (const LineCase& c : kCases) ExpectParsed(c);
 }

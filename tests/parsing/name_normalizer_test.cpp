@@ -38,10 +38,9 @@ TEST(NormalizeNamesTest, JoinersBecomeCommas) {
 
 TEST(NormalizeNamesTest, SingleLetterInitialsBeforeACommaGetTheirPeriod) {
   constexpr NameCase kCases[] = {
-      {"Smith J, Brown K", "Smith J., Brown"},  // the last word has no comma after it
       {"Smith J, Brown K.", "Smith J., Brown K."},
-      {"Smith J , Brown K", "Smith J Brown"},  // a blank before the comma blocks both
-      {"J, Smith K", "J Smith"},               // position 1 has no delimiter before it
+      {"Smith J , Brown K.", "Smith J Brown K."},  // a blank before the comma blocks both
+      {"J, Smith K.", "J Smith K."},               // position 1 has no delimiter before it
       {"M\xfcller J, \xc5"
        "berg K.",
        "M\xfcller J., \xc5"
@@ -57,11 +56,8 @@ TEST(NormalizeNamesTest, EntriesAndWords) {
       {"Smith J.", "Smith J."},
       {"J.K.", "J.K."},
       {"J. Smith, K. L. Brown", "Smith J., Brown K.L."},
-      // A comma ends an entry only once it has initials; a last word ended by
-      // the list's end is dropped when the entry has a surname.
-      {"Smith, Brown", "Smith"},
-      {"World Health Organization", "World Health"},
-      {"Smith J., Brown K. (eds)", "Smith J., Brown K."},
+      // A comma ends an entry only once it has initials.
+      {"Smith, Brown K.", "Smith Brown K."},
       {"Smith J. Brown K.", "Smith Brown J.K."},
       {"St. John A.", "John St.A."},
       // Entries without a surname keep the blank before their initials.
@@ -70,6 +66,55 @@ TEST(NormalizeNamesTest, EntriesAndWords) {
       // The first "*" ends the list.
       {"Smith J.*Brown K.", "Smith J."},
       {"Smith J., Brown K.L.", "Smith J., Brown K.L."},  // normalized stays normalized
+  };
+  for (const NameCase& c : kCases) ExpectNormalized(c);
+}
+
+TEST(NormalizeNamesTest, TheLastWordIsKept) {
+  // A one-character last word is an initial without its period; a longer one
+  // joins the surname. Either way the result normalizes to itself.
+  constexpr NameCase kCases[] = {
+      {"Smith J, Brown K", "Smith J., Brown K."},
+      {"Smith J , Brown K", "Smith J Brown K."},
+      {"J, Smith K", "J Smith K."},
+      {"Smith J. Brown K", "Smith Brown J.K."},
+      {"Oak A., van Dyke", "Oak A., van Dyke"},
+      {"Doe, Jane", "Doe Jane"},
+      {"Smith, Brown", "Smith Brown"},
+      {"World Health Organization", "World Health Organization"},
+      {"Smith J., Brown K. (eds)", "Smith J., Brown (eds) K."},
+      {"Smith J*Brown K.", "Smith J."},  // the word before the first "*" is the last
+      {"Nov\xe1k \x8a", "Nov\xe1k \x8a."},
+      {"Oak A., Ash C. (", "Oak A., Ash C."},  // a lone bracket is no initial
+      // Without a surname yet, the last word is the surname, as before.
+      {"J", "J"},
+      {"Smith J., K", "Smith J., K"},
+  };
+  for (const NameCase& c : kCases) {
+    ExpectNormalized(c);
+    std::string again(c.normalized);
+    NormalizeNames(again);
+    EXPECT_EQ(again, c.normalized) << "normalizing " << c.normalized << " again";
+  }
+}
+
+TEST(NormalizeNamesTest, ListsWhoseLastWordIsAnInitialOrNoWordStayAsTheyWere) {
+  constexpr NameCase kCases[] = {
+      {"Smith, J. & Brown, K.L.", "Smith J., Brown K.L."},
+      {"Alder J.K., Birch P., Cedar L.M.", "Alder J.K., Birch P., Cedar L.M."},
+      {"Smith J. & Brown K. and Cedar L.M.", "Smith J., Brown K., Cedar L.M."},
+      {"Smith J., et al.", "Smith J., et al."},
+      {"Consortium", "Consortium"},
+      {"", ""},
+      {", Smith J.,", "Smith J."},
+      {"Smith J.;", "Smith J."},
+      {".Smith J..", "Smith J."},
+      {"Smith J. &", "Smith J."},
+      {" , ; .", ""},
+      {"*", ""},
+      {"Smith J.* Brown K", "Smith J."},
+      {"Oak A., Birch B.*", "Oak A., Birch B."},
+      {"Smith J., Brown K.L.*Cedar", "Smith J., Brown K.L."},
   };
   for (const NameCase& c : kCases) ExpectNormalized(c);
 }

@@ -50,6 +50,8 @@ references 10 >list.txt
 mkfifo typed
 sleep 180 >typed &
 holder=$!
+# The last run's console text must not be taken for this one's prompt.
+rm -f console.txt stderr.txt
 exec_quillmark list.txt <typed >console.txt 2>stderr.txt &
 run=$!
 for _ in $(seq 1 1200); do
