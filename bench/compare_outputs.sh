@@ -6,10 +6,10 @@
 #   bench/compare_outputs.sh CANDIDATE REFERENCE
 #   bench/compare_outputs.sh --threads PROGRAM
 #
-# The second form compares one program with itself: the default thread count
-# and eight threads with small chunks (so that even the small inputs are cut
-# into many) against --threads 1, in every mode, in --mark and in the three
-# export formats as well.
+# Both forms compare the three export formats as well. The second form
+# compares one program with itself: the default thread count and eight
+# threads with small chunks (so that even the small inputs are cut into
+# many) against --threads 1, in every mode, in --mark as well.
 #
 # REFERENCE is typically the commit before the change, built elsewhere:
 #   git -C /work/main archive <commit> | tar -x -C /tmp/quillmark-ref &&
@@ -96,9 +96,10 @@ for folder in "${inputs[@]}"; do
     modes+=("style-$style|refs.rtf|$style\n\n|")
   done
   modes+=("split-1|refs_m.txt|0\n1\n\n|" "split-2|refs_t.txt|0\n2\n\n|" "split-3|refs.xls|0\n3\n\n|")
+  modes+=("csl-json|refs.json||--export csl-json" "bibtex|refs.bib||--export bibtex"
+    "ris|refs.ris||--export ris")
   if ((with_mark)); then
-    modes+=("mark|refs_marked.txt||--mark" "csl-json|refs.json||--export csl-json"
-      "bibtex|refs.bib||--export bibtex" "ris|refs.ris||--export ris")
+    modes+=("mark|refs_marked.txt||--mark")
   fi
   for mode in "${modes[@]}"; do
     IFS='|' read -r name output answers options <<<"$mode"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "control/abbreviation_table.h"
@@ -19,17 +20,53 @@ constexpr std::array<std::uint16_t, 32> kHighControls = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void AppendUtf8(std::uint32_t code, std::string& out) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
+// The UTF-8 bytes of every Windows-1252 byte from 128 on (two or three).
+struct Utf8Form {
+  std::uint8_t size;
+  std::array<char, 3> bytes;
+};
+constexpr std::array<Utf8Form, 128> kHighUtf8 = [] {
+  std::array<Utf8Form, 128> forms{};
+  for (std::size_t i = 0; i < 128; ++i) {
+    const std::uint32_t code = i < 32 ? kHighControls[i] : static_cast<std::uint32_t>(i + 128);
+    if (code < 0x800) {
+      forms[i] = {
+          2, {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F)), 0}};
+    } else {
+      forms[i] = {
+          3,
+          {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (code & 0x3F))}};
+    }
   }
+  return forms;
+}();
+
+// Appends Windows-1252 `text` in UTF-8. Runs of ASCII are copied whole,
+// found eight bytes at a time where no byte of a word has its high bit set.
+void AppendUtf8Text(std::string_view text, std::string& out) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t run = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (i + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & kHighBits) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) {
+      out.append(text, run, i - run);
+      const Utf8Form& form = kHighUtf8[byte - 0x80];
+      out.append(form.bytes.data(), form.size);
+      run = i + 1;
+    }
+    ++i;
+  }
+  out.append(text, run, text.size() - run);
 }
 
 struct HashEscape {
@@ -55,31 +92,40 @@ constexpr std::array<HashEscape, 12> kHashEscapes = {{
 
 // Replaces every `escape` as a search from the start after each replacement
 // would: a replacement that forms the escape anew with its neighbours
-// ("#NN", "##<<") is replaced again. One pass, with the result as a stack.
-void ReplaceEscape(std::string& text, const HashEscape& e) {
-  if (text.find(e.escape) == std::string::npos) return;
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    out += c;
-    while (out.ends_with(e.escape)) {
-      out.resize(out.size() - e.escape.size());
-      out += e.replacement;
+// ("#NN", "##<<") is replaced again. One pass from the first occurrence on,
+// with the result as a stack (in `spare`, swapped in at the end). The stack
+// can only come to end with the escape when its last byte is pushed, or by
+// a replacement.
+void ReplaceEscape(std::string& text, const HashEscape& e, std::string& spare) {
+  const std::size_t first = text.find(e.escape);
+  if (first == std::string::npos) return;
+  spare.assign(text, 0, first);
+  for (std::size_t i = first; i < text.size(); ++i) {
+    spare += text[i];
+    if (text[i] != e.escape.back()) continue;
+    while (spare.ends_with(e.escape)) {
+      spare.resize(spare.size() - e.escape.size());
+      spare += e.replacement;
     }
   }
-  text = std::move(out);
+  text.swap(spare);
 }
 
-// Lower-case ASCII letters of a Windows-1252 name, accented letters folded
-// to their base letters; everything else dropped.
-std::string KeyLetters(std::string_view name) {
+// Takes all hash escapes of `text`, in their order.
+void ReplaceEscapes(std::string& text, std::string& spare) {
+  if (text.find('#') == std::string::npos) return;
+  for (const HashEscape& e : kHashEscapes) ReplaceEscape(text, e, spare);
+}
+
+// Appends the lower-case ASCII letters of a Windows-1252 name to `key`,
+// accented letters folded to their base letters; everything else dropped.
+void AppendKeyLetters(std::string_view name, std::string& key) {
   // Folds for the bytes 192 to 255.
   static constexpr std::array<std::string_view, 64> kFolds = {
       "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
       "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "ss",
       "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
       "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y"};
-  std::string key;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 'A' && byte <= 'Z') {
@@ -98,19 +144,18 @@ std::string KeyLetters(std::string_view name) {
       key += 'y';
     }
   }
-  return key;
 }
 
-// Initials with a blank after every period that a letter follows.
-std::string SpacedInitials(std::string_view initials) {
-  std::string spaced;
+// `initials` into `spaced` with a blank after every period that a letter
+// follows.
+void SpacedInitials(std::string_view initials, std::string& spaced) {
+  spaced.clear();
   for (std::size_t i = 0; i < initials.size(); ++i) {
     spaced += initials[i];
     const bool letter_follows = i + 1 < initials.size() && initials[i + 1] != '-' &&
                                 initials[i + 1] != '.' && initials[i + 1] != ' ';
     if (initials[i] == '.' && letter_follows) spaced += ' ';
   }
-  return spaced;
 }
 
 // The abbreviation style mode puts in place of `journal`, when there is one
@@ -163,13 +208,13 @@ void ForEachName(std::string_view normalized, Take take) {
 // The names of a list in UTF-8, into `names` (whose texts are reused).
 void FillNames(std::string_view normalized, std::vector<ExportName>& names) {
   std::size_t count = 0;
-  std::string scratch;
+  thread_local std::string scratch;
   ForEachName(normalized, [&](std::string_view surname, std::string_view initials) {
     if (count == names.size()) names.emplace_back();
     ExportName& name = names[count++];
     ExportTextInto(surname, name.family);
     ExportTextInto(initials, scratch);
-    name.given = SpacedInitials(scratch);
+    SpacedInitials(scratch, name.given);
   });
   names.resize(count);
 }
@@ -185,24 +230,17 @@ void AddScheme(std::string& url) {
 
 void ExportTextInto(std::string_view text, std::string& out) {
   out.clear();
-  // Plain ASCII without escapes stands as it is.
-  if (std::none_of(text.begin(), text.end(),
-                   [](char c) { return c == '#' || static_cast<unsigned char>(c) >= 0x80; })) {
-    out.append(text);
+  if (text.find('#') == std::string_view::npos) {
+    AppendUtf8Text(text, out);
     return;
   }
-  std::string escaped(text);
-  if (escaped.find('#') != std::string::npos) {
-    for (const HashEscape& e : kHashEscapes) ReplaceEscape(escaped, e);
-  }
-  for (const char c : escaped) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      out += c;
-    } else {
-      AppendUtf8(byte < 0xA0 ? kHighControls[byte - 0x80] : byte, out);
-    }
-  }
+  // The escapes change the Windows-1252 text first; the scratch texts are
+  // the thread's own, so that no call allocates once they have grown.
+  thread_local std::string escaped;
+  thread_local std::string spare;
+  escaped.assign(text);
+  ReplaceEscapes(escaped, spare);
+  AppendUtf8Text(escaped, out);
 }
 
 std::string ExportText(std::string_view text) {
@@ -273,15 +311,16 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
   AddScheme(entry.url);
 
   // 3. The key's base: the first author's (else editor's) family name and the year.
-  std::string family;
+  thread_local std::string family;
+  thread_local std::string spare;
+  family.clear();
   ForEachName(!record[kNames].empty() ? record[kNames] : record[kEditors],
               [&](std::string_view surname, std::string_view) {
                 if (family.empty()) family = surname;
               });
-  if (family.find('#') != std::string::npos) {
-    for (const HashEscape& e : kHashEscapes) ReplaceEscape(family, e);
-  }
-  entry.key_base = KeyLetters(family);
+  ReplaceEscapes(family, spare);
+  entry.key_base.clear();
+  AppendKeyLetters(family, entry.key_base);
   if (entry.key_base.empty()) entry.key_base = "ref";
   for (const char c : record[kYear]) {
     if (c >= '0' && c <= '9') entry.key_base += c;

@@ -1,6 +1,8 @@
 #include "output/export_formats.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace quillmark {
@@ -11,26 +13,60 @@ constexpr std::string_view kEnd = "\r\n";
 
 // ---- CSL JSON ----
 
-void AppendJsonString(std::string_view text, std::string& out) {
+// Bytes a JSON string holds as they are: all but control characters, the
+// quote and the backslash.
+constexpr std::array<bool, 256> kJsonPlain = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t c = 0x20; c < 256; ++c) plain[c] = c != '"' && c != '\\';
+  return plain;
+}();
+
+// Whether a word of eight bytes holds one that a JSON string must escape:
+// a control character (below 0x20), a quote or a backslash. Each test sets
+// the high bit of a byte that matches (and of no byte when none does).
+bool NeedsJsonEscape(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighBits; };
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighBits;
+  return (below_space | has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '\\'))) != 0;
+}
+
+// `text` inside a JSON string, escaped. Runs of characters that need no
+// escape are copied whole, found a word of eight bytes at a time.
+void AppendJsonChars(std::string_view text, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  // Runs of characters that need no escape are copied whole.
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
-    out.append(text, run, i - run);
-    run = i + 1;
-    if (byte >= 0x20) {
-      out += '\\';
-      out += static_cast<char>(byte);
-    } else {
-      out += "\\u00";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (i + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if (!NeedsJsonEscape(word)) {
+        i += 8;
+        continue;
+      }
     }
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!kJsonPlain[byte]) {
+      out.append(text, run, i - run);
+      run = i + 1;
+      if (byte >= 0x20) {
+        const char escaped[] = {'\\', static_cast<char>(byte)};
+        out.append(escaped, 2);
+      } else {
+        const char escaped[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+        out.append(escaped, 6);
+      }
+    }
+    ++i;
   }
   out.append(text, run, text.size() - run);
+}
+
+void AppendJsonString(std::string_view text, std::string& out) {
+  out += '"';
+  AppendJsonChars(text, out);
   out += '"';
 }
 
@@ -41,10 +77,10 @@ class JsonItem {
   JsonItem(const JsonItem&) = delete;
   JsonItem& operator=(const JsonItem&) = delete;
 
-  // A member whose value is already JSON.
-  void Raw(std::string_view name, std::string_view json) {
+  // Starts a member whose value the caller appends as JSON.
+  std::string& Raw(std::string_view name) {
     Name(name);
-    out_ += json;
+    return out_;
   }
   void Text(std::string_view name, std::string_view text) {
     if (text.empty()) return;
@@ -56,11 +92,10 @@ class JsonItem {
     Name(name);
     out_ += '[';
     for (std::size_t i = 0; i < names.size(); ++i) {
-      out_ += i == 0 ? "{" : ", {";
-      out_ += "\"family\": ";
+      out_ += i == 0 ? std::string_view("{\"family\": ") : std::string_view(", {\"family\": ");
       AppendJsonString(names[i].family, out_);
       if (!names[i].given.empty()) {
-        out_ += ", \"given\": ";
+        out_ += std::string_view(", \"given\": ");
         AppendJsonString(names[i].given, out_);
       }
       out_ += '}';
@@ -70,10 +105,10 @@ class JsonItem {
 
  private:
   void Name(std::string_view name) {
-    out_ += first_ ? "\r\n    " : ",\r\n    ";
+    out_ += first_ ? std::string_view("\r\n    \"") : std::string_view(",\r\n    \"");
     first_ = false;
-    AppendJsonString(name, out_);
-    out_ += ": ";
+    out_ += name;  // member names need no escapes
+    out_ += std::string_view("\": ");
   }
 
   std::string& out_;
@@ -94,36 +129,57 @@ bool AllDigits(std::string_view text) {
   return true;
 }
 
-// "S–F", "S", or the article number.
-std::string PageText(const ExportEntry& entry, std::string_view dash) {
-  if (!entry.article_number.empty()) return entry.article_number;
-  if (entry.start_page.empty() || entry.final_page.empty()) {
-    return entry.start_page + entry.final_page;
+// Calls `append(text)` for the parts of the pages: the article number, or
+// "S", "F", or "S" `dash` "F".
+template <typename Append>
+void AppendPages(const ExportEntry& entry, std::string_view dash, std::string& out, Append append) {
+  if (!entry.article_number.empty()) {
+    append(entry.article_number);
+    return;
   }
-  return entry.start_page + std::string(dash) + entry.final_page;
+  append(entry.start_page);
+  if (!entry.start_page.empty() && !entry.final_page.empty()) out += dash;
+  append(entry.final_page);
+}
+
+bool HasPages(const ExportEntry& entry) {
+  return !entry.article_number.empty() || !entry.start_page.empty() || !entry.final_page.empty();
 }
 
 void AppendCslJson(const ExportEntry& e, std::string_view key, std::string& out) {
   JsonItem item(out);
-  item.Raw("id", "\"" + std::string(key) + "\"");  // a key needs no escapes
+  std::string& id = item.Raw("id");
+  id += '"';
+  id += key;  // a key needs no escapes
+  id += '"';
   item.Text("type", CslType(e.kind));
   item.Names("author", e.authors);
   item.Names("editor", e.editors);
   if (AllDigits(e.year)) {
     // The digits as a JSON number: no leading zeros.
     const std::size_t first = std::min(e.year.find_first_not_of('0'), e.year.size() - 1);
-    item.Raw("issued", "{\"date-parts\": [[" + e.year.substr(first) + "]]}");
+    std::string& issued = item.Raw("issued");
+    issued += std::string_view("{\"date-parts\": [[");
+    issued.append(e.year, first);
+    issued += std::string_view("]]}");
   } else if (!e.year.empty()) {
-    std::string literal;
-    AppendJsonString(e.year, literal);
-    item.Raw("issued", "{\"literal\": " + literal + "}");
+    std::string& issued = item.Raw("issued");
+    issued += std::string_view("{\"literal\": ");
+    AppendJsonString(e.year, issued);
+    issued += '}';
   }
   item.Text("title", e.title);
   item.Text("container-title", e.container);
   item.Text("container-title-short", e.container_short);
   item.Text("volume", e.volume);
   item.Text("issue", e.issue);
-  item.Text("page", PageText(e, "\xE2\x80\x93"));  // an en dash
+  if (HasPages(e)) {
+    std::string& page = item.Raw("page");
+    page += '"';
+    AppendPages(e, "\xE2\x80\x93", page,  // an en dash
+                [&](std::string_view part) { AppendJsonChars(part, page); });
+    page += '"';
+  }
   item.Text("publisher", e.publisher);
   item.Text("publisher-place", e.place);
   item.Text("DOI", e.doi);
@@ -132,9 +188,9 @@ void AppendCslJson(const ExportEntry& e, std::string_view key, std::string& out)
 
 // ---- BibTeX ----
 
-// `text` inside a braced field value: what TeX reserves is escaped so that
-// readers give back the very characters.
-std::string TexText(std::string_view text) {
+// Appends `text` inside a braced field value: what TeX reserves is escaped
+// so that readers give back the very characters.
+void AppendTex(std::string_view text, std::string& out) {
   static constexpr std::array<bool, 256> kSpecial = [] {
     std::array<bool, 256> special{};
     for (int c = 0; c < 0x20; ++c) special[static_cast<std::size_t>(c)] = true;
@@ -143,8 +199,6 @@ std::string TexText(std::string_view text) {
     }
     return special;
   }();
-  std::string out;
-  out.reserve(text.size() + 8);
   // Runs of plain characters are copied whole.
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -156,16 +210,17 @@ std::string TexText(std::string_view text) {
     switch (c) {
       case '-':
         // "--" would read as an en dash.
-        out += i + 1 < text.size() && text[i + 1] == '-' ? "-{}" : "-";
+        out += i + 1 < text.size() && text[i + 1] == '-' ? std::string_view("-{}")
+                                                         : std::string_view("-");
         break;
       case '~':
-        out += "\\textasciitilde{}";
+        out += std::string_view("\\textasciitilde{}");
         break;
       case '^':
-        out += "\\textasciicircum{}";
+        out += std::string_view("\\textasciicircum{}");
         break;
       case '\\':
-        out += "\\textbackslash{}";
+        out += std::string_view("\\textbackslash{}");
         break;
       default:
         if (control) {
@@ -178,7 +233,6 @@ std::string TexText(std::string_view text) {
     }
   }
   out.append(text, run, text.size() - run);
-  return out;
 }
 
 // True when `family` holds the word "and" in any case, which BibTeX would
@@ -198,47 +252,66 @@ bool HoldsAnd(std::string_view family) {
   return false;
 }
 
-std::string BibNames(const std::vector<ExportName>& names) {
-  std::string out;
-  for (const ExportName& name : names) {
-    if (!out.empty()) out += " and ";
+void AppendBibNames(const std::vector<ExportName>& names, std::string& out) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const ExportName& name = names[i];
+    if (i > 0) out += std::string_view(" and ");
     // A name without initials is one whole (a body such as "World Health").
     const bool whole = name.given.empty() || HoldsAnd(name.family);
-    out += whole ? "{" + TexText(name.family) + "}" : TexText(name.family);
-    if (!name.given.empty()) out += ", " + TexText(name.given);
+    if (whole) out += '{';
+    AppendTex(name.family, out);
+    if (whole) out += '}';
+    if (!name.given.empty()) {
+      out += std::string_view(", ");
+      AppendTex(name.given, out);
+    }
   }
-  return out;
 }
 
-// A URL or DOI as BibTeX readers take it, verbatim: only braces, which
-// would unbalance the field, are written in their URL form.
-std::string VerbatimText(std::string_view text) {
-  std::string out;
+// Appends a URL or DOI as BibTeX readers take it, verbatim: only braces,
+// which would unbalance the field, are written in their URL form.
+void AppendVerbatim(std::string_view text, std::string& out) {
   for (const char c : text) {
     if (c == '{') {
-      out += "%7B";
+      out += std::string_view("%7B");
     } else if (c == '}') {
-      out += "%7D";
+      out += std::string_view("%7D");
     } else {
       out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
     }
   }
-  return out;
 }
 
-// A title in a second pair of braces, so that readers keep its case as
-// written instead of making it sentence or title case.
-std::string KeptCase(std::string_view text) {
-  return text.empty() ? std::string() : "{" + TexText(text) + "}";
-}
-
-void BibField(std::string_view name, std::string_view value, std::string& out) {
-  if (value.empty()) return;
-  out += ",\r\n  ";
-  out += name;
-  out += " = {";
-  out += value;
+// Appends a title in a second pair of braces, so that readers keep its case
+// as written instead of making it sentence or title case.
+void AppendKeptCase(std::string_view text, std::string& out) {
+  out += '{';
+  AppendTex(text, out);
   out += '}';
+}
+
+// The field `name` when `present`, its value appended by `append(out)`.
+// Every value of a present field is written as at least one byte.
+template <typename Append>
+void BibField(std::string_view name, bool present, std::string& out, Append append) {
+  if (!present) return;
+  out += std::string_view(",\r\n  ");
+  out += name;
+  out += std::string_view(" = {");
+  append(out);
+  out += '}';
+}
+
+void BibText(std::string_view name, std::string_view text, std::string& out) {
+  BibField(name, !text.empty(), out, [&](std::string& o) { AppendTex(text, o); });
+}
+
+void BibTitle(std::string_view name, std::string_view text, std::string& out) {
+  BibField(name, !text.empty(), out, [&](std::string& o) { AppendKeptCase(text, o); });
+}
+
+void BibVerbatim(std::string_view name, std::string_view text, std::string& out) {
+  BibField(name, !text.empty(), out, [&](std::string& o) { AppendVerbatim(text, o); });
 }
 
 void AppendBibtex(const ExportEntry& e, std::string_view key, std::string& out) {
@@ -248,29 +321,29 @@ void AppendBibtex(const ExportEntry& e, std::string_view key, std::string& out) 
   out += kTypes[static_cast<std::size_t>(e.kind)];
   out += '{';
   out += key;
-  BibField("author", BibNames(e.authors), out);
-  BibField("editor", BibNames(e.editors), out);
-  BibField("year", TexText(e.year), out);
-  BibField("title", KeptCase(e.title), out);
+  BibField("author", !e.authors.empty(), out,
+           [&](std::string& o) { AppendBibNames(e.authors, o); });
+  BibField("editor", !e.editors.empty(), out,
+           [&](std::string& o) { AppendBibNames(e.editors, o); });
+  BibText("year", e.year, out);
+  BibTitle("title", e.title, out);
   if (e.kind == ExportKind::kArticle) {
-    BibField("journal", KeptCase(e.container), out);
-    BibField("shortjournal", KeptCase(e.container_short), out);
+    BibTitle("journal", e.container, out);
+    BibTitle("shortjournal", e.container_short, out);
   } else {
-    BibField("booktitle", KeptCase(e.container), out);
+    BibTitle("booktitle", e.container, out);
   }
-  BibField("volume", TexText(e.volume), out);
-  BibField("number", TexText(e.issue), out);
+  BibText("volume", e.volume, out);
+  BibText("number", e.issue, out);
   // The range's "--" is BibTeX's en dash; the numbers themselves are escaped.
-  ExportEntry escaped_pages;
-  escaped_pages.article_number = TexText(e.article_number);
-  escaped_pages.start_page = TexText(e.start_page);
-  escaped_pages.final_page = TexText(e.final_page);
-  BibField("pages", PageText(escaped_pages, "--"), out);
-  BibField("publisher", TexText(e.publisher), out);
-  BibField("address", TexText(e.place), out);
-  BibField("doi", VerbatimText(e.doi), out);
-  BibField("url", VerbatimText(e.url), out);
-  out += "\r\n}\r\n";
+  BibField("pages", HasPages(e), out, [&](std::string& o) {
+    AppendPages(e, "--", o, [&](std::string_view part) { AppendTex(part, o); });
+  });
+  BibText("publisher", e.publisher, out);
+  BibText("address", e.place, out);
+  BibVerbatim("doi", e.doi, out);
+  BibVerbatim("url", e.url, out);
+  out += std::string_view("\r\n}\r\n");
 }
 
 // ---- RIS ----
@@ -278,7 +351,7 @@ void AppendBibtex(const ExportEntry& e, std::string_view key, std::string& out) 
 void RisTag(std::string_view tag, std::string_view value, std::string& out) {
   if (value.empty()) return;
   out += tag;
-  out += "  - ";
+  out += std::string_view("  - ");
   const std::size_t start = out.size();
   out += value;
   for (std::size_t i = start; i < out.size(); ++i) {
@@ -289,14 +362,28 @@ void RisTag(std::string_view tag, std::string_view value, std::string& out) {
 
 void RisNames(std::string_view tag, const std::vector<ExportName>& names, std::string& out) {
   for (const ExportName& name : names) {
-    RisTag(tag, name.given.empty() ? name.family : name.family + ", " + name.given, out);
+    if (name.given.empty()) {
+      RisTag(tag, name.family, out);
+      continue;
+    }
+    // "Family, Given" in place, as RisTag writes it.
+    out += tag;
+    out += std::string_view("  - ");
+    const std::size_t start = out.size();
+    out += name.family;
+    out += std::string_view(", ");
+    out += name.given;
+    for (std::size_t i = start; i < out.size(); ++i) {
+      if (static_cast<unsigned char>(out[i]) < 0x20) out[i] = ' ';
+    }
+    out += kEnd;
   }
 }
 
 void AppendRis(const ExportEntry& e, std::string_view key, std::string& out) {
   static constexpr std::array<std::string_view, 5> kTypes = {"JOUR", "CONF", "CHAP", "BOOK", "GEN"};
   RisTag("TY", kTypes[static_cast<std::size_t>(e.kind)], out);
-  out += "ID  - ";  // a key needs no escapes
+  out += std::string_view("ID  - ");  // a key needs no escapes
   out += key;
   out += kEnd;
   RisNames("AU", e.authors, out);
@@ -321,7 +408,7 @@ void AppendRis(const ExportEntry& e, std::string_view key, std::string& out) {
   RisTag("CY", e.place, out);
   RisTag("DO", e.doi, out);
   RisTag("UR", e.url, out);
-  out += "ER  - ";
+  out += std::string_view("ER  - ");
   out += kEnd;
 }
 

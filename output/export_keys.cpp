@@ -1,73 +1,134 @@
 #include "output/export_keys.h"
 
-#include <cstddef>
-#include <string_view>
+#include <limits>
 
 namespace quillmark {
 
 namespace {
 
-// A key's 64-bit FNV-1a fingerprint, never 0 (0 marks a free slot).
-std::uint64_t Fingerprint(std::string_view key) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const char c : key) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ULL;
-  }
-  return hash == 0 ? 1 : hash;
+constexpr std::uint64_t kFnvStart = 0xcbf29ce484222325ULL;
+
+// One more byte of a 64-bit FNV-1a hash, so that the prints of all prefixes
+// of a key come from one pass over it.
+std::uint64_t Extend(std::uint64_t hash, char c) {
+  return (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+}
+
+// A fingerprint, never 0 (0 marks a free slot).
+std::uint64_t Finish(std::uint64_t hash) { return hash == 0 ? 1 : hash; }
+
+std::uint64_t Fingerprint(std::string_view text) {
+  std::uint64_t hash = kFnvStart;
+  for (const char c : text) hash = Extend(hash, c);
+  return Finish(hash);
 }
 
 // The fingerprint's bits mixed, for a slot number.
-std::size_t Spread(std::uint64_t fingerprint) {
-  fingerprint ^= fingerprint >> 33;
-  fingerprint *= 0xff51afd7ed558ccdULL;
-  fingerprint ^= fingerprint >> 33;
-  return static_cast<std::size_t>(fingerprint);
+std::size_t Spread(std::uint64_t print) {
+  print ^= print >> 33;
+  print *= 0xff51afd7ed558ccdULL;
+  print ^= print >> 33;
+  return static_cast<std::size_t>(print);
+}
+
+// Suffix number n stands for the letters of n + 1 in bijective base 26:
+// 0 "a", 25 "z", 26 "aa", 27 "ab", ...
+void AppendSuffix(std::uint64_t n, std::string& out) {
+  const std::size_t at = out.size();
+  for (std::uint64_t k = n + 1; k > 0; k = (k - 1) / 26) {
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(at),
+               static_cast<char>('a' + (k - 1) % 26));
+  }
+}
+
+// The number of suffix `letters` (all 'a' to 'z'); the largest number for
+// one too long to be reached.
+std::uint64_t SuffixNumber(std::string_view letters) {
+  if (letters.size() > 13) return std::numeric_limits<std::uint64_t>::max();  // 26^14 > 2^64
+  std::uint64_t k = 0;
+  for (const char c : letters) k = k * 26 + static_cast<std::uint64_t>(c - 'a' + 1);
+  return k - 1;
 }
 
 }  // namespace
 
-std::string ExportKeys::Take(const std::string& base) {
-  const std::uint64_t base_print = Fingerprint(base);
-  if (Insert(base_print)) return base;
-  // Suffix number n = 0, 1, ... stands for "a" .. "z", "aa", "ab", ...; each
-  // base goes on from where it stopped, so many equal bases stay cheap.
-  for (std::size_t& n = next_suffix_[base_print];; ++n) {
-    std::string key = base;
-    const std::size_t at = key.size();
-    for (std::size_t k = n + 1; k > 0; k = (k - 1) / 26) {
-      key.insert(key.begin() + static_cast<std::ptrdiff_t>(at),
-                 static_cast<char>('a' + (k - 1) % 26));
-    }
-    if (Insert(Fingerprint(key))) {
-      ++n;
-      return key;
+void ExportKeys::TakeInto(std::string_view base, std::string& out) {
+  if (!IsGiven(base)) {
+    FindOrAdd(Fingerprint(base));
+    out += base;
+    return;
+  }
+  // Each base goes on from the suffix where it stopped, so many equal bases
+  // stay cheap; a suffixed key that is given already (by a base that reads
+  // as this one plus letters) is skipped.
+  Slot& slot = FindOrAdd(Fingerprint(base));
+  for (;; ++slot.suffixes) {
+    candidate_.assign(base);
+    AppendSuffix(slot.suffixes, candidate_);
+    if (!IsGiven(candidate_)) {
+      ++slot.suffixes;
+      out += candidate_;
+      return;
     }
   }
 }
 
-bool ExportKeys::Insert(std::uint64_t fingerprint) {
-  if (2 * (used_ + 1) > slots_.size()) Grow();
+std::string ExportKeys::Take(std::string_view base) {
+  std::string key;
+  TakeInto(base, key);
+  return key;
+}
+
+bool ExportKeys::IsGiven(std::string_view key) const {
+  // A base met before.
+  if (Find(Fingerprint(key)) != nullptr) return true;
+  // Or a base met before plus one of its used-up suffixes. A suffix is
+  // letters only, so the base holds every byte of the key up to its last
+  // one that is not a lower-case letter, and at least one byte.
+  std::size_t first = key.size();
+  while (first > 1 && key[first - 1] >= 'a' && key[first - 1] <= 'z') --first;
+  std::uint64_t hash = kFnvStart;
+  for (std::size_t i = 0; i < first; ++i) hash = Extend(hash, key[i]);
+  for (std::size_t length = first; length < key.size(); ++length) {
+    if (length > 0) {
+      const Slot* base = Find(Finish(hash));
+      if (base != nullptr && SuffixNumber(key.substr(length)) < base->suffixes) return true;
+    }
+    hash = Extend(hash, key[length]);
+  }
+  return false;
+}
+
+const ExportKeys::Slot* ExportKeys::Find(std::uint64_t print) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = Spread(fingerprint) & mask;; i = (i + 1) & mask) {
-    if (slots_[i] == fingerprint) return false;
-    if (slots_[i] == 0) {
-      slots_[i] = fingerprint;
+  for (std::size_t i = Spread(print) & mask;; i = (i + 1) & mask) {
+    if (slots_[i].print == print) return &slots_[i];
+    if (slots_[i].print == 0) return nullptr;
+  }
+}
+
+ExportKeys::Slot& ExportKeys::FindOrAdd(std::uint64_t print) {
+  if (4 * (used_ + 1) > 3 * slots_.size()) Grow();  // at most three quarters used
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = Spread(print) & mask;; i = (i + 1) & mask) {
+    if (slots_[i].print == print) return slots_[i];
+    if (slots_[i].print == 0) {
+      slots_[i].print = print;
       ++used_;
-      return true;
+      return slots_[i];
     }
   }
 }
 
 void ExportKeys::Grow() {
-  std::vector<std::uint64_t> old(slots_.size() * 2);
+  std::vector<Slot> old(slots_.size() * 2);
   old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
-  for (const std::uint64_t fingerprint : old) {
-    if (fingerprint == 0) continue;
-    std::size_t i = Spread(fingerprint) & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = fingerprint;
+  for (const Slot& slot : old) {
+    if (slot.print == 0) continue;
+    std::size_t i = Spread(slot.print) & mask;
+    while (slots_[i].print != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
   }
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace quillmark {
@@ -12,21 +12,34 @@ namespace quillmark {
 /// Unique keys in the order they are asked for: a base given for the first
 /// time is the key; later ones get "a", "b", ..., "z", "aa", ... appended,
 /// the first such key not yet given. So the same list gives the same keys.
-/// The keys given are remembered by 64-bit fingerprints: memory is a few
-/// bytes a key, and two keys are never the same (were two fingerprints ever
-/// equal, a key would only skip to its next suffix).
+///
+/// Memory is one slot per distinct base, not per key: for each base only the
+/// number of suffixes it has used up is kept. That is enough to tell whether
+/// any key was given, because a key is a base or a base with a suffix of
+/// lower-case letters: it was given exactly when it is a base met before, or
+/// when one of its prefixes is a base met before whose used-up suffixes
+/// include the rest of the key. Bases are told apart by 64-bit fingerprints
+/// (16 bytes a slot, at most three quarters of the slots used).
 class ExportKeys {
  public:
-  std::string Take(const std::string& base);
+  /// Appends the key for the next use of `base` to `out`.
+  void TakeInto(std::string_view base, std::string& out);
+  std::string Take(std::string_view base);
 
  private:
-  // Inserts `fingerprint`; false when it was there already.
-  bool Insert(std::uint64_t fingerprint);
+  struct Slot {
+    std::uint64_t print = 0;     // the base's fingerprint; 0: free
+    std::uint64_t suffixes = 0;  // suffixes 0 .. suffixes - 1 are used up
+  };
+
+  bool IsGiven(std::string_view key) const;
+  const Slot* Find(std::uint64_t print) const;
+  Slot& FindOrAdd(std::uint64_t print);
   void Grow();
 
-  std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(1024);  // 0: free
+  std::vector<Slot> slots_ = std::vector<Slot>(1024);
   std::size_t used_ = 0;
-  std::unordered_map<std::uint64_t, std::size_t> next_suffix_;  // of bases given more than once
+  std::string candidate_;
 };
 
 }  // namespace quillmark

@@ -1,6 +1,5 @@
 #include "runflow/export_document.h"
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -17,13 +16,13 @@ namespace quillmark {
 namespace {
 
 // An entry made on any thread cannot know its key (which depends on the
-// entries before it) nor whether it is the first. It leaves two marks that
-// the ordered writer fills in: kEntryMark where the separator from the entry
-// before goes, and kKeyMark + the key's base + kKeyMark where the key goes.
-// No entry text holds these bytes: every format writes control characters
-// escaped or as blanks, and a base is letters and digits.
-constexpr char kEntryMark = '\x01';
-constexpr char kKeyMark = '\x02';
+// entries before it) nor whether it is the first. It leaves three marks
+// that the ordered writer fills in: one where the separator from the entry
+// before goes, then one before and one after the key's base where the key
+// goes. So the writer looks for one byte only and tells the marks apart by
+// counting them. No entry text holds this byte: every format writes control
+// characters escaped or as blanks, and a base is letters and digits.
+constexpr char kMark = '\x01';
 
 // Makes the entries of one thread.
 class EntryMaker {
@@ -34,10 +33,10 @@ class EntryMaker {
   bool MakeNext(LineReader& source, std::string& out) {
     if (!ReadNextRecord(source, line_, record_)) return false;
     FillExportEntry(record_, control_.abbreviations, entry_);
-    key_.assign(1, kKeyMark);
+    key_.assign(1, kMark);
     key_ += entry_.key_base;
-    key_ += kKeyMark;
-    out += kEntryMark;
+    key_ += kMark;
+    out += kMark;
     AppendEntry(format_, entry_, key_, out);
     return true;
   }
@@ -60,25 +59,24 @@ class KeyingOutput : public OutputFile {
     filled_.clear();
     std::size_t at = 0;
     while (at < bytes.size()) {
-      if (in_key_) {
-        // The base runs to the closing mark, which may come in a later write.
-        const std::size_t end = bytes.find(kKeyMark, at);
-        base_.append(bytes.substr(at, end - at));
-        if (end == std::string_view::npos) break;
-        filled_ += keys_.Take(base_);
-        base_.clear();
-        in_key_ = false;
-        at = end + 1;
-        continue;
-      }
-      const std::size_t mark = std::min(bytes.find(kEntryMark, at), bytes.find(kKeyMark, at));
-      filled_.append(bytes.substr(at, mark - at));
+      // A key's base may be cut by the end of a write: it is kept in base_.
+      const std::size_t mark = bytes.find(kMark, at);
+      (next_ == Mark::kKeyEnd ? base_ : filled_).append(bytes.substr(at, mark - at));
       if (mark == std::string_view::npos) break;
-      if (bytes[mark] == kKeyMark) {
-        in_key_ = true;
-      } else {
-        if (!first_) filled_ += EntrySeparator(format_);
-        first_ = false;
+      switch (next_) {
+        case Mark::kEntry:
+          if (!first_) filled_ += EntrySeparator(format_);
+          first_ = false;
+          next_ = Mark::kKeyStart;
+          break;
+        case Mark::kKeyStart:
+          next_ = Mark::kKeyEnd;
+          break;
+        case Mark::kKeyEnd:
+          keys_.TakeInto(base_, filled_);
+          base_.clear();
+          next_ = Mark::kEntry;
+          break;
       }
       at = mark + 1;
     }
@@ -92,8 +90,9 @@ class KeyingOutput : public OutputFile {
   ExportFormat format_;
   ExportKeys keys_;
   std::string filled_;
-  std::string base_;  // of a key cut by the end of a write
-  bool in_key_ = false;
+  std::string base_;
+  enum class Mark { kEntry, kKeyStart, kKeyEnd };
+  Mark next_ = Mark::kEntry;  // what the next mark stands for
   bool first_ = true;
 };
 

@@ -16,7 +16,7 @@ struct ControlFile;
 /// document. The entries are made on `options.threads` threads (see
 /// ConvertInOrder); the keys are given in source order as the bytes are
 /// written, so the document is the same for any thread count. Memory: the
-/// chunks in flight and a fingerprint per key. Throws what reading `source`
+/// chunks in flight and a slot per distinct key base. Throws what reading `source`
 /// or writing `output` throws.
 void ExportDocument(ByteSource& source, const ControlFile& control, ExportFormat format,
                     const ParallelOptions& options, OutputFile& output);

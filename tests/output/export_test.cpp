@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,6 +145,34 @@ TEST(ExportKeysTest, UniqueAndInOrder) {
   std::string last;
   for (int i = 0; i < 30; ++i) last = many.Take("ref");
   EXPECT_EQ(last, "refac");  // "ref", then "a" .. "z" (26 more), "aa", "ab", "ac"
+}
+
+// Bases that read as other bases plus letters ("smith" and "smitha", no
+// year) must never give a key twice. Checked against the plain rule (every
+// key given kept in a set) on random sequences of such bases.
+TEST(ExportKeysTest, SameAsKeepingEveryKeyGiven) {
+  const std::vector<std::string> bases = {"smith", "smitha", "smithb", "smithaa", "s",
+                                          "sa",    "ref",    "refa",   "x2001",   "x2001a"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    ExportKeys keys;
+    std::set<std::string> given;
+    std::map<std::string, std::size_t> next;  // suffix number per base
+    for (int i = 0; i < 400; ++i) {
+      const std::string& base = bases[random() % bases.size()];
+      std::string expected = base;
+      for (std::size_t& n = next[base]; given.count(expected) != 0; ++n) {
+        expected = base;
+        std::string suffix;
+        for (std::size_t k = n + 1; k > 0; k = (k - 1) / 26) {
+          suffix.insert(suffix.begin(), static_cast<char>('a' + (k - 1) % 26));
+        }
+        expected += suffix;
+      }
+      given.insert(expected);
+      ASSERT_EQ(keys.Take(base), expected) << "round " << round << ", key " << i;
+    }
+  }
 }
 
 ExportEntry AwkwardEntry() {
