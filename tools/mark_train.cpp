@@ -6,6 +6,7 @@
 // model on every run.
 //
 //   mark_train TRAIN.tsv OUTPUT.cpp [--dev DEV.tsv] [--rounds N] [--prune W]
+//              [--kind-margin M]
 
 #include <algorithm>
 #include <array>
@@ -39,6 +40,7 @@ struct Example {
 struct Guess {
   int kind = 0;
   std::vector<int> labels;
+  double score = 0;
   bool operator==(const Guess&) const = default;
 };
 
@@ -153,16 +155,68 @@ double DecodeKind(const Weights& m, const std::vector<double>& emit, std::size_t
       y = q;
     }
   }
-  const double total = score[(n - 1) * L + y];
+  double total = score[(n - 1) * L + y];
   labels.assign(n, 0);
+  const int required =
+      static_cast<int>(kind == static_cast<int>(quillmark::Kind::kJournal)  ? Label::kJournal
+                       : kind == static_cast<int>(quillmark::Kind::kInWork) ? Label::kContainer
+                                                                            : Label::kTitle);
+  bool holds_required = false;
   for (std::size_t t = n; t-- > 0;) {
     labels[t] = y;
+    holds_required = holds_required || y == required;
     y = back[t * L + y];
+  }
+  // (A whole work may lack a title in the labelled data, so its kind asks
+  // for none while training.)
+  if (holds_required || kind == static_cast<int>(quillmark::Kind::kWork)) return total;
+
+  // As the marker decodes: a sequence without the kind's container label is
+  // no reference of that kind, so the best one through that label is taken,
+  // at the token where it costs least.
+  std::vector<double> bwd(n * L, 0.0);
+  std::vector<int> ahead(n * L, 0);
+  for (std::size_t t = n - 1; t-- > 0;) {
+    for (int p = 0; p < L; ++p) {
+      double best = -1e300;
+      int arg = 0;
+      for (int q = 0; q < L; ++q) {
+        if (!allowed[static_cast<std::size_t>(q)]) continue;
+        const double s = m.tw[static_cast<std::size_t>((p + 1) * L + q)] + emit[(t + 1) * L + q] +
+                         bwd[(t + 1) * L + q];
+        if (s > best) {
+          best = s;
+          arg = q;
+        }
+      }
+      bwd[t * L + p] = best;
+      ahead[t * L + p] = arg;
+    }
+  }
+  std::size_t at = 0;
+  for (std::size_t t = 1; t < n; ++t) {
+    if (score[t * L + required] + bwd[t * L + required] >
+        score[at * L + required] + bwd[at * L + required]) {
+      at = t;
+    }
+  }
+  total = score[at * L + required] + bwd[at * L + required];
+  int label = required;
+  for (std::size_t t = at + 1; t-- > 0;) {
+    labels[t] = label;
+    label = back[t * L + label];
+  }
+  label = required;
+  for (std::size_t t = at; t + 1 < n; ++t) {
+    label = ahead[t * L + label];
+    labels[t + 1] = label;
   }
   return total;
 }
 
-Guess Decode(const Weights& m, const quillmark::LineFeatures& f) {
+// The best kind with its best sequence; `runner_up`, when given, receives
+// the best of the other kinds.
+Guess Decode(const Weights& m, const quillmark::LineFeatures& f, Guess* runner_up = nullptr) {
   const std::size_t n = f.offsets.size() - 1;
   std::vector<double> emit(n * L, 0.0);
   for (std::size_t t = 0; t < n; ++t) {
@@ -181,16 +235,19 @@ Guess Decode(const Weights& m, const quillmark::LineFeatures& f) {
     }
   }
   Guess best;
-  double best_score = -1e301;
+  Guess second;
+  best.score = second.score = -1e301;
   std::vector<int> labels;
   for (int k = 0; k < quillmark::kKindCount; ++k) {
     const double s = DecodeKind(m, emit, n, k, labels) + kind_score[static_cast<std::size_t>(k)];
-    if (s > best_score) {
-      best_score = s;
-      best.kind = k;
-      best.labels = labels;
+    if (s > best.score) {
+      second = std::move(best);
+      best = Guess{k, labels, s};
+    } else if (s > second.score) {
+      second = Guess{k, labels, s};
     }
   }
+  if (runner_up != nullptr) *runner_up = std::move(second);
   return best;
 }
 
@@ -340,17 +397,20 @@ void WriteSource(const std::string& blob, const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: mark_train TRAIN.tsv OUTPUT.cpp [--dev DEV.tsv] [--rounds N]\n";
+    std::cerr << "usage: mark_train TRAIN.tsv OUTPUT.cpp [--dev DEV.tsv] [--rounds N] [--prune W] "
+                 "[--kind-margin M]\n";
     return 1;
   }
   std::string dev_path;
   int rounds = 40;
-  int prune = 160;
+  double kind_margin = 30;
+  int prune = 100;
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
     if (opt == "--dev") dev_path = argv[i + 1];
     if (opt == "--rounds") rounds = std::stoi(argv[i + 1]);
     if (opt == "--prune") prune = std::stoi(argv[i + 1]);
+    if (opt == "--kind-margin") kind_margin = std::stod(argv[i + 1]);
   }
   std::vector<Example> train = ReadExamples(argv[1]);
   std::vector<Example> dev;
@@ -369,10 +429,15 @@ int main(int argc, char** argv) {
     }
     int wrong = 0;
     for (std::size_t i : order) {
-      const Guess guess = Decode(m, train[i].features);
+      Guess second;
+      const Guess guess = Decode(m, train[i].features, &second);
       if (guess.labels != train[i].gold || guess.kind != train[i].kind) {
         ++wrong;
         Update(m, train[i], guess);
+      } else if (guess.score - second.score < kind_margin) {
+        // Right, but another kind comes close: the kinds are pushed apart
+        // as if that kind had won, which leaves room for unseen lines.
+        Update(m, train[i], second);
       }
       m.steps += 1;
     }

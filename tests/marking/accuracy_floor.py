@@ -13,8 +13,8 @@ import argparse, os, re, subprocess, sys
 # Per cent of the development references; set a little below the figures in
 # docs/marking.md so that retraining noise passes and a real loss does not.
 FLOORS = {
-    'authors': 84.5, 'year': 98.0, 'title': 88.5, 'kind': 93.5, 'container': 85.5,
-    'volume': 96.0, 'pages': 96.5, 'editor': 73.0, 'publisher': 88.0, 'location': 89.5,
+    'authors': 94.0, 'year': 98.0, 'title': 88.5, 'kind': 93.5, 'container': 86.5,
+    'volume': 96.5, 'pages': 96.5, 'editor': 87.0, 'publisher': 88.5, 'location': 90.0,
 }
 
 
