@@ -378,14 +378,15 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   result.line = std::string(line);
   if (line.size() < 3 || line.starts_with("***") || HoldsMarker(line)) return result;
 
-  // 1. Tokens, features and the model's labels.
-  std::vector<Token> tokens;
+  // 1. Tokens, features and the model's labels (in buffers kept per thread
+  // from line to line).
+  thread_local std::vector<Token> tokens;
   Tokenize(line, tokens);
   if (tokens.empty()) return result;
-  LineFeatures features;
+  thread_local LineFeatures features;
   ComputeFeatures(line, tokens, features);
-  std::vector<Label> labels;
-  std::vector<int> margins;
+  thread_local std::vector<Label> labels;
+  thread_local std::vector<int> margins;
   std::int64_t kind_margin = 0;
   const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins, &kind_margin);
   const std::vector<Span> spans = Spans(tokens, labels, margins);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -14,6 +15,11 @@ namespace {
 
 constexpr int L = kLabelCount;
 constexpr std::size_t kPresentBits = std::size_t{1} << 19;
+
+// The score of a label a kind does not allow. Far below every real score
+// (which stay within a few million, see Tagger::Pass), and far enough above
+// the smallest 32-bit number that adding a transition cannot wrap.
+constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::min() / 2;
 
 std::uint32_t Read32(std::string_view b, std::size_t at) {
   std::uint32_t v = 0;
@@ -32,53 +38,111 @@ std::size_t SlotOf(std::uint32_t key, std::size_t mask) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 24) & mask;
 }
 
+std::size_t PresentWord(std::uint32_t key) { return (key >> 6) % (kPresentBits / 64); }
+
+std::array<bool, L> AllowedLabels(Kind kind) {
+  std::array<bool, L> allowed{};
+  for (int y = 0; y < L; ++y) {
+    allowed[static_cast<std::size_t>(y)] = Allows(kind, static_cast<Label>(y));
+  }
+  return allowed;
+}
+
+// The label the kind's container comes from: a sequence without it is no
+// reference of that kind.
+int RequiredLabel(Kind kind) {
+  return static_cast<int>(kind == Kind::kJournal  ? Label::kJournal
+                          : kind == Kind::kInWork ? Label::kContainer
+                                                  : Label::kTitle);
+}
+
+// Four 32-bit lanes: the compiler's vector extension turns each operation
+// on them into one SIMD instruction. A row of 16 label scores is four.
+using Quad = std::int32_t __attribute__((vector_size(16)));
+constexpr int kQuads = 4;
+
+// best = max(best, from + row), lane by lane, over a row of 16 scores.
+void RaiseTo(std::int32_t from, const std::int32_t* row, Quad* best) {
+  for (int i = 0; i < kQuads; ++i) {
+    Quad candidate;
+    std::memcpy(&candidate, row + 4 * i, sizeof candidate);
+    candidate += from;
+    best[i] = candidate > best[i] ? candidate : best[i];
+  }
+}
+
 }  // namespace
 
+// The decoding of one kind. Scores are stored relative to the best label at
+// their token (score = base[t] + row value), which keeps them within a few
+// million (the spread of one token's emission and transition weights) on
+// lines of any length; every comparison is between scores of one token, so
+// the bases change no decision.
+struct Tagger::Pass {
+  std::vector<std::int32_t> fwd;       // n x kWidth: best sequence ending in the label at t
+  std::vector<std::int64_t> fwd_base;  // n
+  std::vector<std::int32_t> bwd;       // n x kWidth: best rest of the line after the label at t
+  std::vector<std::int64_t> bwd_base;  // n
+  bool has_backward = false;
+  std::vector<Label> labels;
+};
+
 Tagger::Tagger(std::string_view model) {
-  transitions_.assign((L + 1) * L, 0);
-  incoming_.assign(L * L, 0);
+  outgoing_.assign((L + 1) * kWidth, 0);
+  incoming_.assign(L * kWidth, 0);
   if (model.size() < 12 || model.substr(0, 4) != "QMM2" || Read32(model, 4) != L) return;
   const std::size_t features = Read32(model, 8);
   std::size_t at = 12;
   if (model.size() < at + 2 * (L + 1) * L) return;
-  for (std::size_t i = 0; i < transitions_.size(); ++i, at += 2) {
-    transitions_[i] = Read16(model, at);
+  for (int from = 0; from <= L; ++from) {
+    for (int to = 0; to < L; ++to, at += 2) outgoing_[from * kWidth + to] = Read16(model, at);
   }
-  for (int y = 0; y < L; ++y) {
-    for (int p = 0; p < L; ++p) incoming_[y * L + p] = transitions_[(p + 1) * L + y];
+  for (int to = 0; to < L; ++to) {
+    for (int from = 0; from < L; ++from) {
+      incoming_[to * kWidth + from] = outgoing_[(from + 1) * kWidth + to];
+    }
   }
+  // A table of a little more slots than features (a later record of the
+  // same key overrides the labels it lists), the weights in rows of their
+  // own: the two stay small enough for the processor's caches.
   std::size_t slots = 16;
-  while (slots < features * 2) slots *= 2;
-  std::vector<std::uint32_t> keys(slots, 0);
-  std::vector<std::int16_t> weights(slots * L, 0);
+  while (slots < features + features / 3) slots *= 2;
+  std::vector<Slot> table(slots);
+  std::vector<WeightRow> rows;
   const std::size_t mask = slots - 1;
-  std::size_t count = 0;
   for (std::size_t f = 0; f < features; ++f) {
     if (model.size() < at + 5) return;
     const std::uint32_t key = Read32(model, at);
     const std::size_t k = static_cast<unsigned char>(model[at + 4]);
     at += 5;
     if (model.size() < at + 3 * k) return;
+    if (key == 0) {
+      at += 3 * k;
+      continue;
+    }
     std::size_t s = SlotOf(key, mask);
-    while (keys[s] != 0 && keys[s] != key) s = (s + 1) & mask;
-    if (keys[s] == 0 && key != 0) ++count;
-    keys[s] = key;
+    while (table[s].key != 0 && table[s].key != key) s = (s + 1) & mask;
+    if (table[s].key == 0) {
+      table[s].key = key;
+      table[s].row = static_cast<std::uint32_t>(rows.size());
+      rows.push_back({});
+    }
     for (std::size_t j = 0; j < k; ++j, at += 3) {
       const auto y = static_cast<unsigned char>(model[at]);
-      if (y < L && key != 0) weights[s * L + y] = Read16(model, at + 1);
+      if (y < L) rows[table[s].row].weight[y] = Read16(model, at + 1);
     }
   }
   // A bit set in front of the table answers most look-ups of features the
   // model does not know from a small array.
   std::vector<std::uint64_t> present(kPresentBits / 64, 0);
-  for (std::uint32_t key : keys) {
-    if (key != 0) present[(key >> 6) % (kPresentBits / 64)] |= 1ULL << (key & 63);
+  for (const Slot& slot : table) {
+    if (slot.key != 0) present[PresentWord(slot.key)] |= 1ULL << (slot.key & 63);
   }
   present_ = std::move(present);
-  keys_ = std::move(keys);
-  weights_ = std::move(weights);
+  count_ = rows.size();
+  slots_ = std::move(table);
+  rows_ = std::move(rows);
   mask_ = mask;
-  count_ = count;
 }
 
 const Tagger& Tagger::BuiltIn() {
@@ -86,13 +150,13 @@ const Tagger& Tagger::BuiltIn() {
   return tagger;
 }
 
-const std::int16_t* Tagger::Find(std::uint64_t id) const {
+const Tagger::Slot* Tagger::Find(std::uint64_t id) const {
   const auto key = static_cast<std::uint32_t>(id);
-  if (keys_.empty() || key == 0) return nullptr;
-  if ((present_[(key >> 6) % (kPresentBits / 64)] & (1ULL << (key & 63))) == 0) return nullptr;
+  if (slots_.empty() || key == 0) return nullptr;
+  if ((present_[PresentWord(key)] & (1ULL << (key & 63))) == 0) return nullptr;
   std::size_t s = SlotOf(key, mask_);
-  while (keys_[s] != 0) {
-    if (keys_[s] == key) return &weights_[s * L];
+  while (slots_[s].key != 0) {
+    if (slots_[s].key == key) return &slots_[s];
     s = (s + 1) & mask_;
   }
   return nullptr;
@@ -105,158 +169,219 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   margins.assign(n, 0);
   if (n == 0) return Kind::kWork;
 
-  // 1. Emission scores of every token and label, and the kinds' scores.
-  std::vector<std::int32_t> emit(n * L, 0);
+  // The buffers of the decoding, kept per thread from line to line.
+  thread_local std::vector<std::int32_t> emit;
+  thread_local std::array<Pass, kKindCount> passes;
+
+  // 1. Emission scores of every token and label (shared by the kinds), and
+  // the kinds' scores.
+  emit.assign(n * kWidth, 0);
   for (std::size_t t = 0; t < n; ++t) {
-    std::int32_t sum[L] = {};
+    std::int32_t* row = &emit[t * kWidth];
     for (std::uint32_t k = features.offsets[t]; k < features.offsets[t + 1]; ++k) {
-      const std::int16_t* w = Find(features.ids[k]);
-      if (w == nullptr) continue;
-      for (int y = 0; y < L; ++y) sum[y] += w[y];
+      const Slot* slot = Find(features.ids[k]);
+      if (slot == nullptr) continue;
+      const std::int16_t* w = rows_[slot->row].weight;
+      for (int y = 0; y < kWidth; ++y) row[y] += w[y];
     }
-    for (int y = 0; y < L; ++y) emit[t * L + y] = sum[y];
   }
   std::array<std::int64_t, kKindCount> kind_score{};
   for (std::uint64_t id : features.line_ids) {
-    const std::int16_t* w = Find(id);
-    if (w == nullptr) continue;
-    for (int k = 0; k < kKindCount; ++k) kind_score[static_cast<std::size_t>(k)] += w[k];
+    const Slot* slot = Find(id);
+    if (slot == nullptr) continue;
+    for (int k = 0; k < kKindCount; ++k) {
+      kind_score[static_cast<std::size_t>(k)] += rows_[slot->row].weight[k];
+    }
   }
-  // 2. The best kind with its best sequence (ties go to the earlier kind),
-  // then its margins.
-  Kind best = Kind::kJournal;
+  // 2. The best kind with its best sequence (ties go to the earlier kind).
+  int best = 0;
   std::int64_t best_score = std::numeric_limits<std::int64_t>::min();
   std::int64_t runner_up = std::numeric_limits<std::int64_t>::min();
   for (int k = 0; k < kKindCount; ++k) {
-    const Kind kind = static_cast<Kind>(k);
     const std::int64_t s =
-        Decode(emit, n, kind, labels, nullptr) + kind_score[static_cast<std::size_t>(k)];
+        Decode(emit, n, static_cast<Kind>(k), passes[static_cast<std::size_t>(k)]) +
+        kind_score[static_cast<std::size_t>(k)];
     if (s > best_score) {
       runner_up = best_score;
       best_score = s;
-      best = kind;
+      best = k;
     } else if (s > runner_up) {
       runner_up = s;
     }
   }
   if (kind_margin != nullptr) *kind_margin = best_score - runner_up;
-  Decode(emit, n, best, labels, &margins);
-  return best;
-}
 
-std::int64_t Tagger::Decode(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
-                            std::vector<Label>& labels, std::vector<int>* margins) const {
-  constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min() / 4;
-  std::array<bool, L> allowed{};
-  for (int y = 0; y < L; ++y) {
-    allowed[static_cast<std::size_t>(y)] = Allows(kind, static_cast<Label>(y));
-  }
-  // The label the kind's container comes from: a sequence without it is no
-  // reference of that kind.
-  const int required = static_cast<int>(kind == Kind::kJournal  ? Label::kJournal
-                                        : kind == Kind::kInWork ? Label::kContainer
-                                                                : Label::kTitle);
-
-  // 1. Forward pass: best score of a sequence ending in label y at t, with
-  // its predecessor for the trace back.
-  std::vector<std::int64_t> fwd(n * L, kNone);
-  std::vector<unsigned char> back(n * L, 0);
-  for (int y = 0; y < L; ++y) {
-    if (allowed[static_cast<std::size_t>(y)]) fwd[y] = transitions_[y] + emit[y];
-  }
-  for (std::size_t t = 1; t < n; ++t) {
-    const std::int64_t* previous = &fwd[(t - 1) * L];
-    for (int y = 0; y < L; ++y) {
-      if (!allowed[static_cast<std::size_t>(y)]) continue;
-      const std::int32_t* into = &incoming_[y * L];
-      std::int64_t best = kNone;
-      int arg = 0;
-      for (int p = 0; p < L; ++p) {
-        const std::int64_t s = previous[p] + into[p];
-        if (s > best) {
-          best = s;
-          arg = p;
-        }
-      }
-      fwd[t * L + y] = best + emit[t * L + y];
-      back[t * L + y] = static_cast<unsigned char>(arg);
-    }
-  }
-  // 2. Trace back the best sequence (ties go to the lower label).
-  int y = -1;
-  for (int q = 0; q < L; ++q) {
-    if (allowed[static_cast<std::size_t>(q)] &&
-        (y < 0 || fwd[(n - 1) * L + q] > fwd[(n - 1) * L + y])) {
-      y = q;
-    }
-  }
-  std::int64_t total = fwd[(n - 1) * L + y];
-  bool holds_required = false;
-  for (std::size_t t = n; t-- > 0;) {
-    labels[t] = static_cast<Label>(y);
-    holds_required = holds_required || y == required;
-    y = back[t * L + y];
-  }
-  if (holds_required && margins == nullptr) return total;
-
-  // 3. Backward pass: best score of the rest of the line after label p at
-  // t, with the label that follows on that best rest.
-  std::vector<std::int64_t> bwd(n * L, 0);
-  std::vector<unsigned char> ahead(n * L, 0);
-  for (std::size_t t = n - 1; t-- > 0;) {
-    for (int p = 0; p < L; ++p) {
-      std::int64_t best = kNone;
-      int arg = 0;
-      for (int q = 0; q < L; ++q) {
-        if (!allowed[static_cast<std::size_t>(q)]) continue;
-        const std::int64_t s =
-            transitions_[(p + 1) * L + q] + emit[(t + 1) * L + q] + bwd[(t + 1) * L + q];
-        if (s > best) {
-          best = s;
-          arg = q;
-        }
-      }
-      bwd[t * L + p] = best;
-      ahead[t * L + p] = static_cast<unsigned char>(arg);
-    }
-  }
-  // 4. Without the required label, the best sequence that holds it once:
-  // through the token where that label costs least.
-  if (!holds_required) {
-    std::size_t at = 0;
-    for (std::size_t t = 1; t < n; ++t) {
-      if (fwd[t * L + required] + bwd[t * L + required] >
-          fwd[at * L + required] + bwd[at * L + required]) {
-        at = t;
-      }
-    }
-    total = fwd[at * L + required] + bwd[at * L + required];
-    int label = required;
-    for (std::size_t t = at + 1; t-- > 0;) {
-      labels[t] = static_cast<Label>(label);
-      label = back[t * L + label];
-    }
-    label = required;
-    for (std::size_t t = at; t + 1 < n; ++t) {
-      label = ahead[t * L + label];
-      labels[t + 1] = static_cast<Label>(label);
-    }
-  }
-  if (margins == nullptr) return total;
-
-  // 5. Margins: the best sequence against the best one through another label.
+  // 3. Margins of the chosen kind: the best sequence against the best one
+  // through another label.
+  const Kind kind = static_cast<Kind>(best);
+  Pass& pass = passes[static_cast<std::size_t>(best)];
+  if (!pass.has_backward) Backward(emit, n, kind, pass);
+  const std::array<bool, L> allowed = AllowedLabels(kind);
   for (std::size_t t = 0; t < n; ++t) {
-    const int chosen = static_cast<int>(labels[t]);
-    const std::int64_t top = fwd[t * L + chosen] + bwd[t * L + chosen];
-    std::int64_t other = kNone;
+    const std::int32_t* f = &pass.fwd[t * kWidth];
+    const std::int32_t* b = &pass.bwd[t * kWidth];
+    const int chosen = static_cast<int>(pass.labels[t]);
+    const std::int64_t top = std::int64_t{f[chosen]} + b[chosen];
+    std::int64_t other = std::numeric_limits<std::int64_t>::min() / 4;
     for (int q = 0; q < L; ++q) {
       if (q != chosen && allowed[static_cast<std::size_t>(q)]) {
-        other = std::max(other, fwd[t * L + q] + bwd[t * L + q]);
+        other = std::max(other, std::int64_t{f[q]} + b[q]);
       }
     }
-    (*margins)[t] = static_cast<int>(std::clamp<std::int64_t>(top - other, -(1 << 30), 1 << 30));
+    margins[t] = static_cast<int>(std::clamp<std::int64_t>(top - other, -(1 << 30), 1 << 30));
+    labels[t] = pass.labels[t];
   }
-  return total;
+  return kind;
+}
+
+// Best score of a sequence ending in each label at each token.
+void Tagger::Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
+                     Pass& pass) const {
+  const std::array<bool, L> allowed = AllowedLabels(kind);
+  pass.fwd.resize(n * kWidth);
+  pass.fwd_base.resize(n);
+  std::int64_t base = 0;
+  for (std::size_t t = 0; t < n; ++t) {
+    // 1. The best way into every label: from the line start at the first
+    // token, else from any label (one the kind does not allow holds kNone,
+    // which never wins).
+    std::int32_t best[kWidth];
+    if (t == 0) {
+      std::copy_n(&outgoing_[0], kWidth, best);
+    } else {
+      Quad lanes[kQuads];
+      for (Quad& q : lanes) q = Quad{} + kNone;
+      const std::int32_t* previous = &pass.fwd[(t - 1) * kWidth];
+      for (int p = 0; p < L; ++p) RaiseTo(previous[p], &outgoing_[(p + 1) * kWidth], lanes);
+      std::memcpy(best, lanes, sizeof best);
+    }
+    // 2. Add the token's own scores and store them relative to the best.
+    const std::int32_t* e = &emit[t * kWidth];
+    std::int32_t top = kNone;
+    for (int y = 0; y < L; ++y) {
+      if (allowed[static_cast<std::size_t>(y)]) top = std::max(top, best[y] + e[y]);
+    }
+    std::int32_t* f = &pass.fwd[t * kWidth];
+    for (int y = 0; y < kWidth; ++y) {
+      f[y] = y < L && allowed[static_cast<std::size_t>(y)] ? best[y] + e[y] - top : kNone;
+    }
+    base += top;
+    pass.fwd_base[t] = base;
+  }
+}
+
+// Best score of the rest of the line after each label at each token.
+void Tagger::Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
+                      Pass& pass) const {
+  const std::array<bool, L> allowed = AllowedLabels(kind);
+  pass.bwd.resize(n * kWidth);
+  pass.bwd_base.resize(n);
+  std::fill_n(&pass.bwd[(n - 1) * kWidth], kWidth, 0);
+  pass.bwd_base[n - 1] = 0;
+  for (std::size_t t = n - 1; t-- > 0;) {
+    const std::int32_t* e = &emit[(t + 1) * kWidth];
+    const std::int32_t* next = &pass.bwd[(t + 1) * kWidth];
+    Quad lanes[kQuads];
+    for (Quad& q : lanes) q = Quad{} + kNone;
+    for (int q = 0; q < L; ++q) {
+      if (allowed[static_cast<std::size_t>(q)])
+        RaiseTo(e[q] + next[q], &incoming_[q * kWidth], lanes);
+    }
+    std::int32_t best[kWidth];
+    std::memcpy(best, lanes, sizeof best);
+    std::int32_t top = kNone;
+    for (int p = 0; p < L; ++p) top = std::max(top, best[p]);
+    std::int32_t* b = &pass.bwd[t * kWidth];
+    for (int p = 0; p < kWidth; ++p) b[p] = best[p] - top;
+    pass.bwd_base[t] = pass.bwd_base[t + 1] + top;
+  }
+  pass.has_backward = true;
+}
+
+// The label before `label` at token t (t > 0) on the best sequence into it
+// (ties go to the lower label).
+int Tagger::Previous(const Pass& pass, std::size_t t, int label,
+                     const std::array<bool, kLabelCount>& allowed) const {
+  const std::int32_t* previous = &pass.fwd[(t - 1) * kWidth];
+  int arg = -1;
+  std::int32_t best = 0;
+  for (int p = 0; p < L; ++p) {
+    if (!allowed[static_cast<std::size_t>(p)]) continue;
+    const std::int32_t s = previous[p] + outgoing_[(p + 1) * kWidth + label];
+    if (arg < 0 || s > best) {
+      best = s;
+      arg = p;
+    }
+  }
+  return arg;
+}
+
+// The label after `label` at token t (t + 1 < n) on the best rest of the
+// line (ties go to the lower label).
+int Tagger::Next(const std::vector<std::int32_t>& emit, const Pass& pass, std::size_t t, int label,
+                 const std::array<bool, kLabelCount>& allowed) const {
+  const std::int32_t* e = &emit[(t + 1) * kWidth];
+  const std::int32_t* next = &pass.bwd[(t + 1) * kWidth];
+  int arg = -1;
+  std::int32_t best = 0;
+  for (int q = 0; q < L; ++q) {
+    if (!allowed[static_cast<std::size_t>(q)]) continue;
+    const std::int32_t s = outgoing_[(label + 1) * kWidth + q] + e[q] + next[q];
+    if (arg < 0 || s > best) {
+      best = s;
+      arg = q;
+    }
+  }
+  return arg;
+}
+
+// The kind's best label sequence into pass.labels; returns its score.
+std::int64_t Tagger::Decode(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
+                            Pass& pass) const {
+  const std::array<bool, L> allowed = AllowedLabels(kind);
+  const int required = RequiredLabel(kind);
+  pass.has_backward = false;
+  pass.labels.resize(n);
+
+  // 1. Forward pass, then trace back the best sequence (ties go to the
+  // lower label).
+  Forward(emit, n, kind, pass);
+  const std::int32_t* last = &pass.fwd[(n - 1) * kWidth];
+  int y = -1;
+  for (int q = 0; q < L; ++q) {
+    if (allowed[static_cast<std::size_t>(q)] && (y < 0 || last[q] > last[y])) y = q;
+  }
+  const std::int64_t total = pass.fwd_base[n - 1] + last[y];
+  bool holds_required = false;
+  for (std::size_t t = n; t-- > 0;) {
+    pass.labels[t] = static_cast<Label>(y);
+    holds_required = holds_required || y == required;
+    if (t > 0) y = Previous(pass, t, y, allowed);
+  }
+  if (holds_required) return total;
+
+  // 2. Without the required label, the best sequence that holds it once:
+  // through the token where that label costs least.
+  Backward(emit, n, kind, pass);
+  const auto through = [&](std::size_t t) {
+    return pass.fwd_base[t] + pass.fwd[t * kWidth + required] + pass.bwd_base[t] +
+           pass.bwd[t * kWidth + required];
+  };
+  std::size_t at = 0;
+  for (std::size_t t = 1; t < n; ++t) {
+    if (through(t) > through(at)) at = t;
+  }
+  int label = required;
+  for (std::size_t t = at + 1; t-- > 0;) {
+    pass.labels[t] = static_cast<Label>(label);
+    if (t > 0) label = Previous(pass, t, label, allowed);
+  }
+  label = required;
+  for (std::size_t t = at; t + 1 < n; ++t) {
+    label = Next(emit, pass, t, label, allowed);
+    pass.labels[t + 1] = static_cast<Label>(label);
+  }
+  return through(at);
 }
 
 }  // namespace quillmark

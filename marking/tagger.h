@@ -1,6 +1,7 @@
 #ifndef QUILLMARK_MARKING_TAGGER_H_
 #define QUILLMARK_MARKING_TAGGER_H_
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -46,15 +47,37 @@ class Tagger {
   std::size_t size() const { return count_; }
 
  private:
-  const std::int16_t* Find(std::uint64_t id) const;
-  std::int64_t Decode(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
-                      std::vector<Label>& labels, std::vector<int>* margins) const;
+  // Scores are kept in rows of kWidth lanes (the labels, then padding), so
+  // the loops over labels have a fixed length the compiler can unroll.
+  static constexpr int kWidth = 16;
 
-  std::vector<std::int32_t> transitions_;  // (L + 1) x L
-  std::vector<std::int32_t> incoming_;     // L x L: [to][from], for the forward pass
-  std::vector<std::uint64_t> present_;     // one bit per key hash: may be in the table
-  std::vector<std::uint32_t> keys_;        // open addressing, 0 = free
-  std::vector<std::int16_t> weights_;      // L per slot
+  // A feature of the table: its key and the row of its label weights.
+  struct Slot {
+    std::uint32_t key = 0;  // 0 = free
+    std::uint32_t row = 0;
+  };
+  // The weights of one feature for every label (padding weighs 0), on one
+  // half of a cache line.
+  struct alignas(32) WeightRow {
+    std::int16_t weight[kWidth];
+  };
+  struct Pass;
+
+  const Slot* Find(std::uint64_t id) const;
+  void Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind, Pass& pass) const;
+  void Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind, Pass& pass) const;
+  std::int64_t Decode(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
+                      Pass& pass) const;
+  int Previous(const Pass& pass, std::size_t t, int label,
+               const std::array<bool, kLabelCount>& allowed) const;
+  int Next(const std::vector<std::int32_t>& emit, const Pass& pass, std::size_t t, int label,
+           const std::array<bool, kLabelCount>& allowed) const;
+
+  std::vector<std::int32_t> outgoing_;  // (L + 1) x kWidth: [from + 1][to], row 0 the line start
+  std::vector<std::int32_t> incoming_;  // L x kWidth: [to][from], for the backward pass
+  std::vector<std::uint64_t> present_;  // one bit per key hash: may be in the table
+  std::vector<Slot> slots_;             // open addressing
+  std::vector<WeightRow> rows_;
   std::size_t mask_ = 0;
   std::size_t count_ = 0;
 };
