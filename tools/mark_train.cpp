@@ -367,7 +367,9 @@ void WriteSource(const std::string& blob, const std::string& path) {
   out << "// The trained tagger model of the marker. Written by tools/mark_train from\n"
          "// the training references; do not edit (docs/marking.md says how to rebuild).\n"
          "// Trained on the labelled references described in tests/marking/data/SOURCES.md\n"
-         "// (2-clause BSD; the licence text is tests/marking/data/LICENSE).\n\n"
+         "// (2-clause BSD; the licence text is tests/marking/data/LICENSE).\n"
+         "// Generated data, kept as the trainer writes it:\n"
+         "// clang-format off\n\n"
          "#include \"marking/model_data.h\"\n\n"
          "namespace quillmark {\n\nnamespace {\n\n"
          "const char kModel[] =\n";
