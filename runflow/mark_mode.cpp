@@ -2,25 +2,26 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "marking/marker.h"
 #include "parsing/line_reader.h"
-#include "runflow/dialogue.h"
 #include "runflow/invocation.h"
 #include "runflow/parallel.h"
 #include "runflow/platform.h"
+#include "runflow/run_files.h"
 #include "runflow/text_input.h"
 
 namespace quillmark {
 
 namespace {
 
-constexpr std::string_view kDefaultSourceName = "ZRW1994-2013test.txt";
+constexpr std::string_view kCopySuffix = "_marked.txt";
+constexpr int kFailure = 1;
 constexpr std::string_view kTableStart = "***";
 constexpr std::string_view kLineEnd = "\r\n";
 
@@ -29,14 +30,6 @@ struct Tally {
   std::size_t marked = 0;
   std::size_t doubtful = 0;  // marked, with at least one doubtful field
 };
-
-int Fail(std::ostream& err, Message message, std::string_view name = {}) {
-  std::istringstream no_input;
-  Console console(no_input, err);
-  ShowMessage(console, message, name);
-  err << '\n';
-  return 1;
-}
 
 // Marks the source one line at a time: a reference line gets its markers;
 // every other line, and each line of a reference-table block (a line "***"
@@ -98,48 +91,21 @@ Tally MarkDocument(ByteSource& source, const ParallelOptions& options, OutputFil
   return tally;
 }
 
-// Writes to standard output through the OutputFile interface.
-class StreamOutput : public OutputFile {
- public:
-  explicit StreamOutput(std::ostream& out) : out_(out) {}
-  void Write(std::string_view bytes) override {
-    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  void Close() override { out_.flush(); }
-
- private:
-  std::ostream& out_;
-};
-
 }  // namespace
 
-int RunMarkMode(const Invocation& invocation, Platform& platform, std::ostream& out,
-                std::ostream& err) {
-  // 1. The source: the default name, the extension, presence.
-  const std::string source_name =
-      invocation.source.empty() ? std::string(kDefaultSourceName) : invocation.source;
-  if (!source_name.ends_with(".txt")) return Fail(err, Message::kExtension);
-  if (!platform.FileExists(source_name)) return Fail(err, Message::kNoSource);
-  TextInput source_file = OpenText(platform, source_name);
-  if (!source_file.file) return Fail(err, Message::kSourceInUse);
+int RunMarkMode(const Invocation& invocation, Platform& platform, std::istream& in,
+                std::ostream& out, std::ostream& err) {
+  // 1. The files: the source as the other runs that ask nothing take it, the
+  // copy beside it (no control file is needed).
+  const std::optional<RunFiles> files = ResolveRunFiles(invocation, platform, kCopySuffix, err);
+  if (!files) return kFailure;
+  TextInput source_file = OpenRunSource(*files, platform, in, err);
+  if (!source_file.file) return kFailure;
+  const bool to_stdout = files->OutputIsStandardOutput();
+  const std::unique_ptr<OutputFile> output = OpenRunOutput(*files, platform, out, err);
+  if (!output) return kFailure;
 
-  // 2. The output: beside the source, never the source itself.
-  const bool to_stdout = invocation.output == "-";
-  const std::string output_name =
-      invocation.output.empty() ? source_name.substr(0, source_name.size() - 4) + "_marked.txt"
-                                : invocation.output;
-  std::unique_ptr<OutputFile> output;
-  if (to_stdout) {
-    output = std::make_unique<StreamOutput>(out);
-  } else {
-    if (platform.SameFile(output_name, source_name)) {
-      return Fail(err, Message::kOutputInUse, output_name);
-    }
-    output = platform.OpenForWriting(output_name);
-    if (!output) return Fail(err, Message::kOutputInUse, output_name);
-  }
-
-  // 3. The copy, then the report.
+  // 2. The copy, then the report.
   const Tally tally =
       MarkDocument(*source_file.file, {invocation.threads, invocation.chunk_size}, *output);
   output->Close();
@@ -150,7 +116,7 @@ int RunMarkMode(const Invocation& invocation, Platform& platform, std::ostream& 
   if (const std::size_t unmappable = source_file.unmappable(); unmappable > 0) {
     report << "; " << unmappable << " characters without a Windows-1252 form read as \"?\"";
   }
-  if (!to_stdout) report << "; written to " << output_name;
+  if (!to_stdout) report << "; written to " << files->output;
   report << '\n';
   return 0;
 }

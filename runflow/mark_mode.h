@@ -12,12 +12,13 @@ class Platform;
 /// (SOURCE_marked.txt beside the source, or the invocation's output; "-" is
 /// standard output). Lines that hold a marker, marked paragraphs,
 /// reference-table blocks and lines shorter than three bytes are copied as
-/// they are. Asks nothing and waits for nothing; prints one short report on
-/// `out` (on `err` when the copy goes to standard output). A missing source,
-/// a source without the extension ".txt" or one that cannot be read gives
-/// the run's message on `err`. Returns 0 after a written copy, else 1.
-int RunMarkMode(const Invocation& invocation, Platform& platform, std::ostream& out,
-                std::ostream& err);
+/// they are. The files are settled as for every run that asks nothing
+/// (run_files.h; a SOURCE of "-" is read from `in`). Asks nothing and waits
+/// for nothing; prints one short report on `out` (on `err` when the copy
+/// goes to standard output). A failure is one line on `err`. Returns 0 after
+/// a written copy, else 1.
+int RunMarkMode(const Invocation& invocation, Platform& platform, std::istream& in,
+                std::ostream& out, std::ostream& err);
 
 }  // namespace quillmark
 

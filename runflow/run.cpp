@@ -248,7 +248,7 @@ int RunMode(const Options& options, Platform& platform, std::istream& in, std::o
   try {
     switch (options.action) {
       case Action::kMark:
-        return RunMarkMode(options.invocation, platform, out, err);
+        return RunMarkMode(options.invocation, platform, in, out, err);
       case Action::kReview:
         return RunReviewMode(options.invocation, options.show_marks, platform, in, out, err);
       default:
