@@ -103,12 +103,12 @@ struct TokenView {
 
 void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
                      LineFeatures& features) {
+  features.ids.clear();
   features.offsets.clear();
   features.line_ids.clear();
   const std::size_t n = tokens.size();
   // At most 36 features a token: room for all of them is made once and
-  // written in order, then cut to what was written (the ids are not cleared
-  // first, so that only the growth beyond the last line is zeroed).
+  // written in order, then cut to what was written.
   features.ids.resize(n * kMaxPerToken);
   std::size_t written = 0;
   features.offsets.reserve(n + 1);

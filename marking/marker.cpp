@@ -300,8 +300,8 @@ std::string Build(std::string_view line, const Plan& plan) {
   return out;
 }
 
-// The letters and digits of `text` in lower case, what a field comparison
-// looks at, into `out` (whose room is kept from call to call).
+// Letters and digits only, in lower case: what a field comparison looks at.
+// Writes it into `out`, whose room is kept from call to call.
 void EssenceInto(std::string_view text, std::string& out) {
   out.clear();
   for (char c : text) {
@@ -309,31 +309,31 @@ void EssenceInto(std::string_view text, std::string& out) {
   }
 }
 
-// The runs of letters of a text, in lower case and sorted, into `runs`
-// (whose strings keep their room from call to call).
-void LetterRuns(std::string_view text, std::vector<std::string>& runs) {
-  std::size_t count = 0;
+std::string Essence(std::string_view text) {
+  std::string out;
+  EssenceInto(text, out);
+  return out;
+}
+
+// The runs of letters of a text, in lower case and sorted.
+std::vector<std::string> LetterRuns(std::string_view text) {
+  std::vector<std::string> runs;
   std::size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && !kLetters.Contains(text[i])) ++i;
     const std::size_t b = i;
     while (i < text.size() && kLetters.Contains(text[i])) ++i;
-    if (i == b) continue;
-    if (count == runs.size()) runs.emplace_back();
-    EssenceInto(text.substr(b, i - b), runs[count++]);
+    if (i > b) runs.push_back(Essence(text.substr(b, i - b)));
   }
-  runs.resize(count);
   std::sort(runs.begin(), runs.end());
+  return runs;
 }
 
 // Every word of two or more letters of the planned name list is a word of
 // the parsed one.
 bool NamesKept(std::string_view planned, std::string_view parsed) {
-  thread_local std::vector<std::string> got;
-  thread_local std::vector<std::string> wanted;
-  LetterRuns(parsed, got);
-  LetterRuns(planned, wanted);
-  for (const std::string& word : wanted) {
+  const std::vector<std::string> got = LetterRuns(parsed);
+  for (const std::string& word : LetterRuns(planned)) {
     if (word.size() >= 2 && !std::binary_search(got.begin(), got.end(), word)) return false;
   }
   return true;
