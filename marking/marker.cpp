@@ -92,14 +92,12 @@ std::size_t YearAt(std::string_view line, std::size_t begin, std::size_t end) {
   return std::string_view::npos;
 }
 
-// Where `what` (in upper case) first stands in the line read in ASCII upper
-// case, or npos.
 std::size_t FindUpper(std::string_view line, std::string_view what) {
-  auto same = [](char c, char upper) {
-    return (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) == upper;
-  };
-  const auto at = std::search(line.begin(), line.end(), what.begin(), what.end(), same);
-  return at == line.end() ? std::string_view::npos : static_cast<std::size_t>(at - line.begin());
+  std::string upper(line);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return upper.find(what);
 }
 
 char LetterOfLabel(Label label, char kind) {
@@ -301,17 +299,12 @@ std::string Build(std::string_view line, const Plan& plan) {
 }
 
 // Letters and digits only, in lower case: what a field comparison looks at.
-// Writes it into `out`, whose room is kept from call to call.
-void EssenceInto(std::string_view text, std::string& out) {
-  out.clear();
+std::string Essence(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
   for (char c : text) {
     if (kAlphaNumerics.Contains(c)) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
   }
-}
-
-std::string Essence(std::string_view text) {
-  std::string out;
-  EssenceInto(text, out);
   return out;
 }
 
@@ -354,10 +347,8 @@ int CheckPlan(const ReferenceRecord& record, Plan& plan) {
           slot == SlotOf('K') || slot == SlotOf('X') ||
           std::none_of(got.begin(), got.end(), [](char c) { return kAlphaNumerics.Contains(c); });
     } else {
-      thread_local std::string got_essence;
-      thread_local std::string want_essence;
-      EssenceInto(got, got_essence);
-      EssenceInto(want, want_essence);
+      const std::string got_essence = Essence(got);
+      const std::string want_essence = Essence(want);
       right = got_essence == want_essence ||
               ((slot == kDoi || slot == kUrl) && want_essence.ends_with(got_essence) &&
                !got_essence.empty());
