@@ -52,10 +52,6 @@ enum Kind : unsigned char {
   kKindCue,
 };
 
-// The most features one token gets (31 of its own and 5 line cues); a new
-// feature kind raises it.
-constexpr std::size_t kMaxPerToken = 36;
-
 constexpr std::uint64_t kFnvOffset = 1469598103934665603ULL;
 constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
 
@@ -107,22 +103,13 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
   features.offsets.clear();
   features.line_ids.clear();
   const std::size_t n = tokens.size();
-  // At most 36 features a token: room for all of them is made once and
-  // written in order, then cut to what was written.
-  features.ids.resize(n * kMaxPerToken);
-  std::size_t written = 0;
-  features.offsets.reserve(n + 1);
-  // Kept per thread from line to line, so that the strings keep their room.
-  thread_local std::vector<TokenView> views;
-  views.resize(n);
+  std::vector<TokenView> views(n);
   std::ptrdiff_t first_year = -1;
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view text = TokenText(line, tokens[i]);
     TokenView& v = views[i];
-    v.raw = text;
-    LowerCaseInPlace(v.raw);
-    v.word = StripEdges(text);
-    LowerCaseInPlace(v.word);
+    v.raw = LowerCase(text);
+    v.word = LowerCase(StripEdges(text));
     v.shape = CollapsedShape(text);
     v.word_class = WordClass(v.word);
     v.year = HoldsYear(text);
@@ -163,15 +150,14 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
   int brackets = 0;
   int segment = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    features.offsets.push_back(static_cast<std::uint32_t>(written));
+    features.offsets.push_back(static_cast<std::uint32_t>(features.ids.size()));
     const std::string_view text = TokenText(line, tokens[i]);
     const TokenView& v = views[i];
     const TokenView& prev = i > 0 ? views[i - 1] : kEdge;
     const TokenView& next = i + 1 < n ? views[i + 1] : kEdge;
     const TokenView& prev2 = i > 1 ? views[i - 2] : kEdge;
     const TokenView& next2 = i + 2 < n ? views[i + 2] : kEdge;
-    std::uint64_t* const ids = features.ids.data();
-    auto add = [ids, &written](std::uint64_t id) { ids[written++] = id; };
+    auto add = [&features](std::uint64_t id) { features.ids.push_back(id); };
 
     // Quotation marks and brackets open before this token.
     const bool opens_quote =
@@ -196,7 +182,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     add(Hash(kNextShape, next.shape));
     add(Hash(kPrevLast, prev.raw.empty() ? std::string_view()
                                          : std::string_view(prev.raw).substr(prev.raw.size() - 1)));
-    add(Hash(kNextFirst, std::string_view(next.raw).substr(0, 1)));
+    add(Hash(kNextFirst, next.raw.substr(0, 1)));
     int side = 0;  // no year in the line
     if (first_year >= 0) {
       const std::ptrdiff_t d = static_cast<std::ptrdiff_t>(i) - first_year;
@@ -219,11 +205,14 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
                               : std::string_view(prev.raw).substr(prev.raw.size() - 1),
              std::string_view(v.shape).substr(0, 3)));
     add(Hash(kAfterIn, seen_in ? 1 : 0));
-    const char edges[2] = {text.front(), text.back()};
-    add(Hash(kEdgeChars, std::string_view(edges, 2)));
-    const std::string_view shape_start = std::string_view(v.shape).substr(0, 2);
+    {
+      std::string edges;
+      edges += text.front();
+      edges += text.back();
+      add(Hash(kEdgeChars, edges));
+    }
     for (int cue = 0; cue < 5; ++cue) {
-      if (line_cues & (1 << cue)) add(Hash(kLineCue, cue, shape_start));
+      if (line_cues & (1 << cue)) add(Hash(kLineCue, cue, v.shape.substr(0, 2)));
     }
 
     // State carried to the next token.
@@ -241,8 +230,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     if (v.sentence_end) ++segment;
     if (v.word_class == 2 && i > 0) seen_in = true;
   }
-  features.ids.resize(written);
-  features.offsets.push_back(static_cast<std::uint32_t>(written));
+  features.offsets.push_back(static_cast<std::uint32_t>(features.ids.size()));
 }
 
 }  // namespace quillmark

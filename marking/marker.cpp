@@ -301,7 +301,6 @@ std::string Build(std::string_view line, const Plan& plan) {
 // Letters and digits only, in lower case: what a field comparison looks at.
 std::string Essence(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
   for (char c : text) {
     if (kAlphaNumerics.Contains(c)) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
   }
@@ -343,15 +342,11 @@ int CheckPlan(const ReferenceRecord& record, Plan& plan) {
     if (slot == kNames) {
       right = NamesKept(want, got);
     } else if (want.empty()) {
-      right =
-          slot == SlotOf('K') || slot == SlotOf('X') ||
-          std::none_of(got.begin(), got.end(), [](char c) { return kAlphaNumerics.Contains(c); });
+      right = Essence(got).empty() || slot == SlotOf('K') || slot == SlotOf('X');
     } else {
-      const std::string got_essence = Essence(got);
-      const std::string want_essence = Essence(want);
-      right = got_essence == want_essence ||
-              ((slot == kDoi || slot == kUrl) && want_essence.ends_with(got_essence) &&
-               !got_essence.empty());
+      right = Essence(got) == Essence(want) ||
+              ((slot == kDoi || slot == kUrl) && Essence(want).ends_with(Essence(got)) &&
+               !Essence(got).empty());
     }
     if (!right) {
       plan.doubtful[static_cast<std::size_t>(slot)] = true;

@@ -1,10 +1,7 @@
 #include "marking/word_shape.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <utility>
-#include <vector>
 
 #include "parsing/text.h"
 
@@ -22,15 +19,11 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 std::string LowerCase(std::string_view text) {
   std::string out(text);
-  LowerCaseInPlace(out);
-  return out;
-}
-
-void LowerCaseInPlace(std::string& text) {
-  for (char& c : text) {
+  for (char& c : out) {
     const auto u = static_cast<unsigned char>(c);
     if (IsUpper(u)) c = static_cast<char>(u + 32);
   }
+  return out;
 }
 
 std::string_view StripEdges(std::string_view text) {
@@ -211,19 +204,10 @@ int WordClass(std::string_view w) {
       {"de", 13},
       {"der", 13},
   };
-  // The table sorted once by word (stable, so the first of equal words
-  // wins as in the table), then searched by halves.
-  using Entry = std::pair<std::string_view, int>;
-  static const std::vector<Entry> sorted = [] {
-    std::vector<Entry> table(std::begin(kWords), std::end(kWords));
-    std::stable_sort(table.begin(), table.end(),
-                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
-    return table;
-  }();
-  const auto it =
-      std::lower_bound(sorted.begin(), sorted.end(), w,
-                       [](const Entry& e, std::string_view key) { return e.first < key; });
-  return it != sorted.end() && it->first == w ? it->second : 0;
+  for (const auto& [word, cls] : kWords) {
+    if (word == w) return cls;
+  }
+  return 0;
 }
 
 }  // namespace quillmark

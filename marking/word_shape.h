@@ -8,8 +8,6 @@ namespace quillmark {
 
 /// `text` with ASCII and Windows-1252 capitals in lower case.
 std::string LowerCase(std::string_view text);
-/// Lower-cases `text` where it stands, as LowerCase does.
-void LowerCaseInPlace(std::string& text);
 
 /// `text` without the bytes at both ends that are neither letters nor digits.
 std::string_view StripEdges(std::string_view text);
