@@ -12,6 +12,7 @@
 #include "runflow/chunking.h"
 #include "runflow/conversion.h"
 #include "runflow/platform.h"
+#include "tests/parsing/piece_source.h"
 
 namespace quillmark {
 namespace {
@@ -30,28 +31,6 @@ class RecordingOutput : public OutputFile {
 
  private:
   int fail_at_;
-};
-
-// Hands out its bytes in pieces of at most `piece`; the read numbered
-// `fail_at` (from 0) throws.
-class FlakySource : public ByteSource {
- public:
-  FlakySource(std::string bytes, std::size_t piece, int fail_at = -1)
-      : bytes_(std::move(bytes)), piece_(piece), fail_at_(fail_at) {}
-  std::size_t Read(char* buffer, std::size_t capacity) override {
-    if (reads_++ == fail_at_) throw std::runtime_error("read failed");
-    const std::size_t n = std::min({capacity, piece_, bytes_.size() - offset_});
-    std::memcpy(buffer, bytes_.data() + offset_, n);
-    offset_ += n;
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t piece_;
-  std::size_t offset_ = 0;
-  int fail_at_;
-  int reads_ = 0;
 };
 
 constexpr std::string_view kControl =
@@ -98,7 +77,7 @@ struct Outcome {
 Outcome Convert(const std::string& source, RunChoice choice, ParallelOptions options,
                 int fail_read = -1, int fail_write = -1) {
   const ControlFile control = Control();
-  FlakySource bytes(source, 5000, fail_read);
+  PieceSource bytes(source, 5000, fail_read);
   RecordingOutput output(fail_write);
   Outcome run;
   try {
@@ -214,7 +193,7 @@ TEST(ChunkCutterTest, CutsOnlyBetweenReferences) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FlakySource source(c.input, 3);
+    PieceSource source(c.input, 3);
     ChunkCutter cutter(source, 1);
     std::vector<std::string> chunks;
     SourceChunk chunk;
@@ -226,7 +205,7 @@ TEST(ChunkCutterTest, CutsOnlyBetweenReferences) {
 
 TEST(ChunkCutterTest, ChunksReachTheTargetAndKeepEveryByte) {
   const std::string input = MixedSource(2000);
-  FlakySource source(input, 64 * 1024);
+  PieceSource source(input, 64 * 1024);
   ChunkCutter cutter(source, 10000);
   std::string joined;
   std::vector<std::size_t> sizes;
