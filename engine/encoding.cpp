@@ -40,6 +40,13 @@ int ToWindows1252(char32_t c) {
   return kNoForm;
 }
 
+// The letters of a Latin ligature (ﬀ ﬁ ﬂ ﬃ ﬄ ﬅ ﬆ, as text pasted from a PDF
+// holds them), or the empty text for any other character.
+std::string_view LigatureLetters(char32_t c) {
+  constexpr std::array<std::string_view, 7> kLetters{"ff", "fi", "fl", "ffi", "ffl", "st", "st"};
+  return c >= 0xFB00 && c <= 0xFB06 ? kLetters[c - 0xFB00] : std::string_view{};
+}
+
 }  // namespace
 
 void EncodingDetector::Feed(std::string_view chunk) {
@@ -174,8 +181,7 @@ int TranscodingSource::DecodeUtf8() {
     high = 0xBF;
   }
   begin_ += used;
-  const int byte = ToWindows1252(value);
-  return byte == kNoForm ? Unmappable() : byte;
+  return Emit(value);
 }
 
 int TranscodingSource::DecodeUtf16() {
@@ -201,7 +207,16 @@ int TranscodingSource::DecodeUtf16() {
     }
     return Unmappable();
   }
-  const int byte = ToWindows1252(first);
+  return Emit(first);
+}
+
+int TranscodingSource::Emit(char32_t c) {
+  const std::string_view letters = LigatureLetters(c);
+  if (!letters.empty()) {
+    pending_.assign(letters.substr(1));
+    return letters.front();
+  }
+  const int byte = ToWindows1252(c);
   return byte == kNoForm ? Unmappable() : byte;
 }
 
@@ -210,6 +225,13 @@ std::size_t TranscodingSource::Read(char* buffer, std::size_t capacity) {
   constexpr std::size_t kLongestSequence = 4;
   std::size_t written = 0;
   while (written < capacity) {
+    if (!pending_.empty()) {
+      const std::size_t n = std::min(pending_.size(), capacity - written);
+      std::memcpy(buffer + written, pending_.data(), n);
+      pending_.erase(0, n);
+      written += n;
+      continue;
+    }
     Refill(kLongestSequence);
     if (begin_ == end_) break;
     // A byte-order mark decodes to U+FEFF, which yields nothing.

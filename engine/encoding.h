@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "parsing/line_reader.h"
@@ -43,7 +44,8 @@ class EncodingDetector {
 
 /// A ByteSource that yields the Windows-1252 form of `raw`, read in
 /// `encoding`: byte-order marks dropped, no-break and other Unicode spaces as
-/// a blank, characters without a Windows-1252 form as "?" (counted).
+/// a blank, the ligatures ﬀ ﬁ ﬂ ﬃ ﬄ ﬅ ﬆ as their letters, characters without
+/// a Windows-1252 form as "?" (counted).
 /// Malformed input (a broken UTF-8 sequence, a lone UTF-16 surrogate, an odd
 /// final byte) also becomes "?" and is counted. kWindows1252 passes the bytes
 /// through unchanged. Memory use is constant; a sequence may straddle reads
@@ -64,6 +66,8 @@ class TranscodingSource : public ByteSource {
   int DecodeUtf8();
   int DecodeUtf16();
   int Unmappable();
+  // The first byte of `c`; a ligature's further letters wait in pending_.
+  int Emit(char32_t c);
 
   std::unique_ptr<ByteSource> raw_;
   TextEncoding encoding_;
@@ -72,6 +76,7 @@ class TranscodingSource : public ByteSource {
   std::size_t end_ = 0;
   bool raw_ended_ = false;
   std::size_t unmappable_ = 0;
+  std::string pending_;
 };
 
 }  // namespace quillmark

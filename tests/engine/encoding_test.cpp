@@ -136,6 +136,13 @@ TEST(TranscodingSourceTest, MapsEachCharacterToItsWindows1252Byte) {
        "?\xF3"
        "d? ? ?",
        4},
+      // Ligatures become their letters; the code points around them that
+      // are not ligatures stay without a form.
+      {"ligatures", u8,
+       "de\xEF\xAC\x81nition \xEF\xAC\x80\xEF\xAC\x82\xEF\xAC\x83\xEF\xAC\x84"
+       "\xEF\xAC\x85\xEF\xAC\x86 \xEF\xAC\x87\xEF\xAB\xBF",
+       "definition ffflffifflstst ??", 2},
+      {"ligature in utf-16", le, Raw("\xFF\xFE\x01\xFB\x03\xFBx\0"), "fiffix", 0},
       {"stray byte", u8,
        "a\xFC"
        "b",
