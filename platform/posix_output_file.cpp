@@ -3,7 +3,7 @@
 // renames over the target in one step, so the target is always either the
 // earlier file or the complete new one.
 
-#include "runflow/posix_output_file.h"
+#include "platform/posix_output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,8 +17,8 @@
 #include <random>
 #include <stdexcept>
 
-#include "runflow/platform.h"
-#include "runflow/posix_interrupt.h"
+#include "platform/platform.h"
+#include "platform/posix_interrupt.h"
 
 namespace quillmark::posix {
 

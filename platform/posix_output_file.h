@@ -1,5 +1,5 @@
-#ifndef QUILLMARK_RUNFLOW_POSIX_OUTPUT_FILE_H_
-#define QUILLMARK_RUNFLOW_POSIX_OUTPUT_FILE_H_
+#ifndef QUILLMARK_PLATFORM_POSIX_OUTPUT_FILE_H_
+#define QUILLMARK_PLATFORM_POSIX_OUTPUT_FILE_H_
 
 #include <memory>
 #include <string>
@@ -18,4 +18,4 @@ std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& rea
 
 }  // namespace quillmark::posix
 
-#endif  // QUILLMARK_RUNFLOW_POSIX_OUTPUT_FILE_H_
+#endif  // QUILLMARK_PLATFORM_POSIX_OUTPUT_FILE_H_

@@ -1,4 +1,4 @@
-#include "runflow/parallel.h"
+#include "engine/parallel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "control/control_file.h"
-#include "runflow/chunking.h"
-#include "runflow/conversion.h"
-#include "runflow/platform.h"
+#include "engine/chunking.h"
+#include "engine/conversion.h"
+#include "platform/platform.h"
 #include "tests/parsing/piece_source.h"
 
 namespace quillmark {

@@ -1,7 +1,7 @@
 // The real platform layer against a scratch folder: outputs replaced whole,
 // names that name no file, and the path the final report shows.
 
-#include "runflow/platform.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "runflow/export_document.h"
+#include "engine/export_document.h"
 
 #include <memory>
 #include <string>
 
 #include "control/control_file.h"
+#include "engine/conversion.h"
 #include "output/export_entry.h"
 #include "output/export_keys.h"
 #include "parsing/line_reader.h"
 #include "parsing/reference_record.h"
-#include "runflow/conversion.h"
-#include "runflow/platform.h"
+#include "platform/output_file.h"
 
 namespace quillmark {
 

@@ -1,9 +1,9 @@
-#ifndef QUILLMARK_RUNFLOW_CONVERSION_H_
-#define QUILLMARK_RUNFLOW_CONVERSION_H_
+#ifndef QUILLMARK_ENGINE_CONVERSION_H_
+#define QUILLMARK_ENGINE_CONVERSION_H_
 
 #include <string>
 
-#include "runflow/parallel.h"
+#include "engine/parallel.h"
 
 namespace quillmark {
 
@@ -47,4 +47,4 @@ void ConvertDocument(ByteSource& source, const ControlFile& control, RunChoice c
 
 }  // namespace quillmark
 
-#endif  // QUILLMARK_RUNFLOW_CONVERSION_H_
+#endif  // QUILLMARK_ENGINE_CONVERSION_H_

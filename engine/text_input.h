@@ -1,5 +1,5 @@
-#ifndef QUILLMARK_RUNFLOW_TEXT_INPUT_H_
-#define QUILLMARK_RUNFLOW_TEXT_INPUT_H_
+#ifndef QUILLMARK_ENGINE_TEXT_INPUT_H_
+#define QUILLMARK_ENGINE_TEXT_INPUT_H_
 
 #include <cstddef>
 #include <memory>
@@ -9,7 +9,6 @@
 
 namespace quillmark {
 
-class Platform;
 class TranscodingSource;
 
 /// A text file open for reading, yielding Windows-1252 bytes.
@@ -28,10 +27,6 @@ struct TextInput {
 /// memory and read again from there.
 TextInput ReadText(std::unique_ptr<ByteSource> file);
 
-/// Opens `path` and reads it as ReadText does. The file is empty when it
-/// cannot be opened.
-TextInput OpenText(Platform& platform, const std::string& path);
-
 }  // namespace quillmark
 
-#endif  // QUILLMARK_RUNFLOW_TEXT_INPUT_H_
+#endif  // QUILLMARK_ENGINE_TEXT_INPUT_H_

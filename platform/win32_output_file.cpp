@@ -3,7 +3,7 @@
 // over the target in one step, so the target is always either the earlier
 // file or the complete new one.
 
-#include "runflow/win32_output_file.h"
+#include "platform/win32_output_file.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -19,8 +19,8 @@
 #include <random>
 #include <stdexcept>
 
-#include "runflow/platform.h"
-#include "runflow/win32_names.h"
+#include "platform/platform.h"
+#include "platform/win32_names.h"
 
 namespace quillmark::win32 {
 

@@ -1,5 +1,5 @@
-#ifndef QUILLMARK_RUNFLOW_POSIX_INTERRUPT_H_
-#define QUILLMARK_RUNFLOW_POSIX_INTERRUPT_H_
+#ifndef QUILLMARK_PLATFORM_POSIX_INTERRUPT_H_
+#define QUILLMARK_PLATFORM_POSIX_INTERRUPT_H_
 
 #include <signal.h>
 
@@ -44,4 +44,4 @@ void ForgetPendingFile(int slot);
 
 }  // namespace quillmark::posix
 
-#endif  // QUILLMARK_RUNFLOW_POSIX_INTERRUPT_H_
+#endif  // QUILLMARK_PLATFORM_POSIX_INTERRUPT_H_

@@ -1,4 +1,4 @@
-#include "runflow/encoding.h"
+#include "engine/encoding.h"
 
 #include <algorithm>
 #include <cstring>

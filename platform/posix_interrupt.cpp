@@ -1,4 +1,4 @@
-#include "runflow/posix_interrupt.h"
+#include "platform/posix_interrupt.h"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "runflow/win32_names.h"
+#include "platform/win32_names.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

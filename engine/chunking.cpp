@@ -1,4 +1,4 @@
-#include "runflow/chunking.h"
+#include "engine/chunking.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
-#ifndef QUILLMARK_RUNFLOW_WIN32_NAMES_H_
-#define QUILLMARK_RUNFLOW_WIN32_NAMES_H_
+#ifndef QUILLMARK_PLATFORM_WIN32_NAMES_H_
+#define QUILLMARK_PLATFORM_WIN32_NAMES_H_
 
 #include <string>
 #include <string_view>
@@ -27,4 +27,4 @@ bool NamesNoFile(std::string_view path);
 
 }  // namespace quillmark::win32
 
-#endif  // QUILLMARK_RUNFLOW_WIN32_NAMES_H_
+#endif  // QUILLMARK_PLATFORM_WIN32_NAMES_H_

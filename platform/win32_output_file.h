@@ -1,5 +1,5 @@
-#ifndef QUILLMARK_RUNFLOW_WIN32_OUTPUT_FILE_H_
-#define QUILLMARK_RUNFLOW_WIN32_OUTPUT_FILE_H_
+#ifndef QUILLMARK_PLATFORM_WIN32_OUTPUT_FILE_H_
+#define QUILLMARK_PLATFORM_WIN32_OUTPUT_FILE_H_
 
 #include <memory>
 #include <string>
@@ -24,4 +24,4 @@ void RemovePendingFiles();
 
 }  // namespace quillmark::win32
 
-#endif  // QUILLMARK_RUNFLOW_WIN32_OUTPUT_FILE_H_
+#endif  // QUILLMARK_PLATFORM_WIN32_OUTPUT_FILE_H_

@@ -1,4 +1,4 @@
-#include "runflow/encoding.h"
+#include "engine/encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/text_input.h"
 #include "parsing/line_reader.h"
-#include "runflow/text_input.h"
 #include "tests/parsing/piece_source.h"
 
 namespace quillmark {

@@ -1,5 +1,5 @@
-#ifndef QUILLMARK_RUNFLOW_ENCODING_H_
-#define QUILLMARK_RUNFLOW_ENCODING_H_
+#ifndef QUILLMARK_ENGINE_ENCODING_H_
+#define QUILLMARK_ENGINE_ENCODING_H_
 
 #include <array>
 #include <cstddef>
@@ -81,4 +81,4 @@ class TranscodingSource : public ByteSource {
 
 }  // namespace quillmark
 
-#endif  // QUILLMARK_RUNFLOW_ENCODING_H_
+#endif  // QUILLMARK_ENGINE_ENCODING_H_

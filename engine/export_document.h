@@ -1,8 +1,8 @@
-#ifndef QUILLMARK_RUNFLOW_EXPORT_DOCUMENT_H_
-#define QUILLMARK_RUNFLOW_EXPORT_DOCUMENT_H_
+#ifndef QUILLMARK_ENGINE_EXPORT_DOCUMENT_H_
+#define QUILLMARK_ENGINE_EXPORT_DOCUMENT_H_
 
+#include "engine/parallel.h"
 #include "output/export_formats.h"
-#include "runflow/parallel.h"
 
 namespace quillmark {
 
@@ -23,4 +23,4 @@ void ExportDocument(ByteSource& source, const ControlFile& control, ExportFormat
 
 }  // namespace quillmark
 
-#endif  // QUILLMARK_RUNFLOW_EXPORT_DOCUMENT_H_
+#endif  // QUILLMARK_ENGINE_EXPORT_DOCUMENT_H_

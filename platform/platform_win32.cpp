@@ -26,9 +26,9 @@
 #include <string>
 #include <string_view>
 
-#include "runflow/platform.h"
-#include "runflow/win32_names.h"
-#include "runflow/win32_output_file.h"
+#include "platform/platform.h"
+#include "platform/win32_names.h"
+#include "platform/win32_output_file.h"
 
 namespace quillmark {
 namespace {

@@ -1,5 +1,5 @@
-#ifndef QUILLMARK_RUNFLOW_CHUNKING_H_
-#define QUILLMARK_RUNFLOW_CHUNKING_H_
+#ifndef QUILLMARK_ENGINE_CHUNKING_H_
+#define QUILLMARK_ENGINE_CHUNKING_H_
 
 #include <cstddef>
 #include <exception>
@@ -54,4 +54,4 @@ class ChunkCutter {
 
 }  // namespace quillmark
 
-#endif  // QUILLMARK_RUNFLOW_CHUNKING_H_
+#endif  // QUILLMARK_ENGINE_CHUNKING_H_

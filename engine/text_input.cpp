@@ -1,12 +1,11 @@
-#include "runflow/text_input.h"
+#include "engine/text_input.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
 
-#include "runflow/encoding.h"
-#include "runflow/platform.h"
+#include "engine/encoding.h"
 
 namespace quillmark {
 
@@ -68,12 +67,6 @@ TextInput ReadText(std::unique_ptr<ByteSource> file) {
     input.file = std::move(converted);
   }
   return input;
-}
-
-TextInput OpenText(Platform& platform, const std::string& path) {
-  std::unique_ptr<ByteSource> file = platform.OpenForReading(path);
-  if (!file) return {};
-  return ReadText(std::move(file));
 }
 
 }  // namespace quillmark

@@ -1,4 +1,4 @@
-#include "runflow/parallel.h"
+#include "engine/parallel.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "runflow/chunking.h"
-#include "runflow/platform.h"
+#include "engine/chunking.h"
+#include "platform/output_file.h"
 
 namespace quillmark {
 

@@ -1,4 +1,4 @@
-#include "runflow/conversion.h"
+#include "engine/conversion.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,5 +1,5 @@
-#ifndef QUILLMARK_RUNFLOW_PLATFORM_H_
-#define QUILLMARK_RUNFLOW_PLATFORM_H_
+#ifndef QUILLMARK_PLATFORM_PLATFORM_H_
+#define QUILLMARK_PLATFORM_PLATFORM_H_
 
 #include <cstdint>
 #include <memory>
@@ -8,29 +8,9 @@
 #include <vector>
 
 #include "parsing/line_reader.h"
+#include "platform/output_file.h"
 
 namespace quillmark {
-
-/// An output being written. The bytes go to a new file in the target's
-/// folder (named "<target>.quillmark-<process>-<random>.tmp", created
-/// exclusively, so it never is a user's file); Close() moves it over the
-/// target in one step. Until then the target stays as it was, byte for byte,
-/// whatever happens: a failed write, a failed Close(), an interrupt, or an
-/// OutputFile destroyed without Close() (which removes the new file).
-/// A target that exists and is not a regular file (a device, a FIFO) cannot
-/// be replaced and is written directly.
-/// Write and Close throw std::runtime_error naming the target and the
-/// system's reason when the system refuses the bytes.
-class OutputFile {
- public:
-  /// Removes the new file unless Close() has put it in place.
-  virtual ~OutputFile() = default;
-  virtual void Write(std::string_view bytes) = 0;
-  /// Flushes, syncs the file to the disk, gives it the earlier file's
-  /// permission bits (POSIX) and moves it over the target. A second call does
-  /// nothing. On a failure the new file is removed and the target untouched.
-  virtual void Close() = 0;
-};
 
 /// What the run needs of the operating system: the console window, the
 /// current folder and files shared for reading only. Everything else of the
@@ -115,4 +95,4 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 }  // namespace quillmark
 
-#endif  // QUILLMARK_RUNFLOW_PLATFORM_H_
+#endif  // QUILLMARK_PLATFORM_PLATFORM_H_

@@ -1,5 +1,5 @@
-#ifndef QUILLMARK_RUNFLOW_PARALLEL_H_
-#define QUILLMARK_RUNFLOW_PARALLEL_H_
+#ifndef QUILLMARK_ENGINE_PARALLEL_H_
+#define QUILLMARK_ENGINE_PARALLEL_H_
 
 #include <cstddef>
 #include <functional>
@@ -66,4 +66,4 @@ void ConvertInOrder(ByteSource& source, std::string_view header, std::string_vie
 
 }  // namespace quillmark
 
-#endif  // QUILLMARK_RUNFLOW_PARALLEL_H_
+#endif  // QUILLMARK_ENGINE_PARALLEL_H_

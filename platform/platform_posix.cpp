@@ -16,9 +16,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "runflow/platform.h"
-#include "runflow/posix_interrupt.h"
-#include "runflow/posix_output_file.h"
+#include "platform/platform.h"
+#include "platform/posix_interrupt.h"
+#include "platform/posix_output_file.h"
 
 namespace quillmark {
 
