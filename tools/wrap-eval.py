@@ -263,12 +263,15 @@ def train(args):
     cpp = os.path.join(ROOT, 'marking', 'wrapped_lists.cpp')
     text = open(cpp).read()
     enum = re.search(r'enum Fact : std::size_t \{(.*?)kFactCount', text, re.S).group(1)
-    count = len(re.findall(r'^\s*k\w+,', enum, re.M))
+    names = re.findall(r'^\s*(k\w+),', enum, re.M)
+    starts = names.index('kStartsBareNumber') - names.index('kStartsLower') + 1
+    ends = names.index('kEndsOther') - names.index('kEndsWordHyphen') + 1
+    count = len(names) + starts * ends + starts * 4
     w = logistic_fit(samples, count)
     ints = [int(round(100 * x)) for x in w]
     wrong = sum((sum(ints[f] for f in facts) > 0) != (y == 1) for facts, y in samples)
     print(f'{len(samples)} decisions, {wrong} decided wrong by the fitted weights')
-    body = '    ' + ', '.join(str(x) for x in ints) + ',\n'
+    body = ''.join('    ' + ', '.join(str(x) for x in ints[k:k + 16]) + ',\n' for k in range(0, len(ints), 16))
     text = re.sub(r'(// WEIGHTS BEGIN\n).*?(    // WEIGHTS END)', lambda m: m.group(1) + body + m.group(2), text,
                   flags=re.S)
     open(cpp, 'w').write(text)
@@ -284,6 +287,7 @@ def main():
     ap.add_argument('--seed', type=int, default=21)
     ap.add_argument('--size', type=int, nargs=2, default=(8, 40), help='references per list')
     ap.add_argument('--limit', type=int, default=0, help='use at most this many references')
+    ap.add_argument('--rounds', type=int, default=3, help='lists made of every reference (each in its layout)')
     ap.add_argument('--show', type=int, default=0, help='print N failing lists')
     ap.add_argument('--keep', help='folder for the lists')
     ap.add_argument('--train', action='store_true',
@@ -322,9 +326,9 @@ def main():
     total = 0
     unwrapped = 0
     i = 0
-    while i < len(items):
+    while i < len(items) * args.rounds:
         n = rng.randint(*args.size)
-        group = items[i:i + n]
+        group = (items * 2)[i % len(items):i % len(items) + n]
         i += n
         refs = [b for b, _, _ in group]
         source, texts, kept, hyphens, desc = make_list(refs, rng)
