@@ -29,7 +29,6 @@ bool IsAlnumAt(std::string_view s, std::size_t i) {
   return i < s.size() && kAlphaNumerics.Contains(s[i]);
 }
 
-
 // How many words of a rewritten text may be missing from the line before the
 // rest of that text is given up; each missing word costs a search to the end
 // of the stretch, so this bounds the work on a hostile line.

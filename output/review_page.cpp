@@ -104,7 +104,6 @@ bool HasLooseNumber(std::string_view title) {
   return false;
 }
 
-
 void AppendNumber(std::size_t n, std::string& out) { out += std::to_string(n); }
 
 void AppendKey(int slot, std::string& out) {

@@ -86,7 +86,6 @@ constexpr std::array<RecognisedText, 3> kRecognisedTexts{{
     {"AVAILABLE AT: HTTP://", 'U', 21},
 }};
 
-
 bool IsDigitAt(std::string_view s, Pos pos) { return kDigits.Contains(CharAt(s, pos)); }
 
 // True when the filter keeps every byte of `line`, so the line can be copied
