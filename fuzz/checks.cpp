@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/control_file.h"
+#include "engine/encoding.h"
 #include "marking/marker.h"
 #include "output/name_format.h"
 #include "output/rtf.h"
@@ -22,7 +23,6 @@
 #include "parsing/name_normalizer.h"
 #include "parsing/reference_record.h"
 #include "parsing/text.h"
-#include "runflow/encoding.h"
 #include "runflow/run.h"
 #include "tests/runflow/fake_platform.h"
 
@@ -77,9 +77,33 @@ std::string_view Trimmed(std::string_view text) {
 // Š Œ Ž š œ ž Ÿ.
 bool FilterKeeps(char c) {
   const unsigned char code = static_cast<unsigned char>(c);
+  constexpr std::string_view kSigns = "\x80\xa3\xa7\xaa\xb0\xb1\xb2\xb3\xb5\xb7\xb9\xba\xd7\xff";
   return kAlphaNumerics.Contains(c) || (code >= 32 && code <= 126) || code == 150 || code == 151 ||
          code == 173 || code == 138 || code == 140 || code == 142 || code == 154 || code == 156 ||
-         code == 158 || code == 159;
+         code == 158 || code == 159 || kSigns.find(c) != std::string_view::npos;
+}
+
+bool InWord(char c) {
+  const unsigned char code = static_cast<unsigned char>(c);
+  return kLetters.Contains(c) || code == 138 || code == 140 || code == 142 || code == 154 ||
+         code == 156 || code == 158 || code == 159 || code == 255;
+}
+
+// The line as the parser's filter leaves it: a tab or no-break space as a
+// blank, ‘ and ’ only between two letters as typed.
+std::string Filtered(std::string_view line) {
+  std::string out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\t' || c == '\xa0') {
+      out += ' ';
+    } else if (c == '\x91' || c == '\x92') {
+      if (i > 0 && i + 1 < line.size() && InWord(line[i - 1]) && InWord(line[i + 1])) out += c;
+    } else if (FilterKeeps(c)) {
+      out += c;
+    }
+  }
+  return out;
 }
 
 // The ends of a finished field: no edge character (the blank included) at
@@ -110,11 +134,7 @@ void PlainReplaceAll(std::string& text, std::string_view search, std::string_vie
 
 std::string CheckRecordShape(std::string_view line, const ReferenceRecord& record) {
   if (record.IsUnsplit()) {
-    std::string expected;
-    for (char c : line) {
-      if (FilterKeeps(c)) expected += c;
-    }
-    expected += '*';
+    const std::string expected = Filtered(line) + '*';
     if (record[kUnsplit] != expected) {
       return "slot 0 " + Show(record[kUnsplit]) + " is not the filtered line plus \"*\"";
     }
@@ -130,7 +150,7 @@ std::string CheckRecordShape(std::string_view line, const ReferenceRecord& recor
   for (int slot = 1; slot < kSlotCount; ++slot) {
     const std::string& value = record[slot];
     for (char c : value) {
-      if (c == '*' || !FilterKeeps(c)) {
+      if (c == '*' || !(FilterKeeps(c) || c == '\x91' || c == '\x92')) {
         return "slot " + std::to_string(slot) + " holds byte " + Show(std::string(1, c));
       }
     }

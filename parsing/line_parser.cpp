@@ -11,11 +11,25 @@ namespace quillmark {
 
 namespace {
 
-// Bytes that survive the line filter: AlphaNumerics (the Windows-1252 letters
-// included), printable ASCII, en dash, em dash and soft hyphen, and the
-// letters Š Œ Ž š œ ž Ÿ that Windows-1252 puts among its punctuation codes.
-constexpr ByteSet kKeptChars = kAlphaNumerics.Union(ByteSet{
-    "", {32, 126, 150, 151, 173, 173, 138, 138, 140, 140, 142, 142, 154, 154, 156, 156, 158, 159}});
+// Bytes that survive the line filter whatever stands around them:
+// AlphaNumerics (the Windows-1252 letters included), printable ASCII, en dash,
+// em dash and soft hyphen, the letters Š Œ Ž š œ ž Ÿ ÿ that Windows-1252 puts
+// outside Letters, and the signs € £ § ª ° ± ² ³ µ · ¹ º ×, which carry
+// meaning in references («§ 823», «20 °C», «3 × 4»).
+constexpr ByteSet kKeptChars = kAlphaNumerics.Union(
+    ByteSet{"", {32,  126, 150, 151, 173, 173, 138, 138, 140, 140, 142, 142, 154,
+                 154, 156, 156, 158, 159, 255, 255, 128, 128, 163, 163, 167, 167,
+                 170, 170, 176, 179, 181, 181, 183, 183, 185, 186, 215, 215}});
+
+// Bytes the filter turns into a blank: a tab and a no-break space stand
+// between two words, which would otherwise run together.
+constexpr ByteSet kBlankChars{"\t\xa0"};
+
+// The typographic apostrophes ‘ and ’ stay only inside a word («children’s»,
+// «L’Œuvre»): when the bytes on both sides of them are letters.
+constexpr ByteSet kApostrophes{"\x91\x92"};
+constexpr ByteSet kWordLetters = kLetters.Union(
+    ByteSet{"", {138, 138, 140, 140, 142, 142, 154, 154, 156, 156, 158, 159, 255, 255}});
 
 // Slot of a field letter, for the tables below.
 constexpr int FieldSlot(char letter) { return static_cast<int>(kFieldLetters.find(letter)) + 1; }
@@ -93,14 +107,19 @@ void FilterLine(std::string_view line, std::string& filtered) {
     filtered.assign(line);
     return;
   }
-  // Every byte is written and the count of kept ones advances only past
-  // those that stay, without a branch.
   filtered.resize(line.size());
   char* const out = filtered.data();
   std::size_t kept = 0;
-  for (const char c : line) {
-    out[kept] = c;
-    kept += kKeptChars.Contains(c) ? 1 : 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (kKeptChars.Contains(c)) {
+      out[kept++] = c;
+    } else if (kBlankChars.Contains(c)) {
+      out[kept++] = ' ';
+    } else if (kApostrophes.Contains(c) && i > 0 && i + 1 < line.size() &&
+               kWordLetters.Contains(line[i - 1]) && kWordLetters.Contains(line[i + 1])) {
+      out[kept++] = c;
+    }
   }
   filtered.resize(kept);
 }
@@ -310,7 +329,7 @@ void TakeTrailingNumber(std::string& working, std::string_view prefix, std::stri
   DeleteAt(working, cut, s - cut);
 }
 
-bool KeptByLineFilter(char c) noexcept { return kKeptChars.Contains(c); }
+bool KeptByLineFilter(char c) noexcept { return kKeptChars.Contains(c) || kBlankChars.Contains(c); }
 
 void ParseReference(std::string_view line, ReferenceRecord& record) {
   // 1. Clear the record. The working line lives in slot 0, which a split
@@ -318,7 +337,8 @@ void ParseReference(std::string_view line, ReferenceRecord& record) {
   record.Clear();
   std::string& working = record[kUnsplit];
 
-  // 2. Filter: bytes outside kKeptChars are dropped, not replaced.
+  // 2. Filter: a tab or no-break space becomes a blank, an apostrophe stays
+  // inside a word, other bytes outside kKeptChars are dropped.
   FilterLine(line, working);
 
   // 3. The saved text (filtered line and "*") is only needed for a rejected

@@ -16,9 +16,9 @@ namespace quillmark {
 /// the working line.
 void ParseReference(std::string_view line, ReferenceRecord& record);
 
-/// True for a byte that the parser's line filter keeps (letters, digits,
-/// printable ASCII, dashes, soft hyphen); the others are dropped before any
-/// marker is looked for.
+/// True for a byte that the parser's line filter keeps, or turns into a blank
+/// (a tab, a no-break space), whatever its neighbours. The others are dropped
+/// before any marker is looked for, except ‘ and ’ between two letters.
 bool KeptByLineFilter(char c) noexcept;
 
 /// Moves the text after the first `marker` in `working` up to the next

@@ -58,25 +58,62 @@ TEST(ParseReferenceTest, RejectedLinesKeepTheFilteredLine) {
       {"Oak A. (2001) Title. Journal 12", "0=Oak A. (2001) Title. Journal 12*"},
       // Two kinds of container; the marker letters stay as typed.
       {"Oak A. *jJournal *bBook", "0=Oak A. *jJournal *bBook*"},
-      {"Oak\tA. doi:1 *jJ *dD", "0=OakA. doi:1 *jJ *dD*"},
+      {"Oak\tA. doi:1 *jJ *dD", "0=Oak A. doi:1 *jJ *dD*"},
   };
   for (const LineCase& c : kCases) ExpectParsed(c);
 }
 
 TEST(ParseReferenceTest, FilterDropsBytesOutsideTheKeptSets) {
-  // Tab, DEL, 133 (ellipsis), 160 (no-break space), 215 and 255 go; the en
-  // dash, 191 and the accented letters stay.
+  // DEL, 133 (ellipsis) and the other signs go; a tab and 160 (no-break
+  // space) become a blank; the en dash, 191, the accented letters and the
+  // signs € £ § ª ° ± ² ³ µ · ¹ º × ÿ stay.
   constexpr LineCase kCases[] = {
       {"M\xfcller\x7f J\xd7. (2001) Caf\xe9\x96"
        "b\tar\x85\xa0\xff. \xbf *JJ",
-       "A=M\xfcller J.|Y=2001|T=Caf\xe9\x96"
-       "bar. \xbf|J=J"},
+       "A=M\xfcller J\xd7.|Y=2001|T=Caf\xe9\x96"
+       "b ar \xff. \xbf|J=J"},
+      {"Oak A. (2001) \xa3"
+       "10, \xa7 823 at 20 \xb0"
+       "C, 5 \xb5m, m\xb2, m\xb3, 3 \xd7 4, 1\xaa ed., n\xba 2, \xb1"
+       "1, Col\xb7legi, \x80"
+       "5, x\xb9 in all. *JJ",
+       "A=Oak A.|Y=2001|T=\xa3"
+       "10, \xa7 823 at 20 \xb0"
+       "C, 5 \xb5m, m\xb2, m\xb3, 3 \xd7 4, 1\xaa ed., n\xba 2, \xb1"
+       "1, Col\xb7legi, \x80"
+       "5, x\xb9 in all|J=J"},
+      // Signs outside the list still go: ¢ ¤ ¦ ¨ © ¬ ® ¯ ´ ¶ ¸ » ¼ ÷ † ….
+      {"Oak A. (2001) a\xa2\xa4\xa6\xa8\xa9\xac\xae\xaf\xb4\xb6\xb8\xbb\xbc\xf7\x86\x85"
+       "b. *JJ",
+       "A=Oak A.|Y=2001|T=ab|J=J"},
+      {"Oak\tA. (2001)\xa0T. *JJ", "A=Oak A.|Y=2001|T=T|J=J"},
       // The letters among the punctuation codes stay (Š Œ Ž š œ ž Ÿ); their
-      // neighbours 128, 139, 141, 143, 155 and 157 go.
+      // neighbours 139, 141, 143, 155 and 157 go.
       {"\x8ei\x9e"
-       "ek, S. (2001) \x8cuvres \x8a\x9a\x9c\x9f\x80\x8b\x8d\x8f\x9b\x9d. *JJ",
+       "ek, S. (2001) \x8cuvres \x8a\x9a\x9c\x9f\x8b\x8d\x8f\x9b\x9d. *JJ",
        "A=\x8ei\x9e"
        "ek S.|Y=2001|T=\x8cuvres \x8a\x9a\x9c\x9f|J=J"},
+  };
+  for (const LineCase& c : kCases) ExpectParsed(c);
+}
+
+TEST(ParseReferenceTest, FilterKeepsApostrophesInsideWords) {
+  // ‘ and ’ stay when the bytes on both sides of them, as typed, are letters
+  // (Š Œ Ž š œ ž Ÿ ÿ included); quotes around words and «1990’s» lose them.
+  constexpr LineCase kCases[] = {
+      {"Oak A. (2001) children\x92s word learning. *JJ",
+       "A=Oak A.|Y=2001|T=children\x92s word learning|J=J"},
+      {"Oak A. (2001) L\x92\x8cuvre, O\x91Neil, \xff\x92\x9f, \xe9\x92\xe9. *JJ",
+       "A=Oak A.|Y=2001|T=L\x92\x8cuvre, O\x91Neil, \xff\x92\x9f, \xe9\x92\xe9|J=J"},
+      {"Oak A. (2001) \x91quoted\x92 words, the 1990\x92s, x\x92 y, x \x92y. *JJ",
+       "A=Oak A.|Y=2001|T=quoted words, the 1990s, x y, x y|J=J"},
+      // The neighbours are the bytes as typed: a dropped byte beside the
+      // apostrophe, a second apostrophe or a line edge lets it go.
+      {"Oak A. (2001) a\x92\x85"
+       "b, a\x92\x92"
+       "b. *JJ \x92",
+       "A=Oak A.|Y=2001|T=ab, ab|J=J"},
+      {"\x92Oak A. (2001) T. *JJ", "A=Oak A.|Y=2001|T=T|J=J"},
   };
   for (const LineCase& c : kCases) ExpectParsed(c);
 }

@@ -1,0 +1,84 @@
+#ifndef QUILLMARK_ENGINE_ENCODING_H_
+#define QUILLMARK_ENGINE_ENCODING_H_
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "parsing/line_reader.h"
+
+namespace quillmark {
+
+/// How the bytes of an input file are to be read.
+enum class TextEncoding {
+  kWindows1252,  // taken as they stand
+  kUtf8,         // a UTF-8 byte-order mark, or valid UTF-8 with a multi-byte sequence
+  kUtf16LE,      // byte-order mark FF FE
+  kUtf16BE,      // byte-order mark FE FF
+};
+
+/// Decides a file's encoding from all of its bytes, fed in order in chunks
+/// of any size (a multi-byte sequence may be split between two chunks).
+/// A byte-order mark decides at once; otherwise the file is UTF-8 only when
+/// all of it is well-formed UTF-8 (no overlong forms, no surrogates, nothing
+/// cut off at the end) and it holds at least one multi-byte sequence. Every
+/// other file, plain ASCII included, is Windows-1252.
+class EncodingDetector {
+ public:
+  void Feed(std::string_view chunk);
+  TextEncoding Result() const;
+  /// True when no further byte can change Result(), so feeding may stop.
+  bool Settled() const;
+
+ private:
+  std::array<unsigned char, 3> head_{};  // the first bytes, for the byte-order mark
+  std::size_t head_size_ = 0;
+  int pending_ = 0;             // continuation bytes still expected
+  unsigned char next_low_ = 0;  // bounds of the next continuation byte
+  unsigned char next_high_ = 0;
+  bool valid_ = true;
+  bool multibyte_ = false;
+};
+
+/// A ByteSource that yields the Windows-1252 form of `raw`, read in
+/// `encoding`: byte-order marks dropped, no-break and other Unicode spaces as
+/// a blank, the ligatures ﬀ ﬁ ﬂ ﬃ ﬄ ﬅ ﬆ as their letters, characters without
+/// a Windows-1252 form as "?" (counted).
+/// Malformed input (a broken UTF-8 sequence, a lone UTF-16 surrogate, an odd
+/// final byte) also becomes "?" and is counted. kWindows1252 passes the bytes
+/// through unchanged. Memory use is constant; a sequence may straddle reads
+/// of `raw`.
+class TranscodingSource : public ByteSource {
+ public:
+  TranscodingSource(std::unique_ptr<ByteSource> raw, TextEncoding encoding);
+  std::size_t Read(char* buffer, std::size_t capacity) override;
+
+  /// How many characters had no Windows-1252 form so far.
+  std::size_t unmappable_count() const;
+
+ private:
+  // Tops the input buffer up to at least `wanted` bytes unless `raw_` ends.
+  void Refill(std::size_t wanted);
+  // Decodes one character at the front of the input; returns its byte, or
+  // -1 when it yields nothing (a byte-order mark, a zero-width character).
+  int DecodeUtf8();
+  int DecodeUtf16();
+  int Unmappable();
+  // The first byte of `c`; a ligature's further letters wait in pending_.
+  int Emit(char32_t c);
+
+  std::unique_ptr<ByteSource> raw_;
+  TextEncoding encoding_;
+  std::unique_ptr<unsigned char[]> input_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool raw_ended_ = false;
+  std::size_t unmappable_ = 0;
+  std::string pending_;
+};
+
+}  // namespace quillmark
+
+#endif  // QUILLMARK_ENGINE_ENCODING_H_
