@@ -148,9 +148,11 @@ bool IsFamilyInitials(const std::vector<std::string_view>& w) {
   return IsFamilyOnly(family);
 }
 
-// Initials with their periods: «ES» gives «E.S.», «A.A» gives «A.A.».
+// Initials with their periods: «ES» gives «E.S.», «A.A» gives «A.A.»; three
+// or four capitals stay one word, with one period after it («FJR.»).
 std::string DottedInitials(std::string_view w) {
   if (IsInitial(w)) return std::string(w);
+  if (IsBareInitials(w) && w.size() >= 3) return std::string(w) + '.';
   if (IsBareInitials(w)) {
     std::string out;
     for (char c : w) {

@@ -152,7 +152,7 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
       // Vancouver initials get their periods, one person per entry.
       {"Lander ES, Linton LM, Birren B", "Lander E.S., Linton L.M., Birren B."},
       {"de la Macorra JC, Peters OA.", "de la Macorra J.C., Peters O.A."},
-      {"Zijlstra GAR, Kempen GIJM.", "Zijlstra G.A.R., Kempen G.I.J.M."},
+      {"Zijlstra GAR, Kempen GIJM, Pine R", "Zijlstra GAR., Kempen GIJM., Pine R."},
       // «et al.» is the last entry, after a comma.
       {"Goldman JM, Majhail NS, Klein JP, et al.",
        "Goldman J.M., Majhail N.S., Klein J.P., et al."},
