@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace quillmark {
@@ -46,6 +47,75 @@ std::string_view LigatureLetters(char32_t c) {
   constexpr std::array<std::string_view, 7> kLetters{"ff", "fi", "fl", "ffi", "ffl", "st", "st"};
   return c >= 0xFB00 && c <= 0xFB06 ? kLetters[c - 0xFB00] : std::string_view{};
 }
+
+constexpr char32_t kBroken = 0xFFFFFFFF;
+
+// One UTF-8 sequence at the front of `p` (`available` bytes): its code point
+// and length. A broken sequence is kBroken, its length that of its lead and
+// the continuation bytes that were valid so far: the byte that broke it
+// starts the next character. `surrogates` admits the three-byte forms of
+// U+D800 to U+DFFF (the typed form of UTF-16).
+struct Sequence {
+  char32_t value;
+  std::size_t length;
+};
+Sequence DecodeSequence(const unsigned char* p, std::size_t available, bool surrogates) {
+  const unsigned char lead = p[0];
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t value = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED && !surrogates) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {kBroken, 1};
+  }
+  std::size_t used = 1;
+  for (; used < length; ++used) {
+    if (used >= available || p[used] < low || p[used] > high) return {kBroken, used};
+    value = (value << 6) | (p[used] & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {value, used};
+}
+
+bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// Appends `c` (a surrogate included) as UTF-8.
+void AppendCodePoint(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The typed form of UTF-16 writes an odd final byte as two bytes that no
+// UTF-8 holds: a lead 0xF8 to 0xFB and one continuation byte.
+bool IsOddByteLead(unsigned char b) { return b >= 0xF8 && b <= 0xFB; }
 
 }  // namespace
 
@@ -99,6 +169,12 @@ TextEncoding EncodingDetector::Result() const {
   return TextEncoding::kWindows1252;
 }
 
+bool EncodingDetector::HasByteOrderMark() const {
+  return Result() != TextEncoding::kWindows1252 && head_size_ >= 2 &&
+         (head_[0] == 0xFF || head_[0] == 0xFE || head_[0] == 0xEF) &&
+         (head_[0] != 0xEF || head_size_ == 3);
+}
+
 bool EncodingDetector::Settled() const {
   if (head_size_ < head_.size()) return false;
   const bool byte_order_mark = (head_[0] == 0xFF && head_[1] == 0xFE) ||
@@ -107,8 +183,9 @@ bool EncodingDetector::Settled() const {
   return byte_order_mark || !valid_;
 }
 
-TranscodingSource::TranscodingSource(std::unique_ptr<ByteSource> raw, TextEncoding encoding)
-    : raw_(std::move(raw)), encoding_(encoding) {
+TranscodingSource::TranscodingSource(std::unique_ptr<ByteSource> raw, TextEncoding encoding,
+                                     TextForm form)
+    : raw_(std::move(raw)), encoding_(encoding), form_(form) {
   if (encoding_ != TextEncoding::kWindows1252) {
     input_ = std::make_unique<unsigned char[]>(kInputSize);
   }
@@ -140,48 +217,11 @@ int TranscodingSource::Unmappable() {
 }
 
 int TranscodingSource::DecodeUtf8() {
-  const unsigned char* p = input_.get() + begin_;
-  const std::size_t available = end_ - begin_;
-  const unsigned char lead = p[0];
-  if (lead < 0x80) {
-    ++begin_;
-    return lead;
-  }
-  int length = 0;
-  char32_t value = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    ++begin_;
-    return Unmappable();
-  }
-  // A broken sequence yields one "?" for its lead and the continuation bytes
-  // that were valid so far; the byte that broke it starts the next character.
-  std::size_t used = 1;
-  for (; used < static_cast<std::size_t>(length); ++used) {
-    if (used >= available || p[used] < low || p[used] > high) {
-      begin_ += used;
-      return Unmappable();
-    }
-    value = (value << 6) | (p[used] & 0x3F);
-    low = 0x80;
-    high = 0xBF;
-  }
-  begin_ += used;
-  return Emit(value);
+  const Sequence sequence = DecodeSequence(input_.get() + begin_, end_ - begin_, false);
+  begin_ += sequence.length;
+  if (sequence.value == kBroken) return Unmappable();
+  const int byte = ToWindows1252(sequence.value);
+  return byte == kNoForm ? Unmappable() : byte;
 }
 
 int TranscodingSource::DecodeUtf16() {
@@ -222,16 +262,10 @@ int TranscodingSource::Emit(char32_t c) {
 
 std::size_t TranscodingSource::Read(char* buffer, std::size_t capacity) {
   if (encoding_ == TextEncoding::kWindows1252) return raw_->Read(buffer, capacity);
+  if (form_ == TextForm::kTyped) return ReadTyped(buffer, capacity);
   constexpr std::size_t kLongestSequence = 4;
   std::size_t written = 0;
   while (written < capacity) {
-    if (!pending_.empty()) {
-      const std::size_t n = std::min(pending_.size(), capacity - written);
-      std::memcpy(buffer + written, pending_.data(), n);
-      pending_.erase(0, n);
-      written += n;
-      continue;
-    }
     Refill(kLongestSequence);
     if (begin_ == end_) break;
     // A byte-order mark decodes to U+FEFF, which yields nothing.
@@ -239,6 +273,140 @@ std::size_t TranscodingSource::Read(char* buffer, std::size_t capacity) {
     if (byte >= 0) buffer[written++] = static_cast<char>(byte);
   }
   return written;
+}
+
+bool TranscodingSource::DecodeUtf16Typed() {
+  Refill(4);
+  if (begin_ == end_) return false;
+  const unsigned char* p = input_.get() + begin_;
+  const std::size_t available = end_ - begin_;
+  std::string bytes;
+  if (available < 2) {
+    bytes += static_cast<char>(0xF8 | (p[0] >> 6));
+    bytes += static_cast<char>(0x80 | (p[0] & 0x3F));
+    begin_ = end_;
+  } else {
+    const bool little = encoding_ == TextEncoding::kUtf16LE;
+    auto unit = [&](std::size_t at) {
+      return static_cast<char32_t>(little ? p[at] | (p[at + 1] << 8) : (p[at] << 8) | p[at + 1]);
+    };
+    char32_t c = unit(0);
+    begin_ += 2;
+    if (c >= 0xD800 && c <= 0xDBFF && available >= 4) {
+      const char32_t second = unit(2);
+      if (second >= 0xDC00 && second <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (second - 0xDC00);
+        begin_ += 2;
+      }
+    }
+    AppendCodePoint(c, bytes);
+  }
+  std::memcpy(typed_.data(), bytes.data(), bytes.size());
+  typed_begin_ = 0;
+  typed_end_ = bytes.size();
+  return true;
+}
+
+std::size_t TranscodingSource::ReadTyped(char* buffer, std::size_t capacity) {
+  if (!started_) {
+    // The byte-order mark is the file's, not its text's.
+    started_ = true;
+    Refill(3);
+    const unsigned char* p = input_.get() + begin_;
+    const std::size_t available = end_ - begin_;
+    if (encoding_ == TextEncoding::kUtf8 && available >= 3 && p[0] == 0xEF && p[1] == 0xBB &&
+        p[2] == 0xBF) {
+      begin_ += 3;
+    } else if (encoding_ != TextEncoding::kUtf8 && available >= 2 &&
+               ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) {
+      begin_ += 2;
+    }
+  }
+  if (encoding_ == TextEncoding::kUtf8) {
+    if (begin_ == end_) return raw_->Read(buffer, capacity);
+    const std::size_t n = std::min(capacity, end_ - begin_);
+    std::memcpy(buffer, input_.get() + begin_, n);
+    begin_ += n;
+    return n;
+  }
+  std::size_t written = 0;
+  while (written < capacity) {
+    if (typed_begin_ == typed_end_ && !DecodeUtf16Typed()) break;
+    const std::size_t n = std::min(capacity - written, typed_end_ - typed_begin_);
+    std::memcpy(buffer + written, typed_.data() + typed_begin_, n);
+    typed_begin_ += n;
+    written += n;
+  }
+  return written;
+}
+
+TypedCharacter ReadTypedCharacter(std::string_view typed, TextEncoding encoding) {
+  const auto* p = reinterpret_cast<const unsigned char*>(typed.data());
+  if (encoding == TextEncoding::kWindows1252) return {p[0], 1};
+  const bool from_utf16 = encoding != TextEncoding::kUtf8;
+  if (from_utf16 && IsOddByteLead(p[0]) && typed.size() >= 2) return {'?', 2};
+  const Sequence sequence = DecodeSequence(p, typed.size(), from_utf16);
+  // A character beyond U+FFFF has no Windows-1252 form either.
+  if (sequence.value == kBroken || IsSurrogate(sequence.value)) return {'?', sequence.length};
+  const int byte = ToWindows1252(sequence.value);
+  return {byte == kNoForm ? '?' : byte, sequence.length};
+}
+
+void AppendAsTyped(std::string_view windows1252, TextEncoding encoding, std::string& out) {
+  if (encoding == TextEncoding::kWindows1252) {
+    out.append(windows1252);
+    return;
+  }
+  for (const char ch : windows1252) {
+    const auto b = static_cast<unsigned char>(ch);
+    AppendCodePoint(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : b, out);
+  }
+}
+
+void AppendEncoded(std::string_view typed, TextEncoding encoding, std::string& out) {
+  if (encoding == TextEncoding::kWindows1252 || encoding == TextEncoding::kUtf8) {
+    out.append(typed);
+    return;
+  }
+  const bool little = encoding == TextEncoding::kUtf16LE;
+  auto put_unit = [&out, little](char32_t unit) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out += little ? low : high;
+    out += little ? high : low;
+  };
+  const auto* p = reinterpret_cast<const unsigned char*>(typed.data());
+  std::size_t i = 0;
+  while (i < typed.size()) {
+    if (IsOddByteLead(p[i]) && i + 1 < typed.size()) {
+      out += static_cast<char>(((p[i] & 0x03) << 6) | (p[i + 1] & 0x3F));
+      i += 2;
+      continue;
+    }
+    const Sequence sequence = DecodeSequence(p + i, typed.size() - i, true);
+    i += sequence.length;
+    const char32_t c = sequence.value == kBroken ? 0xFFFD : sequence.value;
+    if (c >= 0x10000) {
+      put_unit(0xD800 + ((c - 0x10000) >> 10));
+      put_unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put_unit(c);
+    }
+  }
+}
+
+std::string_view ByteOrderMark(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8:
+      return "\xEF\xBB\xBF";
+    case TextEncoding::kUtf16LE:
+      return "\xFF\xFE";
+    case TextEncoding::kUtf16BE:
+      return "\xFE\xFF";
+    case TextEncoding::kWindows1252:
+      break;
+  }
+  return "";
 }
 
 }  // namespace quillmark
