@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/control_file.h"
+#include "engine/encoding.h"
 #include "marking/marker.h"
 #include "output/name_format.h"
 #include "output/rtf.h"
@@ -22,7 +23,6 @@
 #include "parsing/name_normalizer.h"
 #include "parsing/reference_record.h"
 #include "parsing/text.h"
-#include "runflow/encoding.h"
 #include "runflow/run.h"
 #include "tests/runflow/fake_platform.h"
 

@@ -1,7 +1,7 @@
 #include <iostream>
 #include <memory>
 
-#include "runflow/platform.h"
+#include "platform/platform.h"
 #include "runflow/run.h"
 
 int main(int argc, char** argv) {

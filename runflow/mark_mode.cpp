@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/parallel.h"
+#include "engine/text_input.h"
 #include "marking/marker.h"
 #include "parsing/line_reader.h"
+#include "platform/platform.h"
 #include "runflow/invocation.h"
-#include "runflow/parallel.h"
-#include "runflow/platform.h"
 #include "runflow/run_files.h"
-#include "runflow/text_input.h"
 
 namespace quillmark {
 

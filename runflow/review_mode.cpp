@@ -6,18 +6,18 @@
 #include <string_view>
 
 #include "control/control_file.h"
+#include "engine/conversion.h"
+#include "engine/encoding.h"
+#include "engine/text_input.h"
 #include "marking/marker.h"
 #include "output/html_text.h"
 #include "output/review_page.h"
 #include "output/split_forms.h"
 #include "parsing/line_reader.h"
 #include "parsing/reference_record.h"
-#include "runflow/conversion.h"
-#include "runflow/encoding.h"
+#include "platform/platform.h"
 #include "runflow/invocation.h"
-#include "runflow/platform.h"
 #include "runflow/run_files.h"
-#include "runflow/text_input.h"
 
 namespace quillmark {
 

@@ -7,15 +7,16 @@
 #include <string_view>
 
 #include "control/control_file.h"
+#include "engine/conversion.h"
+#include "engine/text_input.h"
 #include "parsing/line_reader.h"
-#include "runflow/conversion.h"
+#include "platform/platform.h"
 #include "runflow/dialogue.h"
 #include "runflow/invocation.h"
 #include "runflow/mark_mode.h"
 #include "runflow/options.h"
-#include "runflow/platform.h"
 #include "runflow/review_mode.h"
-#include "runflow/text_input.h"
+#include "runflow/run_files.h"
 #include "runflow/unattended.h"
 
 namespace quillmark {

@@ -5,10 +5,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/encoding.h"
 #include "parsing/line_reader.h"
+#include "platform/platform.h"
 #include "runflow/dialogue.h"
-#include "runflow/encoding.h"
-#include "runflow/platform.h"
 
 namespace quillmark {
 
@@ -158,6 +158,12 @@ std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platf
       break;
   }
   return std::nullopt;
+}
+
+TextInput OpenText(Platform& platform, const std::string& path) {
+  std::unique_ptr<ByteSource> file = platform.OpenForReading(path);
+  if (!file) return {};
+  return ReadText(std::move(file));
 }
 
 TextInput OpenRunSource(const RunFiles& files, Platform& platform, std::istream& in,

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "control/control_file.h"
+#include "engine/text_input.h"
 #include "runflow/invocation.h"
-#include "runflow/text_input.h"
 
 namespace quillmark {
 
@@ -54,6 +54,10 @@ std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& 
 /// Opens and loads the control file; nullopt after telling the failure.
 std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platform,
                                           std::ostream& err);
+
+/// Opens `path` and reads it as ReadText does. The file is empty when it
+/// cannot be opened.
+TextInput OpenText(Platform& platform, const std::string& path);
 
 /// Opens the source as the dialogue does (UTF-8 and UTF-16 recognised). A
 /// source on standard input is read from `in` whole first, since its

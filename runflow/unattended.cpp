@@ -6,11 +6,11 @@
 #include <string>
 
 #include "control/control_file.h"
+#include "engine/conversion.h"
+#include "engine/export_document.h"
 #include "parsing/line_reader.h"
-#include "runflow/conversion.h"
-#include "runflow/export_document.h"
+#include "platform/platform.h"
 #include "runflow/options.h"
-#include "runflow/platform.h"
 #include "runflow/run_files.h"
 
 namespace quillmark {

@@ -1,46 +1,68 @@
 #!/usr/bin/env python3
 """Keeps a floor under the marker's accuracy on the development references.
 
-Runs the project's field evaluation (mark-eval.py, beside the repository in
-shared/tools) on tests/marking/data/dev.xml with the built program and fails
-when a field falls below its floor. Exits 77 (skipped) when the evaluation
-script is not there.
+Runs the field evaluation (tools/mark-eval.py) with the built program on each
+development part in DATA-DIR and fails when a field falls below its floor, or
+when the evaluation script or a development part is missing.
 
-    accuracy_floor.py --eval EVAL.py --bin PROGRAM --data DEV.xml --control Quillmark.txt
+    accuracy_floor.py --eval EVAL.py --bin PROGRAM --data-dir DIR --control Quillmark.txt
 """
 import argparse, os, re, subprocess, sys
 
-# Per cent of the development references; set a little below the figures in
-# docs/marking.md so that retraining noise passes and a real loss does not.
+# Per cent of the development references of each part; set a little below the
+# figures in docs/marking.md so that retraining noise passes and a real loss
+# does not. The smaller parts move more with one reference.
 FLOORS = {
-    'authors': 94.0, 'year': 98.0, 'title': 88.5, 'kind': 93.5, 'container': 86.5,
-    'volume': 96.5, 'pages': 96.5, 'editor': 87.0, 'publisher': 88.5, 'location': 90.0,
+    'dev-core-good.xml': {
+        'authors': 94.0, 'year': 98.0, 'title': 88.5, 'kind': 93.5, 'container': 86.5,
+        'volume': 96.5, 'pages': 96.5, 'editor': 87.0, 'publisher': 88.5, 'location': 90.0,
+    },
+    'dev-ugly.xml': {
+        'authors': 80.0, 'year': 94.0, 'title': 34.0, 'kind': 60.0, 'container': 27.0,
+        'volume': 71.0, 'pages': 82.0, 'editor': 45.0, 'publisher': 37.0, 'location': 48.0,
+    },
+    'dev-grobid.xml': {
+        'authors': 95.5, 'year': 95.5, 'title': 84.0, 'kind': 92.0, 'container': 71.5,
+        'volume': 46.0, 'pages': 50.5, 'editor': 40.0, 'publisher': 45.0, 'location': 46.0,
+    },
 }
+
+
+def measure(args, data):
+    """The figures of the last line of the evaluation, or None when it failed."""
+    p = subprocess.run([sys.executable, args.eval, '--bin', args.bin, '--data', data,
+                        '--control', args.control], stdout=subprocess.PIPE, text=True, timeout=300)
+    print(p.stdout)
+    last = p.stdout.strip().splitlines()[-1] if p.stdout.strip() else ''
+    if p.returncode != 0 or not last.startswith('mark:'):
+        return None
+    return {k: float(v) for k, v in re.findall(r'(\w+)=([\d.]+)%', last)}
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--eval', required=True)
     ap.add_argument('--bin', required=True)
-    ap.add_argument('--data', required=True)
+    ap.add_argument('--data-dir', required=True)
     ap.add_argument('--control', required=True)
     args = ap.parse_args()
-    if not os.path.exists(args.eval):
-        print(f'skipped: no evaluation script at {args.eval}')
-        return 77
-    p = subprocess.run([sys.executable, args.eval, '--bin', args.bin, '--data', args.data,
-                        '--control', args.control], stdout=subprocess.PIPE, text=True, timeout=300)
-    print(p.stdout)
-    last = p.stdout.strip().splitlines()[-1] if p.stdout.strip() else ''
-    if p.returncode != 0 or not last.startswith('mark:'):
-        print('the evaluation failed')
-        return 1
-    figures = {k: float(v) for k, v in re.findall(r'(\w+)=([\d.]+)%', last)}
-    low = [f'{k} {figures.get(k, 0):.1f}% < {floor:.1f}%' for k, floor in FLOORS.items()
-           if figures.get(k, 0) < floor]
-    for item in low:
-        print('below the floor:', item)
-    return 1 if low else 0
+    failed = []
+    for path in [args.eval, args.bin, args.control] + [os.path.join(args.data_dir, n) for n in FLOORS]:
+        if not os.path.exists(path):
+            failed.append(f'missing: {path}')
+    for name, floors in FLOORS.items():
+        if failed:
+            break
+        print(f'== {name}')
+        figures = measure(args, os.path.join(args.data_dir, name))
+        if figures is None:
+            failed.append(f'{name}: the evaluation failed')
+            continue
+        failed += [f'{name}: {k} {figures.get(k, 0):.1f}% < {floor:.1f}%' for k, floor in floors.items()
+                   if figures.get(k, 0) < floor]
+    for item in failed:
+        print('FAILED', item)
+    return 1 if failed else 0
 
 
 if __name__ == '__main__':

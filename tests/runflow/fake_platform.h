@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "runflow/platform.h"
+#include "platform/platform.h"
 
 namespace quillmark {
 

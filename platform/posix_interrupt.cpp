@@ -1,0 +1,105 @@
+#include "platform/posix_interrupt.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace quillmark::posix {
+
+namespace {
+
+constexpr int kSlots = 16;
+constexpr std::size_t kPathCapacity = 4096;
+
+// A path the handler removes while `used` is set. A slot is claimed first,
+// then its path written, then `used` set; it is released in reverse order.
+struct PendingFile {
+  std::atomic<bool> claimed{false};
+  std::atomic<bool> used{false};
+  char path[kPathCapacity];
+};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler reads these flags");
+
+PendingFile pending_files[kSlots];
+std::atomic<bool> console_styled{false};
+std::atomic<bool> stderr_is_terminal{false};
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void WriteAll(int fd, const char* text) {
+  std::size_t left = std::strlen(text);
+  while (left > 0) {
+    const ssize_t n = ::write(fd, text, left);
+    if (n <= 0) return;
+    text += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+extern "C" void OnInterrupt(int signal_number) {
+  for (PendingFile& file : pending_files) {
+    if (file.used.load()) ::unlink(file.path);
+  }
+  if (console_styled.load()) WriteAll(STDOUT_FILENO, "\033[0m\033[23;0t");
+  // After a typed ^C the terminal's cursor stands behind it: start a line.
+  if (stderr_is_terminal.load()) WriteAll(STDERR_FILENO, "\n");
+  const char* line = "quillmark: interrupted\n";
+  if (signal_number == SIGINT) line = "quillmark: interrupted (SIGINT)\n";
+  if (signal_number == SIGTERM) line = "quillmark: interrupted (SIGTERM)\n";
+  if (signal_number == SIGHUP) line = "quillmark: interrupted (SIGHUP)\n";
+  WriteAll(STDERR_FILENO, line);
+  ::_exit(128 + signal_number);
+}
+
+sigset_t InterruptSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : kSignals) sigaddset(&set, signal_number);
+  return set;
+}
+
+}  // namespace
+
+void EndOnInterrupt() {
+  stderr_is_terminal.store(::isatty(STDERR_FILENO) != 0);
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  action.sa_mask = InterruptSignals();  // one handler at a time
+  for (int signal_number : kSignals) {
+    struct sigaction found {};
+    if (::sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+void SetConsoleStyled(bool styled) { console_styled.store(styled); }
+
+InterruptsHeld::InterruptsHeld() {
+  const sigset_t set = InterruptSignals();
+  ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
+}
+
+InterruptsHeld::~InterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
+int RememberPendingFile(const std::string& path) {
+  if (path.size() >= kPathCapacity) return -1;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    PendingFile& file = pending_files[slot];
+    bool free = false;
+    if (!file.claimed.compare_exchange_strong(free, true)) continue;
+    std::memcpy(file.path, path.c_str(), path.size() + 1);
+    file.used.store(true);
+    return slot;
+  }
+  return -1;
+}
+
+void ForgetPendingFile(int slot) {
+  if (slot < 0 || slot >= kSlots) return;
+  pending_files[slot].used.store(false);
+  pending_files[slot].claimed.store(false);
+}
+
+}  // namespace quillmark::posix
