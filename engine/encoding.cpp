@@ -48,6 +48,18 @@ std::string_view LigatureLetters(char32_t c) {
   return c >= 0xFB00 && c <= 0xFB06 ? kLetters[c - 0xFB00] : std::string_view{};
 }
 
+// The first byte of the Windows-1252 form of `c` (kNothing, kNoForm); a
+// ligature's further letters go to `rest`.
+int Windows1252Of(char32_t c, std::string_view& rest) {
+  const std::string_view letters = LigatureLetters(c);
+  if (!letters.empty()) {
+    rest = letters.substr(1);
+    return letters.front();
+  }
+  rest = {};
+  return ToWindows1252(c);
+}
+
 constexpr char32_t kBroken = 0xFFFFFFFF;
 
 // One UTF-8 sequence at the front of `p` (`available` bytes): its code point
@@ -94,24 +106,37 @@ Sequence DecodeSequence(const unsigned char* p, std::size_t available, bool surr
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-// Appends `c` (a surrogate included) as UTF-8.
-void AppendCodePoint(char32_t c, std::string& out) {
+// Writes `c` (a surrogate included) as UTF-8 to `out`; returns its length.
+std::size_t PutCodePoint(char32_t c, char* out) {
   if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    out[0] = static_cast<char>(c);
+    return 1;
   }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
 }
+
+void AppendCodePoint(char32_t c, std::string& out) {
+  char bytes[4];
+  out.append(bytes, PutCodePoint(c, bytes));
+}
+
+// What TakeUtf16 returns for an odd final byte b: kOddByte + b.
+constexpr char32_t kOddByte = 0x110000;
 
 // The typed form of UTF-16 writes an odd final byte as two bytes that no
 // UTF-8 holds: a lead 0xF8 to 0xFB and one continuation byte.
@@ -170,9 +195,9 @@ TextEncoding EncodingDetector::Result() const {
 }
 
 bool EncodingDetector::HasByteOrderMark() const {
-  return Result() != TextEncoding::kWindows1252 && head_size_ >= 2 &&
-         (head_[0] == 0xFF || head_[0] == 0xFE || head_[0] == 0xEF) &&
-         (head_[0] != 0xEF || head_size_ == 3);
+  const bool utf16 = head_size_ >= 2 && ((head_[0] == 0xFF && head_[1] == 0xFE) ||
+                                         (head_[0] == 0xFE && head_[1] == 0xFF));
+  return utf16 || (head_size_ == 3 && head_[0] == 0xEF && head_[1] == 0xBB && head_[2] == 0xBF);
 }
 
 bool EncodingDetector::Settled() const {
@@ -219,17 +244,15 @@ int TranscodingSource::Unmappable() {
 int TranscodingSource::DecodeUtf8() {
   const Sequence sequence = DecodeSequence(input_.get() + begin_, end_ - begin_, false);
   begin_ += sequence.length;
-  if (sequence.value == kBroken) return Unmappable();
-  const int byte = ToWindows1252(sequence.value);
-  return byte == kNoForm ? Unmappable() : byte;
+  return sequence.value == kBroken ? Unmappable() : Emit(sequence.value);
 }
 
-int TranscodingSource::DecodeUtf16() {
+char32_t TranscodingSource::TakeUtf16() {
   const unsigned char* p = input_.get() + begin_;
   const std::size_t available = end_ - begin_;
   if (available < 2) {
     begin_ = end_;
-    return Unmappable();
+    return kOddByte + p[0];
   }
   const bool little = encoding_ == TextEncoding::kUtf16LE;
   auto unit = [&](std::size_t at) {
@@ -237,26 +260,27 @@ int TranscodingSource::DecodeUtf16() {
   };
   const char32_t first = unit(0);
   begin_ += 2;
-  if (first >= 0xDC00 && first <= 0xDFFF) return Unmappable();
-  if (first >= 0xD800 && first <= 0xDBFF) {
-    // A pair stands for a character beyond U+FFFF, none of which has a
-    // Windows-1252 form; a high surrogate without its low half is malformed.
-    if (available >= 4) {
-      const char32_t second = unit(2);
-      if (second >= 0xDC00 && second <= 0xDFFF) begin_ += 2;
+  if (first >= 0xD800 && first <= 0xDBFF && available >= 4) {
+    const char32_t second = unit(2);
+    if (second >= 0xDC00 && second <= 0xDFFF) {
+      begin_ += 2;
+      return 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
     }
-    return Unmappable();
   }
-  return Emit(first);
+  return first;
+}
+
+int TranscodingSource::DecodeUtf16() {
+  // A character beyond U+FFFF has no Windows-1252 form; a lone surrogate and
+  // an odd final byte are malformed.
+  const char32_t c = TakeUtf16();
+  return c >= 0x10000 || IsSurrogate(c) ? Unmappable() : Emit(c);
 }
 
 int TranscodingSource::Emit(char32_t c) {
-  const std::string_view letters = LigatureLetters(c);
-  if (!letters.empty()) {
-    pending_.assign(letters.substr(1));
-    return letters.front();
-  }
-  const int byte = ToWindows1252(c);
+  std::string_view rest;
+  const int byte = Windows1252Of(c, rest);
+  pending_.assign(rest);
   return byte == kNoForm ? Unmappable() : byte;
 }
 
@@ -266,6 +290,13 @@ std::size_t TranscodingSource::Read(char* buffer, std::size_t capacity) {
   constexpr std::size_t kLongestSequence = 4;
   std::size_t written = 0;
   while (written < capacity) {
+    if (!pending_.empty()) {
+      const std::size_t n = std::min(pending_.size(), capacity - written);
+      std::memcpy(buffer + written, pending_.data(), n);
+      pending_.erase(0, n);
+      written += n;
+      continue;
+    }
     Refill(kLongestSequence);
     if (begin_ == end_) break;
     // A byte-order mark decodes to U+FEFF, which yields nothing.
@@ -278,32 +309,16 @@ std::size_t TranscodingSource::Read(char* buffer, std::size_t capacity) {
 bool TranscodingSource::DecodeUtf16Typed() {
   Refill(4);
   if (begin_ == end_) return false;
-  const unsigned char* p = input_.get() + begin_;
-  const std::size_t available = end_ - begin_;
-  std::string bytes;
-  if (available < 2) {
-    bytes += static_cast<char>(0xF8 | (p[0] >> 6));
-    bytes += static_cast<char>(0x80 | (p[0] & 0x3F));
-    begin_ = end_;
-  } else {
-    const bool little = encoding_ == TextEncoding::kUtf16LE;
-    auto unit = [&](std::size_t at) {
-      return static_cast<char32_t>(little ? p[at] | (p[at + 1] << 8) : (p[at] << 8) | p[at + 1]);
-    };
-    char32_t c = unit(0);
-    begin_ += 2;
-    if (c >= 0xD800 && c <= 0xDBFF && available >= 4) {
-      const char32_t second = unit(2);
-      if (second >= 0xDC00 && second <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (second - 0xDC00);
-        begin_ += 2;
-      }
-    }
-    AppendCodePoint(c, bytes);
-  }
-  std::memcpy(typed_.data(), bytes.data(), bytes.size());
+  const char32_t c = TakeUtf16();
   typed_begin_ = 0;
-  typed_end_ = bytes.size();
+  if (c >= kOddByte) {
+    const char32_t b = c - kOddByte;
+    typed_[0] = static_cast<char>(0xF8 | (b >> 6));
+    typed_[1] = static_cast<char>(0x80 | (b & 0x3F));
+    typed_end_ = 2;
+  } else {
+    typed_end_ = PutCodePoint(c, typed_.data());
+  }
   return true;
 }
 
@@ -342,14 +357,30 @@ std::size_t TranscodingSource::ReadTyped(char* buffer, std::size_t capacity) {
 
 TypedCharacter ReadTypedCharacter(std::string_view typed, TextEncoding encoding) {
   const auto* p = reinterpret_cast<const unsigned char*>(typed.data());
-  if (encoding == TextEncoding::kWindows1252) return {p[0], 1};
+  TypedCharacter read{{'?'}, 1, 1};
+  if (encoding == TextEncoding::kWindows1252) {
+    read.bytes[0] = static_cast<char>(p[0]);
+    return read;
+  }
   const bool from_utf16 = encoding != TextEncoding::kUtf8;
-  if (from_utf16 && IsOddByteLead(p[0]) && typed.size() >= 2) return {'?', 2};
+  if (from_utf16 && IsOddByteLead(p[0]) && typed.size() >= 2) {
+    read.length = 2;
+    return read;
+  }
   const Sequence sequence = DecodeSequence(p, typed.size(), from_utf16);
-  // A character beyond U+FFFF has no Windows-1252 form either.
-  if (sequence.value == kBroken || IsSurrogate(sequence.value)) return {'?', sequence.length};
-  const int byte = ToWindows1252(sequence.value);
-  return {byte == kNoForm ? '?' : byte, sequence.length};
+  read.length = sequence.length;
+  if (sequence.value == kBroken || sequence.value >= 0x10000 || IsSurrogate(sequence.value)) {
+    return read;
+  }
+  std::string_view rest;
+  const int byte = Windows1252Of(sequence.value, rest);
+  if (byte == kNothing) {
+    read.count = 0;
+  } else if (byte != kNoForm) {
+    read.bytes[0] = static_cast<char>(byte);
+    for (const char c : rest) read.bytes[read.count++] = c;
+  }
+  return read;
 }
 
 void AppendAsTyped(std::string_view windows1252, TextEncoding encoding, std::string& out) {

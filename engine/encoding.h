@@ -59,8 +59,8 @@ enum class TextForm {
 
 /// A ByteSource that yields `raw`, read in `encoding`, in `form`. The
 /// Windows-1252 form: byte-order marks dropped, no-break and other Unicode
-/// spaces as a blank, characters without a Windows-1252 form as "?"
-/// (counted). Malformed input (a broken UTF-8 sequence, a lone UTF-16
+/// spaces as a blank, the ligatures ﬀ ﬁ ﬂ ﬃ ﬄ ﬅ ﬆ as their letters,
+/// characters without a Windows-1252 form as "?" (counted). Malformed input (a broken UTF-8 sequence, a lone UTF-16
 /// surrogate, an odd final byte) also becomes "?" and is counted.
 /// kWindows1252 text passes through unchanged. Memory use is constant; a
 /// sequence may straddle reads of `raw`.
@@ -81,6 +81,11 @@ class TranscodingSource : public ByteSource {
   int DecodeUtf8();
   int DecodeUtf16();
   int Unmappable();
+  // The first byte of `c`; a ligature's further letters wait in pending_.
+  int Emit(char32_t c);
+  // Takes the next UTF-16 unit, or surrogate pair, from the input: its code
+  // point (a lone surrogate as itself), or an odd final byte (see the .cpp).
+  char32_t TakeUtf16();
   std::size_t ReadTyped(char* buffer, std::size_t capacity);
   // Decodes the next UTF-16 unit or pair into `typed_`; false at the end.
   bool DecodeUtf16Typed();
@@ -94,6 +99,7 @@ class TranscodingSource : public ByteSource {
   bool raw_ended_ = false;
   bool started_ = false;  // the byte-order mark has been looked for
   std::size_t unmappable_ = 0;
+  std::string pending_;
   std::array<char, 4> typed_{};  // the typed form of one character, not yet read
   std::size_t typed_begin_ = 0;
   std::size_t typed_end_ = 0;
@@ -101,11 +107,11 @@ class TranscodingSource : public ByteSource {
 
 /// Reads the character at the front of `typed`, text in the typed form of
 /// `encoding` (TextForm::kTyped), as TranscodingSource reads it into the
-/// Windows-1252 form: `byte` is its byte, or -1 when it yields none;
-/// `length` the bytes it takes. REQUIRES: `typed` is not empty.
+/// Windows-1252 form. REQUIRES: `typed` is not empty.
 struct TypedCharacter {
-  int byte;
-  std::size_t length;
+  std::array<char, 3> bytes;  // its Windows-1252 form (a ligature's letters)
+  std::size_t count;          // of `bytes`; 0 for a zero-width character
+  std::size_t length;         // the bytes of `typed` it takes
 };
 TypedCharacter ReadTypedCharacter(std::string_view typed, TextEncoding encoding);
 

@@ -160,20 +160,20 @@ std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platf
   return std::nullopt;
 }
 
-TextInput OpenText(Platform& platform, const std::string& path) {
+TextInput OpenText(Platform& platform, const std::string& path, TextForm form) {
   std::unique_ptr<ByteSource> file = platform.OpenForReading(path);
   if (!file) return {};
-  return ReadText(std::move(file));
+  return ReadText(std::move(file), form);
 }
 
 TextInput OpenRunSource(const RunFiles& files, Platform& platform, std::istream& in,
-                        std::ostream& err) {
+                        std::ostream& err, TextForm form) {
   if (!files.SourceIsStandardInput()) {
-    TextInput input = OpenText(platform, files.source);
+    TextInput input = OpenText(platform, files.source, form);
     if (!input.file) Tell(err, Message::kSourceInUse, files.source, platform.OpenFailure());
     return input;
   }
-  return ReadText(std::make_unique<StreamByteSource>(in));
+  return ReadText(std::make_unique<StreamByteSource>(in), form);
 }
 
 std::unique_ptr<OutputFile> OpenRunOutput(const RunFiles& files, Platform& platform,

@@ -1,0 +1,98 @@
+#include "engine/mark_document.h"
+
+#include <memory>
+#include <vector>
+
+#include "parsing/line_reader.h"
+
+namespace quillmark {
+
+namespace {
+
+// A line "***", carriage returns aside: the start of a reference-table block
+// as the chunks of the source are cut.
+bool IsTableStart(std::string_view typed) {
+  std::size_t stars = 0;
+  for (const char c : typed) {
+    if (c == '\r') continue;
+    if (c != '*' || ++stars > 3) return false;
+  }
+  return stars == 3;
+}
+
+}  // namespace
+
+MarkTally& MarkTally::operator+=(const MarkTally& other) {
+  references += other.references;
+  marked += other.marked;
+  doubtful += other.doubtful;
+  too_long += other.too_long;
+  return *this;
+}
+
+void LineMarker::MarkLine(std::string_view typed, std::string& copy) {
+  // Short lines and table lines pass unread: the length needs no memory.
+  if (in_table_) {
+    if (TypedLine::ReadLength(typed, encoding_) < 3) in_table_ = false;
+    copy += typed;
+  } else if (IsTableStart(typed)) {
+    in_table_ = true;
+    ++tally.references;
+    copy += typed;
+  } else if (TypedLine::ReadLength(typed, encoding_) < 3) {
+    copy += typed;
+  } else {
+    MarkReferenceLine(typed, copy);
+  }
+}
+
+void LineMarker::MarkReferenceLine(std::string_view typed, std::string& copy) {
+  ++tally.references;
+  if (TypedLine::ReadLength(typed, encoding_) > kLongestMarkedLine) {
+    ++tally.too_long;
+    copy += typed;
+    return;
+  }
+  line_.Assign(typed, encoding_);
+  const MarkResult result = MarkReference(line_.read(), context_);
+  if (!result.marked) {
+    copy += typed;
+    return;
+  }
+  ++tally.marked;
+  if (!result.doubtful.empty()) ++tally.doubtful;
+  line_.AppendMarked(result.line, copy);
+}
+
+MarkTally MarkDocument(ByteSource& source, TextEncoding encoding, bool byte_order_mark,
+                       const ParallelOptions& options, OutputFile& output) {
+  struct Thread {
+    explicit Thread(TextEncoding encoding) : marker(encoding) {}
+    LineMarker marker;
+    std::string typed;
+    std::string copy;
+  };
+  std::vector<std::shared_ptr<Thread>> threads;  // one for each converting thread
+  const bool reencode = encoding == TextEncoding::kUtf16LE || encoding == TextEncoding::kUtf16BE;
+  ConvertInOrder(
+      source, byte_order_mark ? ByteOrderMark(encoding) : "", "",
+      [&threads, encoding, reencode] {
+        auto thread = std::make_shared<Thread>(encoding);
+        threads.push_back(thread);
+        return [thread, encoding, reencode](LineReader& reader, std::string& out) {
+          const bool line_feed = reader.ReadTypedLine(thread->typed);
+          std::string& copy = reencode ? thread->copy : out;
+          if (reencode) copy.clear();
+          thread->marker.MarkLine(thread->typed, copy);
+          if (line_feed) copy += '\n';
+          if (reencode) AppendEncoded(copy, encoding, out);
+          return true;
+        };
+      },
+      options, output);
+  MarkTally tally;
+  for (const std::shared_ptr<Thread>& thread : threads) tally += thread->marker.tally;
+  return tally;
+}
+
+}  // namespace quillmark
