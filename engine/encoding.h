@@ -60,8 +60,8 @@ enum class TextForm {
 /// A ByteSource that yields `raw`, read in `encoding`, in `form`. The
 /// Windows-1252 form: byte-order marks dropped, no-break and other Unicode
 /// spaces as a blank, the ligatures ﬀ ﬁ ﬂ ﬃ ﬄ ﬅ ﬆ as their letters,
-/// characters without a Windows-1252 form as "?" (counted). Malformed input (a broken UTF-8 sequence, a lone UTF-16
-/// surrogate, an odd final byte) also becomes "?" and is counted.
+/// characters without a Windows-1252 form as "?" (counted). Malformed input (a broken UTF-8
+/// sequence, a lone UTF-16 surrogate, an odd final byte) also becomes "?" and is counted.
 /// kWindows1252 text passes through unchanged. Memory use is constant; a
 /// sequence may straddle reads of `raw`.
 class TranscodingSource : public ByteSource {

@@ -14,7 +14,7 @@ namespace quillmark {
 /// typed form, when asked for).
 struct TextInput {
   std::unique_ptr<ByteSource> file;
-  const TranscodingSource* converted = nullptr;  // `file` itself, when it converts
+  const TranscodingSource* converted = nullptr;        // `file` itself, when it converts
   TextEncoding encoding = TextEncoding::kWindows1252;  // of the file's bytes
   bool byte_order_mark = false;                        // the file begins with one
 

@@ -11,8 +11,14 @@ namespace quillmark {
 
 namespace {
 
-// Words of a name list are cut at these.
-bool IsSeparator(char c) { return c == ' ' || c == ',' || c == ';'; }
+// Words are cut at blanks and ASCII punctuation; "?" stands for a letter
+// that Windows-1252 lacks.
+bool IsSeparator(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  const bool alphanumeric =
+      (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return u < 0x80 && !alphanumeric && c != '?';
+}
 
 // A byte that reads the same in every typed form ("?" may stand for any
 // character that Windows-1252 lacks, a blank for any Unicode space).
@@ -115,6 +121,7 @@ void TypedLine::AppendStretch(std::string_view stretch, std::size_t read_begin,
   std::size_t w = 0;
   std::size_t source_word = read_words.size();  // the typed word an unmatched word comes from
   std::size_t cursor = 0;                       // the next character of it
+  std::size_t last_word_end = 0;                // of the last word written anew
   for (std::size_t k = 0; k < stretch.size(); ++k) {
     AppendMarkers(read_begin + k, marker, out);
     if (k == 0 && read_begin < read_end) {
@@ -131,17 +138,24 @@ void TypedLine::AppendStretch(std::string_view stretch, std::size_t read_begin,
       continue;
     }
     if (in_word && k == stretch_words[w].first) {
-      // A word written anew (initials): it comes from the first typed word
-      // left over that begins with the same character.
-      source_word = read_words.size();
-      for (std::size_t r = 0; r < read_words.size(); ++r) {
-        if (!taken[r] && read_[read_words[r].first] == c) {
-          source_word = r;
-          taken[r] = true;
-          break;
+      // A word written anew (initials) comes from the first typed word left
+      // over that begins with its character; one joined to the last by
+      // punctuation alone («A.Ś.») goes on in the same typed word.
+      const std::string_view between = stretch.substr(last_word_end, k - last_word_end);
+      const bool joined =
+          k > 0 && last_word_end > 0 && between.find_first_of(" ,;") == std::string_view::npos;
+      if (!joined || source_word == read_words.size()) {
+        source_word = read_words.size();
+        for (std::size_t r = 0; r < read_words.size(); ++r) {
+          if (!taken[r] && read_[read_words[r].first] == c) {
+            source_word = r;
+            taken[r] = true;
+            break;
+          }
         }
+        cursor = source_word < read_words.size() ? read_words[source_word].first : 0;
       }
-      cursor = source_word < read_words.size() ? read_words[source_word].first : 0;
+      last_word_end = stretch_words[w].second;
     }
     std::size_t from = read_end;
     if (in_word && source_word < read_words.size()) {
