@@ -327,6 +327,10 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
   }
 }
 
+bool HasPages(const ExportEntry& entry) {
+  return !entry.article_number.empty() || !entry.start_page.empty() || !entry.final_page.empty();
+}
+
 ExportEntry MakeExportEntry(const ReferenceRecord& record, const AbbreviationTable& abbreviations) {
   ExportEntry entry;
   FillExportEntry(record, abbreviations, entry);

@@ -95,6 +95,10 @@ void AppendEntry(std::string_view entry, char order_flag, const Separators& sepa
   }
 }
 
+// «et al.» closing or inside a list stands for names not given; it is no
+// surname with initials and is written as it stands.
+bool IsEtAl(std::string_view entry) { return TrimView(entry) == "et al."; }
+
 }  // namespace
 
 void FormatNames(std::string& names, std::string_view format) {
@@ -125,12 +129,21 @@ void FormatNames(std::string& names, std::string_view format) {
       remainder = comma == 0 ? std::string_view() : From(remainder, comma + 1);
     }
 
-    if (j == 2) {
+    // A closing «et al.» joins the list as an inner entry does («Smith, J.,
+    // et al.», not «Smith, J., & et al.»).
+    const bool et_al = IsEtAl(entry);
+    if (j > 1 && last && et_al) {
+      result.append(separators[kInner]);
+    } else if (j == 2) {
       result.append(separators[count == 2 ? kPair : kFirst]);
     } else if (j > 2) {
       result.append(separators[last ? kLast : kInner]);
     }
-    AppendEntry(entry, order_flag, separators, initials, result);
+    if (et_al) {
+      result.append(TrimView(entry));
+    } else {
+      AppendEntry(entry, order_flag, separators, initials, result);
+    }
   }
   names.assign(result);
 }

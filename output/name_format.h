@@ -18,7 +18,10 @@ namespace quillmark {
 ///   the surname first;
 /// - an entry without a blank between its first and last byte (also an empty
 ///   or one-byte entry) is copied as it stands;
-/// - every entry is kept whole, however long the list or its initials.
+/// - every entry is kept whole, however long the list or its initials;
+/// - an entry «et al.» (blanks and control bytes around it aside) is written
+///   as it stands, and as the last of two or more entries it follows the
+///   inner separator instead of the pair or last one.
 void FormatNames(std::string& names, std::string_view format);
 
 }  // namespace quillmark

@@ -19,16 +19,45 @@ const std::string* SelectTemplate(const ReferenceRecord& record, const StyleEntr
   return nullptr;
 }
 
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// True when `url` begins with a scheme and "://" («https://x.org»,
+// «ftp://x»): a letter, then letters, digits, "+", "." or "-".
+bool BeginsWithScheme(std::string_view url) {
+  if (url.empty() || !IsAsciiLetter(url.front())) return false;
+  std::size_t i = 1;
+  while (i < url.size() && (IsAsciiLetter(url[i]) || kDigits.Contains(url[i]) || url[i] == '+' ||
+                            url[i] == '.' || url[i] == '-')) {
+    ++i;
+  }
+  return url.substr(i).starts_with("://");
+}
+
+// A URL typed with its scheme already says it: a prefix "http:" in front
+// of it (any case) is left out, the rest of the prefix stays.
+std::string_view PrefixBefore(std::string_view prefix, int slot, std::string_view value) {
+  constexpr std::string_view kHttp = "http:";
+  if (slot != kUrl || prefix.size() < kHttp.size() || !BeginsWithScheme(value)) return prefix;
+  const std::string_view tail = prefix.substr(prefix.size() - kHttp.size());
+  for (std::size_t i = 0; i < kHttp.size(); ++i) {
+    const char c =
+        tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
+    if (c != kHttp[i]) return prefix;
+  }
+  return prefix.substr(0, prefix.size() - kHttp.size());
+}
+
 // Appends the contribution of one segment, given without its closing "!".
 // Positions that lie beyond the segment read as nothing: "*!" names slot 0
 // and has neither emphasis code nor suffix.
 void AppendSegment(std::string_view segment, const ReferenceRecord& record, std::string& line) {
   // A segment without "*" reads as though one stood before its first byte.
   const Pos p = FindByte(segment, '*', 1);
-  const std::string& value = record[SlotOf(CharAt(segment, p + 1))];
+  const int slot = SlotOf(CharAt(segment, p + 1));
+  const std::string& value = record[slot];
   if (value.empty()) return;
 
-  line.append(Mid(segment, 1, p - 1));
+  line.append(PrefixBefore(Mid(segment, 1, p - 1), slot, value));
   const char emphasis = CharAt(segment, p + 2);
   if (emphasis == 'b') {
     line.append("\\b ").append(value).append("\\b0 ");

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "parsing/text.h"
+
 namespace quillmark {
 
 namespace {
@@ -72,11 +74,6 @@ constexpr std::string_view kHelp =
 
 constexpr int kMaxThreads = 256;
 constexpr std::size_t kMaxStyleDigits = 9;
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // The value of a decimal text of at most nine digits; nullopt otherwise.
 std::optional<int> SmallNumber(std::string_view text) {

@@ -86,6 +86,31 @@ TEST(FormatNamesTest, OrderSeparatorsAndEntries) {
   CheckCases(std::begin(kRuleCases), std::end(kRuleCases));
 }
 
+// «et al.» is written as it stands in any position; closing a list of two
+// or more it follows the inner separator. Near misses are names as before.
+// clang-format off
+constexpr std::string_view kApaForm = "111 . !, !, & !, !, !, & !";
+constexpr FormatCase kEtAlCases[] = {
+    {"Smith J., et al.", kApaForm, "Smith, J., et al."},
+    {"Smith J., et al., Brown K.", kApaForm, "Smith, J., et al., & Brown, K."},
+    {"Smith J., Oak A., et al.", kApaForm, "Smith, J., Oak, A., et al."},
+    {"Smith J., Oak A., Elm B., et al.", kLongForm, "Smith, J., A. Oak, B. Elm, et al."},
+    {"Smith J., et al.", kLongForm, "Smith, J., et al."},
+    {"et al., Smith J.", kLongForm, "et al. and J. Smith"},
+    {"et al.", kLongForm, "et al."},
+    {"Smith J.,\t et al. \t", kShortForm, "Smith J, et al."},
+    // Not exactly «et al.»: formatted as a surname with initials.
+    {"Smith J., Et al.", kApaForm, "Smith, J., & Et, al."},
+    {"Smith J., et al", kApaForm, "Smith, J., & et, al"},
+    {"Smith J., et alii", kApaForm, "Smith, J., & et, alii"},
+    {"Smith J., et. al.", kApaForm, "Smith, J., & et., al."},
+};
+// clang-format on
+
+TEST(FormatNamesTest, EtAlStandsAsWritten) {
+  CheckCases(std::begin(kEtAlCases), std::end(kEtAlCases));
+}
+
 // Formats and lists outside what a normalized list and a complete format
 // hold: each gives a result and never reads past a text.
 // clang-format off

@@ -116,6 +116,34 @@ TEST(RenderTemplateTest, Segments) {
   }
 }
 
+// A URL typed with its scheme loses the "http:" that ends the prefix before
+// it; the parser's own «//x» and other fields keep the prefix.
+// clang-format off
+const SegmentCase kUrlPrefixCases[] = {
+    {"x. http:*U!", {{'U', "https://x.org"}}, ". https://x.org."},
+    {"x. HTTP:*U!", {{'U', "ftp://x.org"}}, ". ftp://x.org."},
+    {"x<Http:*Ui>!", {{'U', "svn+ssh.1-a://x"}}, "<\\i svn+ssh.1-a://x\\i0 >."},
+    {"xhttp:*U!", {{'U', "http://x.org"}}, "http://x.org."},
+    {"x. http:*U!", {{'U', "//x.org"}}, ". http://x.org."},
+    {"x. http:*U!", {{'U', "www.x.org"}}, ". http:www.x.org."},
+    {"x. http:*U!", {{'U', "1ab://x"}}, ". http:1ab://x."},
+    {"x. http:*U!", {{'U', "a b://x"}}, ". http:a b://x."},
+    {"x. http:*U!", {{'U', "https:/x"}}, ". http:https:/x."},
+    {"x. https:*U!", {{'U', "https://x"}}, ". https:https://x."},
+    {"x. http:*O!", {{'O', "https://x"}}, ". http:https://x."},
+    {"x. <*U!", {{'U', "https://x"}}, ". <https://x."},
+};
+// clang-format on
+
+TEST(RenderTemplateTest, UrlWithSchemeDropsHttpPrefix) {
+  for (const SegmentCase& c : kUrlPrefixCases) {
+    SCOPED_TRACE(c.journal_template);
+    ReferenceRecord record = MakeRecord(c.fields);
+    record[kJournal] = "J";
+    EXPECT_EQ(Render(record, MakeEntry(c.journal_template, "", "")), c.expected);
+  }
+}
+
 // Templates that break the rules still render without reading past their end.
 // clang-format off
 const SegmentCase kFaultyTemplateCases[] = {
