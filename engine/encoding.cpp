@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "parsing/windows1252.h"
+
 namespace quillmark {
 
 namespace {
@@ -12,14 +14,6 @@ namespace {
 constexpr std::size_t kInputSize = 64 * 1024;
 constexpr int kNothing = -1;
 constexpr int kNoForm = -2;
-
-// Code points of the Windows-1252 bytes 0x80 to 0x9F. The five bytes that
-// the code page leaves undefined stand for the C1 controls of the same
-// number, as Windows itself maps them.
-constexpr std::array<char32_t, 32> kHighControls{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool IsSpace(char32_t c) {
   return c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
@@ -34,11 +28,8 @@ int ToWindows1252(char32_t c) {
   if (c < 0x80) return static_cast<int>(c);
   if (IsSpace(c)) return ' ';
   if (IsZeroWidth(c)) return kNothing;
-  if (c >= 0xA0 && c <= 0xFF) return static_cast<int>(c);
-  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-    if (kHighControls[i] == c) return static_cast<int>(0x80 + i);
-  }
-  return kNoForm;
+  const int byte = UnicodeToWindows1252(c);
+  return byte < 0 ? kNoForm : byte;
 }
 
 // The letters of a Latin ligature (ﬀ ﬁ ﬂ ﬃ ﬄ ﬅ ﬆ, as text pasted from a PDF
@@ -105,35 +96,6 @@ Sequence DecodeSequence(const unsigned char* p, std::size_t available, bool surr
 }
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-
-// Writes `c` (a surrogate included) as UTF-8 to `out`; returns its length.
-std::size_t PutCodePoint(char32_t c, char* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (c >> 18));
-  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return 4;
-}
-
-void AppendCodePoint(char32_t c, std::string& out) {
-  char bytes[4];
-  out.append(bytes, PutCodePoint(c, bytes));
-}
 
 // What TakeUtf16 returns for an odd final byte b: kOddByte + b.
 constexpr char32_t kOddByte = 0x110000;
@@ -317,7 +279,7 @@ bool TranscodingSource::DecodeUtf16Typed() {
     typed_[1] = static_cast<char>(0x80 | (b & 0x3F));
     typed_end_ = 2;
   } else {
-    typed_end_ = PutCodePoint(c, typed_.data());
+    typed_end_ = EncodeUtf8(c, typed_.data());
   }
   return true;
 }
@@ -390,7 +352,7 @@ void AppendAsTyped(std::string_view windows1252, TextEncoding encoding, std::str
   }
   for (const char ch : windows1252) {
     const auto b = static_cast<unsigned char>(ch);
-    AppendCodePoint(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : b, out);
+    AppendUtf8CodePoint(Windows1252ToUnicode(b), out);
   }
 }
 

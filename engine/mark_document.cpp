@@ -4,20 +4,22 @@
 #include <vector>
 
 #include "parsing/line_reader.h"
+#include "parsing/table_block.h"
 
 namespace quillmark {
 
 namespace {
 
-// A line "***", carriage returns aside: the start of a reference-table block
-// as the chunks of the source are cut.
-bool IsTableStart(std::string_view typed) {
-  std::size_t stars = 0;
+// The table-block rule applied to a typed line as the chunks of the source
+// are cut: carriage returns dropped.
+bool OpensBlock(std::string_view typed) {
+  std::string line;
   for (const char c : typed) {
     if (c == '\r') continue;
-    if (c != '*' || ++stars > 3) return false;
+    if (line.size() == kTableStart.size()) return false;
+    line += c;
   }
-  return stars == 3;
+  return OpensTableBlock(line);
 }
 
 }  // namespace
@@ -30,16 +32,22 @@ MarkTally& MarkTally::operator+=(const MarkTally& other) {
   return *this;
 }
 
+bool LineMarker::ReadsShort(std::string_view typed) {
+  // Only a line of a few bytes as read can be short: a longer one is not read.
+  if (TypedLine::ReadLength(typed, encoding_) > kTableStart.size()) return false;
+  line_.Assign(typed, encoding_);
+  return ClosesTableBlock(line_.read());
+}
+
 void LineMarker::MarkLine(std::string_view typed, std::string& copy) {
-  // Short lines and table lines pass unread: the length needs no memory.
   if (in_table_) {
-    if (TypedLine::ReadLength(typed, encoding_) < 3) in_table_ = false;
+    if (ReadsShort(typed)) in_table_ = false;
     copy += typed;
-  } else if (IsTableStart(typed)) {
+  } else if (OpensBlock(typed)) {
     in_table_ = true;
     ++tally.references;
     copy += typed;
-  } else if (TypedLine::ReadLength(typed, encoding_) < 3) {
+  } else if (ReadsShort(typed)) {
     copy += typed;
   } else {
     MarkReferenceLine(typed, copy);

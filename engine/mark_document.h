@@ -29,8 +29,9 @@ struct MarkTally {
 /// reference line gets the markers MarkReference proposes for it as the
 /// conversion reads it (mapped back onto the typed bytes, see
 /// TypedLine::AppendMarked); every other line, and each line of a
-/// reference-table block (a line "***" up to the next line the conversion
-/// reads as shorter than three bytes), is copied as it is.
+/// reference-table block (parsing/table_block.h: the opening line as the
+/// source's chunks are cut, the closing one as the conversion reads it), is
+/// copied as it is.
 class LineMarker {
  public:
   explicit LineMarker(TextEncoding encoding) : encoding_(encoding) {}
@@ -47,6 +48,10 @@ class LineMarker {
   MarkTally tally;  // of the lines this marker has seen
 
  private:
+  // True when the line as read closes a table block (ClosesTableBlock),
+  // which also makes a line outside one too short to mark.
+  bool ReadsShort(std::string_view typed);
+
   const TextEncoding encoding_;
   const MarkContext context_{};
   TypedLine line_;

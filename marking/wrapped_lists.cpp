@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "marking/marker.h"
+#include "parsing/table_block.h"
 
 namespace quillmark {
 
@@ -355,11 +356,11 @@ void WrappedListJoiner::Add(std::string_view line) {
   Line next{std::string(line), ++numbered_, false};
   if (in_table_) {
     next.barrier = true;
-    if (line.size() < 3) in_table_ = false;
-  } else if (line == "***") {
+    if (ClosesTableBlock(line)) in_table_ = false;
+  } else if (OpensTableBlock(line)) {
     next.barrier = true;
     in_table_ = true;
-  } else if (line.substr(0, 3) == "***" || HoldsMarker(line)) {
+  } else if (line.starts_with(kTableStart) || HoldsMarker(line)) {
     next.barrier = true;
   }
   block_bytes_ += next.text.size();
