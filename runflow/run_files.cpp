@@ -9,6 +9,7 @@
 #include "parsing/line_reader.h"
 #include "platform/platform.h"
 #include "runflow/dialogue.h"
+#include "runflow/options.h"
 
 namespace quillmark {
 
@@ -58,10 +59,11 @@ std::string MessageLine(Message message, std::string_view name) {
 
 // `reason`: the system's, for a file that could not be opened.
 void Tell(std::ostream& err, Message message, std::string_view path, std::string_view reason = {}) {
-  err << "quillmark: " << MessageLine(message, path);
+  const std::string name = OneLine(path);
+  err << "quillmark: " << MessageLine(message, name);
   // The output-in-use message names its file itself.
   if (message != Message::kOutputInUse) {
-    err << " (" << path;
+    err << " (" << name;
     if (!reason.empty()) err << ": " << reason;
     err << ')';
   } else if (!reason.empty()) {
@@ -92,6 +94,27 @@ class StreamOutput : public OutputFile {
   std::ostream& out_;
 };
 
+// Reads the opened control file; nullopt after telling why it is faulty.
+std::optional<ControlFile> LoadControl(const RunFiles& files, TextInput input, std::ostream& err) {
+  LineReader reader(*input.file);
+  ControlLoad load = LoadControlFile(reader);
+  switch (load.error) {
+    case ControlError::kNone:
+      TellUnmappable(input.unmappable(), err);
+      return std::move(load.control);
+    case ControlError::kNoAbbreviationEnd:
+      Tell(err, Message::kControlNoAbbreviationEnd, files.control);
+      break;
+    case ControlError::kStyleCutOff:
+      Tell(err, Message::kControlStyleCutOff, files.control);
+      break;
+    case ControlError::kNoStyleEnd:
+      Tell(err, Message::kControlNoStyleEnd, files.control);
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& platform,
@@ -115,6 +138,7 @@ std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& 
   }
 
   // 2. The control file: as given, or beside the source.
+  files.control_given = !invocation.control.empty();
   files.control =
       invocation.control.empty() ? folder + std::string(kControlFileName) : invocation.control;
 
@@ -132,6 +156,19 @@ std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& 
 
 std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platform,
                                           std::ostream& err) {
+  // A control file named on the command line that cannot be opened is told
+  // with the system's reason; only the one looked for beside the source
+  // gets the dialogue's message.
+  if (files.control_given) {
+    TextInput input = OpenText(platform, files.control);
+    if (!input.file) {
+      const std::string reason = platform.OpenFailure();
+      err << "quillmark: cannot open " << OneLine(files.control) << ": "
+          << (reason.empty() ? std::string("it cannot be read") : reason) << '\n';
+      return std::nullopt;
+    }
+    return LoadControl(files, std::move(input), err);
+  }
   if (!platform.FileExists(files.control)) {
     Tell(err, Message::kNoControlFile, files.control);
     return std::nullopt;
@@ -141,23 +178,7 @@ std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platf
     Tell(err, Message::kControlInUse, files.control, platform.OpenFailure());
     return std::nullopt;
   }
-  LineReader reader(*input.file);
-  ControlLoad load = LoadControlFile(reader);
-  switch (load.error) {
-    case ControlError::kNone:
-      TellUnmappable(input.unmappable(), err);
-      return std::move(load.control);
-    case ControlError::kNoAbbreviationEnd:
-      Tell(err, Message::kControlNoAbbreviationEnd, files.control);
-      break;
-    case ControlError::kStyleCutOff:
-      Tell(err, Message::kControlStyleCutOff, files.control);
-      break;
-    case ControlError::kNoStyleEnd:
-      Tell(err, Message::kControlNoStyleEnd, files.control);
-      break;
-  }
-  return std::nullopt;
+  return LoadControl(files, std::move(input), err);
 }
 
 TextInput OpenText(Platform& platform, const std::string& path) {
