@@ -15,13 +15,12 @@
 #include "parsing/line_parser.h"
 #include "parsing/line_reader.h"
 #include "parsing/reference_record.h"
+#include "parsing/table_block.h"
 #include "parsing/text.h"
 
 namespace quillmark {
 
 namespace {
-
-constexpr std::string_view kTableStart = "***";
 
 // A line of at least three bytes, not all of them blanks or control bytes.
 bool IsReferenceLine(std::string_view line) {
@@ -78,7 +77,7 @@ void ParseSourceLine(std::string& line, ReferenceRecord& record) {
 
 bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
   if (!ReadReferenceLine(source, line)) return false;
-  if (line == kTableStart) {
+  if (OpensTableBlock(line)) {
     ReadReferenceTable(source, record);
   } else {
     ParseSourceLine(line, record);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "parsing/windows1252.h"
+
 namespace quillmark {
 
 namespace {
@@ -11,14 +13,6 @@ namespace {
 constexpr std::size_t kInputSize = 64 * 1024;
 constexpr int kNothing = -1;
 constexpr int kNoForm = -2;
-
-// Code points of the Windows-1252 bytes 0x80 to 0x9F. The five bytes that
-// the code page leaves undefined stand for the C1 controls of the same
-// number, as Windows itself maps them.
-constexpr std::array<char32_t, 32> kHighControls{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool IsSpace(char32_t c) {
   return c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
@@ -33,11 +27,8 @@ int ToWindows1252(char32_t c) {
   if (c < 0x80) return static_cast<int>(c);
   if (IsSpace(c)) return ' ';
   if (IsZeroWidth(c)) return kNothing;
-  if (c >= 0xA0 && c <= 0xFF) return static_cast<int>(c);
-  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-    if (kHighControls[i] == c) return static_cast<int>(0x80 + i);
-  }
-  return kNoForm;
+  const int byte = UnicodeToWindows1252(c);
+  return byte < 0 ? kNoForm : byte;
 }
 
 // The letters of a Latin ligature (ﬀ ﬁ ﬂ ﬃ ﬄ ﬅ ﬆ, as text pasted from a PDF

@@ -6,7 +6,8 @@
 namespace quillmark {
 
 /// The bytes of the trained tagger model compiled into the program
-/// (marking/model_data.cpp, written by tools/mark_train).
+/// (data/marker-model/model.qmm, written by tools/mark_train; the build
+/// turns it into a source with cmake/EmbedModel.cmake).
 std::string_view BuiltInModel();
 
 }  // namespace quillmark

@@ -48,6 +48,22 @@ struct ExportEntry {
   std::string key_base;  // family name of the first name + year, lower-case ASCII
 };
 
+/// True when the entry has an article number or a page.
+bool HasPages(const ExportEntry& entry);
+
+/// Calls `append(text)` for the parts of the pages: the article number, or
+/// "S", "F", or "S" `dash` "F" (the dash appended to `out` as it stands).
+template <typename Append>
+void AppendPages(const ExportEntry& entry, std::string_view dash, std::string& out, Append append) {
+  if (!entry.article_number.empty()) {
+    append(entry.article_number);
+    return;
+  }
+  append(entry.start_page);
+  if (!entry.start_page.empty() && !entry.final_page.empty()) out += dash;
+  append(entry.final_page);
+}
+
 /// The entry of a parsed record (Windows-1252 bytes). The journal's
 /// abbreviation is looked up as style mode looks it up; it is kept only when
 /// it differs from the journal's name.

@@ -22,23 +22,10 @@ std::string_view EntrySeparator(ExportFormat format);
 /// "]" for CSL JSON; nothing for the others.
 std::string_view DocumentEnd(ExportFormat format);
 
-/// Appends one entry under `key`, its lines ended. The key is written as it
-/// stands: ExportKeys gives letters and digits only, and a writer that fills
-/// keys in later may pass its own marks.
-/// - CSL JSON: an item object with id, type (article-journal,
-///   paper-conference, chapter, book, document), author, editor, issued,
-///   title, container-title, container-title-short, volume, issue, page
-///   ("S–F", or the article number), publisher, publisher-place, DOI, URL;
-///   JSON escapes for quotes, backslashes and control characters;
-/// - BibTeX: @article, @inproceedings, @incollection, @book or @misc with
-///   author and editor ("Family, Given and ..."), year, title, journal and
-///   shortjournal, booktitle, volume, number, pages ("S--F"), publisher,
-///   address, doi, url; the characters TeX reserves escaped (a "--" as
-///   "-{}-"), titles in a second pair of braces so that their case is kept,
-///   doi and url verbatim, names that hold no initials braced whole;
-/// - RIS: TY (JOUR, CONF, CHAP, BOOK, GEN), ID (the key), AU, ED, PY, TI, JF, J2, BT, VL,
-///   IS, SP, EP, PB, CY, DO, UR and ER, one tag a line.
-/// Control characters become blanks in BibTeX and RIS.
+/// Appends one entry of `format` under `key`, its lines ended (see
+/// AppendCslJsonEntry, AppendBibtexEntry, AppendRisEntry). The key is written
+/// as it stands: ExportKeys gives letters and digits only, and a writer that
+/// fills keys in later may pass its own marks.
 void AppendEntry(ExportFormat format, const ExportEntry& entry, std::string_view key,
                  std::string& out);
 

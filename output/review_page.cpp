@@ -104,8 +104,6 @@ bool HasLooseNumber(std::string_view title) {
   return false;
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 void AppendNumber(std::size_t n, std::string& out) { out += std::to_string(n); }
 
 void AppendKey(int slot, std::string& out) {

@@ -99,6 +99,20 @@ inline constexpr ByteSet kAlphaNumerics = kDigits.Union(kLetters);
 /// Characters trimmed from field edges: blank & ' * , - . : ; en dash, em dash, soft hyphen.
 inline constexpr ByteSet kEdgeChars{" &'*,-.:;", {150, 151, 173, 173}};
 
+/// `c` in upper case when it is an ASCII letter; any other byte as it is.
+constexpr char UpperAscii(char c) noexcept {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+/// True when `text` is not empty and holds the digits 0 to 9 only.
+constexpr bool AllDigits(std::string_view text) noexcept {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 /// Removes every leading and trailing byte with a code from 0 to 32.
 void Trim(std::string& text);
 /// Removes every trailing byte with a code from 0 to 32.

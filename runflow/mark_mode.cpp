@@ -12,6 +12,7 @@
 #include "engine/text_input.h"
 #include "marking/marker.h"
 #include "parsing/line_reader.h"
+#include "parsing/table_block.h"
 #include "platform/platform.h"
 #include "runflow/invocation.h"
 #include "runflow/run_files.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr std::string_view kCopySuffix = "_marked.txt";
 constexpr int kFailure = 1;
-constexpr std::string_view kTableStart = "***";
 constexpr std::string_view kLineEnd = "\r\n";
 
 struct Tally {
@@ -39,9 +39,9 @@ class LineMarker {
   bool MarkNext(LineReader& source, std::string& out) {
     source.ReadLine(line_);
     if (in_table_) {
-      if (line_.size() < 3) in_table_ = false;
+      if (ClosesTableBlock(line_)) in_table_ = false;
       out += line_;
-    } else if (line_ == kTableStart) {
+    } else if (OpensTableBlock(line_)) {
       in_table_ = true;
       ++tally.references;
       out += line_;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "parsing/text.h"
+
 namespace quillmark {
 
 namespace {
@@ -76,11 +78,6 @@ constexpr int kMaxThreads = 256;
 // An argument in quotes for an error message.
 std::string Quoted(std::string_view arg) { return "'" + OneLine(arg) + "'"; }
 constexpr std::size_t kMaxStyleDigits = 9;
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // The value of a decimal text of at most nine digits; nullopt otherwise.
 std::optional<int> SmallNumber(std::string_view text) {

@@ -15,6 +15,7 @@
 #include "output/split_forms.h"
 #include "parsing/line_reader.h"
 #include "parsing/reference_record.h"
+#include "parsing/table_block.h"
 #include "platform/platform.h"
 #include "runflow/invocation.h"
 #include "runflow/run_files.h"
@@ -23,7 +24,6 @@ namespace quillmark {
 
 namespace {
 
-constexpr std::string_view kTableStart = "***";
 constexpr std::string_view kPageSuffix = "_review.html";
 constexpr int kFailure = 1;
 
@@ -52,14 +52,14 @@ void AddReferences(LineReader& source, bool show_marks, ReviewPage& page) {
     if (!ReadReferenceLine(source, line)) break;
 
     ReviewReference reference;
-    if (line == kTableStart) {
+    if (OpensTableBlock(line)) {
       // Keep the block's lines, then let the table reader read them again,
       // so the record is the one the reference table would show.
       typed = line;
       typed += '\n';
       for (;;) {
         source.ReadLine(table_line);
-        if (table_line.size() < 3) break;
+        if (ClosesTableBlock(table_line)) break;
         typed += table_line;
         typed += '\n';
       }

@@ -1,12 +1,12 @@
 // Trains the marker's tagger: an averaged structured perceptron over the
 // token features of marking/features.h, on references prepared by
-// tools/mark_data.py (TAG<TAB>TEXT<TAB>... per line), and writes the model as
-// the C++ source marking/model_data.cpp. The order of the references in each
+// tools/mark_data.py (TAG<TAB>TEXT<TAB>... per line), and writes the model's
+// bytes and a readable summary of it. The order of the references in each
 // round comes from a fixed-seed generator, so the same data gives the same
 // model on every run.
 //
-//   mark_train TRAIN.tsv OUTPUT.cpp [--dev DEV.tsv] [--rounds N] [--prune W]
-//              [--kind-margin M]
+//   mark_train --model OUT.qmm [--summary OUT.txt] [--dev DEV.tsv] [--rounds N]
+//              [--prune W] [--kind-margin M] TRAIN.tsv...
 
 #include <algorithm>
 #include <array>
@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -84,13 +86,9 @@ bool ReadExample(const std::string& row, Example& example) {
   return true;
 }
 
-std::vector<Example> ReadExamples(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::cerr << "mark_train: cannot read " << path << '\n';
-    std::exit(1);
-  }
+std::vector<Example> ReadExamples(const std::string& bytes) {
   std::vector<Example> examples;
+  std::istringstream in(bytes);
   for (std::string row; std::getline(in, row);) {
     Example e;
     if (ReadExample(row, e)) examples.push_back(std::move(e));
@@ -362,67 +360,143 @@ std::string Serialize(const Weights& a, int prune) {
   return b;
 }
 
-void WriteSource(const std::string& blob, const std::string& path) {
-  std::ofstream out(path, std::ios::binary);
-  out << "// The trained tagger model of the marker. Written by tools/mark_train from\n"
-         "// the training references; do not edit (docs/marking.md says how to rebuild).\n"
-         "// Trained on the labelled references described in tests/marking/data/SOURCES.md\n"
-         "// (2-clause BSD; the licence text is tests/marking/data/LICENSE).\n"
-         "// Generated data, kept as the trainer writes it:\n"
-         "// clang-format off\n\n"
-         "#include \"marking/model_data.h\"\n\n"
-         "namespace quillmark {\n\nnamespace {\n\n"
-         "const char kModel[] =\n";
-  // Printable bytes stand as themselves, all others as three-digit octal
-  // escapes, which never swallow a following digit.
-  std::string row;
-  for (unsigned char c : blob) {
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
-      row += static_cast<char>(c);
-    } else {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\%03o", c);
-      row += esc;
-    }
-    if (row.size() >= 96) {
-      out << "    \"" << row << "\"\n";
-      row.clear();
-    }
+std::uint64_t Fnv1a(std::string_view bytes) {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "mark_train: cannot read " << path << '\n';
+    std::exit(1);
   }
-  if (!row.empty()) out << "    \"" << row << "\"\n";
-  out << "    ;\n\n}  // namespace\n\n"
-         "std::string_view BuiltInModel() { return {kModel, sizeof kModel - 1}; }\n\n"
-         "}  // namespace quillmark\n";
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) {
+    std::cerr << "mark_train: cannot write " << path << '\n';
+    std::exit(1);
+  }
+}
+
+constexpr std::array<const char*, L> kLabelNames{
+    "other",  "citation", "author", "date",      "title",    "journal", "container",
+    "editor", "volume",   "pages",  "publisher", "location", "doi",     "url"};
+
+// What a retraining changed, in a form a diff can show: the data, the
+// settings, the size, the weights per label and the transitions.
+std::string Summary(const Weights& a, const std::string& blob, int prune,
+                    const std::string& settings, const std::string& data, const std::string& log) {
+  std::ostringstream out;
+  char buf[160];
+  out << "Marker model summary (written by tools/mark_train beside the model; do not edit)\n\n"
+      << "training data:\n"
+      << data << "\nsettings: " << settings << "\n";
+  std::array<long long, L> count{}, mass{};
+  std::size_t features = 0;
+  for (const auto& [key, w] : a.w) {
+    bool any = false;
+    for (int y = 0; y < L; ++y) {
+      const auto v = static_cast<long long>(w[static_cast<std::size_t>(y)]);
+      if ((v < 0 ? -v : v) < std::max(prune, 1) || key == 0) continue;
+      any = true;
+      ++count[static_cast<std::size_t>(y)];
+      mass[static_cast<std::size_t>(y)] += v < 0 ? -v : v;
+    }
+    features += any;
+  }
+  std::snprintf(buf, sizeof buf, "model: %zu bytes, FNV-1a %016llx, %zu features\n\n", blob.size(),
+                static_cast<unsigned long long>(Fnv1a(blob)), features);
+  out << buf << "label         weights  sum of |weight|\n";
+  for (int y = 0; y < L; ++y) {
+    std::snprintf(buf, sizeof buf, "%-10s %10lld %17lld\n",
+                  kLabelNames[static_cast<std::size_t>(y)], count[static_cast<std::size_t>(y)],
+                  mass[static_cast<std::size_t>(y)]);
+    out << buf;
+  }
+  out << "\ntransitions (row: from, column: to; first row: the line start)\n"
+      << std::string(10, ' ');
+  for (int y = 0; y < L; ++y) {
+    std::snprintf(buf, sizeof buf, "%7.6s", kLabelNames[static_cast<std::size_t>(y)]);
+    out << buf;
+  }
+  out << '\n';
+  for (int from = -1; from < L; ++from) {
+    std::snprintf(buf, sizeof buf, "%-10s",
+                  from < 0 ? "start" : kLabelNames[static_cast<std::size_t>(from)]);
+    out << buf;
+    for (int to = 0; to < L; ++to) {
+      std::snprintf(buf, sizeof buf, "%7d",
+                    static_cast<int>(a.tw[static_cast<std::size_t>((from + 1) * L + to)]));
+      out << buf;
+    }
+    out << '\n';
+  }
+  out << "\ntraining:\n" << log;
+  return out.str();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: mark_train TRAIN.tsv OUTPUT.cpp [--dev DEV.tsv] [--rounds N] [--prune W] "
-                 "[--kind-margin M]\n";
-    return 1;
-  }
-  std::string dev_path;
+  std::string model_path, summary_path, dev_path;
+  std::vector<std::string> train_paths;
   int rounds = 40;
   double kind_margin = 30;
   int prune = 100;
-  for (int i = 3; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
-    if (opt == "--dev") dev_path = argv[i + 1];
-    if (opt == "--rounds") rounds = std::stoi(argv[i + 1]);
-    if (opt == "--prune") prune = std::stoi(argv[i + 1]);
-    if (opt == "--kind-margin") kind_margin = std::stod(argv[i + 1]);
+    const bool has_value = i + 1 < argc;
+    if (opt == "--model" && has_value) {
+      model_path = argv[++i];
+    } else if (opt == "--summary" && has_value) {
+      summary_path = argv[++i];
+    } else if (opt == "--dev" && has_value) {
+      dev_path = argv[++i];
+    } else if (opt == "--rounds" && has_value) {
+      rounds = std::stoi(argv[++i]);
+    } else if (opt == "--prune" && has_value) {
+      prune = std::stoi(argv[++i]);
+    } else if (opt == "--kind-margin" && has_value) {
+      kind_margin = std::stod(argv[++i]);
+    } else if (opt.starts_with("--")) {
+      train_paths.clear();
+      break;
+    } else {
+      train_paths.push_back(opt);
+    }
   }
-  std::vector<Example> train = ReadExamples(argv[1]);
+  if (model_path.empty() || train_paths.empty()) {
+    std::cerr << "usage: mark_train --model OUT.qmm [--summary OUT.txt] [--dev DEV.tsv] "
+                 "[--rounds N] [--prune W] [--kind-margin M] TRAIN.tsv...\n";
+    return 1;
+  }
+  std::vector<Example> train;
+  std::string data;
+  for (const std::string& path : train_paths) {
+    const std::string bytes = ReadFile(path);
+    std::vector<Example> part = ReadExamples(bytes);
+    char buf[200];
+    const std::string name = path.substr(path.find_last_of("/\\") + 1);
+    std::snprintf(buf, sizeof buf, "  %-28s %6zu references, FNV-1a %016llx\n", name.c_str(),
+                  part.size(), static_cast<unsigned long long>(Fnv1a(bytes)));
+    data += buf;
+    std::move(part.begin(), part.end(), std::back_inserter(train));
+  }
   std::vector<Example> dev;
-  if (!dev_path.empty()) dev = ReadExamples(dev_path);
-  std::cout << train.size() << " training references\n";
+  if (!dev_path.empty()) dev = ReadExamples(ReadFile(dev_path));
+  std::cout << data;
 
   Weights m;
   std::vector<std::size_t> order(train.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::uint64_t seed = 20131218;
+  std::string log;
   for (int round = 1; round <= rounds; ++round) {
     // Fisher-Yates with a fixed linear congruential generator.
     for (std::size_t i = order.size(); i > 1; --i) {
@@ -443,15 +517,22 @@ int main(int argc, char** argv) {
       }
       m.steps += 1;
     }
-    std::printf("round %d: %d of %zu lines wrong | ", round, wrong, train.size());
-    if (!dev.empty())
-      Evaluate(Averaged(m), dev);
-    else
-      std::printf("\n");
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "  round %2d: %5d of %zu lines wrong\n", round, wrong,
+                  train.size());
+    log += buf;
+    std::cout << buf;
+    if (!dev.empty()) Evaluate(Averaged(m), dev);
   }
   const Weights a = Averaged(m);
   const std::string blob = Serialize(a, prune);
-  WriteSource(blob, argv[2]);
+  WriteFile(model_path, blob);
+  char settings[160];
+  std::snprintf(settings, sizeof settings,
+                "%d rounds, kind margin %g, weights under %d left out, %g units per step", rounds,
+                kind_margin, prune, kScale);
+  const std::string summary = Summary(a, blob, prune, settings, data, log);
+  if (!summary_path.empty()) WriteFile(summary_path, summary);
   std::cout << "model: " << blob.size() << " bytes\n";
   return 0;
 }

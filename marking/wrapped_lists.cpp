@@ -1,0 +1,724 @@
+#include "marking/wrapped_lists.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "marking/marker.h"
+#include "parsing/table_block.h"
+
+namespace quillmark {
+
+namespace {
+
+constexpr std::size_t kBlockLines = 2000;
+constexpr std::size_t kBlockBytes = 512 * 1024;
+// A block with fewer content lines than this keeps the layout of the block
+// before it, when there is one.
+constexpr std::size_t kFewLines = 40;
+
+bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsUpper(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7) || u == 0x8A ||
+         u == 0x8C || u == 0x8E || u == 0x9F;
+}
+bool IsLower(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 0xDF && u != 0xF7) || u == 0x9A || u == 0x9C ||
+         u == 0x9E || u == 0x83;
+}
+bool IsLetter(char c) { return IsUpper(c) || IsLower(c); }
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && IsBlankByte(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlankByte(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+int IndentOf(std::string_view s) {
+  int indent = 0;
+  for (char c : s) {
+    if (!IsBlankByte(c)) break;
+    indent += c == '\t' ? 4 : 1;
+  }
+  return indent;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+template <std::size_t N>
+bool OneOf(std::string_view word, const std::array<std::string_view, N>& words) {
+  for (std::string_view w : words) {
+    if (EqualsFolded(word, w)) return true;
+  }
+  return false;
+}
+
+std::string_view FirstWord(std::string_view t) {
+  const std::size_t end = t.find(' ');
+  return end == std::string_view::npos ? t : t.substr(0, end);
+}
+
+std::string_view LastWord(std::string_view t) {
+  const std::size_t blank = t.rfind(' ');
+  return blank == std::string_view::npos ? t : t.substr(blank + 1);
+}
+
+// A line that is the heading of a reference list, perhaps numbered and ended
+// by a colon: «References», «7. Bibliography», «LITERATUR:».
+bool IsHeading(std::string_view t) {
+  static constexpr std::array<std::string_view, 24> kHeadings = {"references",
+                                                                 "reference list",
+                                                                 "bibliography",
+                                                                 "literature",
+                                                                 "literature cited",
+                                                                 "references cited",
+                                                                 "works cited",
+                                                                 "cited literature",
+                                                                 "sources",
+                                                                 "literatur",
+                                                                 "literaturverzeichnis",
+                                                                 "quellen",
+                                                                 "quellenverzeichnis",
+                                                                 "bibliographie",
+                                                                 "références",
+                                                                 "références bibliographiques",
+                                                                 "bibliografía",
+                                                                 "bibliografia",
+                                                                 "referencias",
+                                                                 "referencias bibliográficas",
+                                                                 "riferimenti bibliografici",
+                                                                 "notes and references",
+                                                                 "further reading",
+                                                                 "selected bibliography"};
+  std::size_t i = 0;
+  while (i < t.size() && (IsDigit(t[i]) || t[i] == '.' || t[i] == ' ')) ++i;
+  std::string_view rest = t.substr(i);
+  while (!rest.empty() && (rest.back() == ':' || rest.back() == '.')) rest.remove_suffix(1);
+  if (rest.empty() || rest.size() > 30) return false;
+  std::string folded(rest);
+  for (char& c : folded) {
+    c = LowerAscii(c);
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0xC0 && u <= 0xDE && u != 0xD7) c = static_cast<char>(u + 0x20);
+  }
+  return OneOf(folded, kHeadings);
+}
+
+// A page number standing on its own: «12», «- 12 -», «Page 12». Four digits
+// that make a year are taken as text.
+bool IsPageNumber(std::string_view t) {
+  if (t.size() > 5 && EqualsFolded(t.substr(0, 5), "page ")) t.remove_prefix(5);
+  while (!t.empty() && (t.front() == '-' || t.front() == '\x96' || t.front() == ' ')) {
+    t.remove_prefix(1);
+  }
+  while (!t.empty() && (t.back() == '-' || t.back() == '\x96' || t.back() == ' ')) {
+    t.remove_suffix(1);
+  }
+  if (t.empty() || t.size() > 4) return false;
+  for (char c : t) {
+    if (!IsDigit(c)) return false;
+  }
+  return !(t.size() == 4 && (t[0] == '1' || t[0] == '2') && t >= "1500" && t <= "2099");
+}
+
+enum class NumberStyle { kNone, kBracket, kPeriod, kParen, kCloseParen, kBare };
+
+struct CitationNumber {
+  NumberStyle style = NumberStyle::kNone;
+  long value = -1;
+  std::size_t length = 0;  // bytes of the number with its brackets
+};
+
+// A citation number at the start of `t`: «[12]», «12.», «(12)», «12)», or
+// «12» followed by a blank and a capital (kBare).
+CitationNumber LeadingNumber(std::string_view t) {
+  CitationNumber n;
+  std::size_t i = 0;
+  const bool bracket = !t.empty() && (t[0] == '[' || t[0] == '(');
+  if (bracket) ++i;
+  const std::size_t digits_at = i;
+  long value = 0;
+  while (i < t.size() && IsDigit(t[i]) && i - digits_at < 4) {
+    value = value * 10 + (t[i] - '0');
+    ++i;
+  }
+  if (i == digits_at || (i < t.size() && IsDigit(t[i]))) return n;
+  if (bracket) {
+    if (i >= t.size() || t[i] != (t[0] == '[' ? ']' : ')')) return n;
+    n.style = t[0] == '[' ? NumberStyle::kBracket : NumberStyle::kParen;
+    ++i;
+  } else if (i < t.size() && t[i] == '.' && (i + 1 == t.size() || t[i + 1] == ' ')) {
+    n.style = NumberStyle::kPeriod;
+    ++i;
+  } else if (i < t.size() && t[i] == ')') {
+    n.style = NumberStyle::kCloseParen;
+    ++i;
+  } else if (i + 1 < t.size() && t[i] == ' ' && IsUpper(t[i + 1])) {
+    n.style = NumberStyle::kBare;
+  } else {
+    return n;
+  }
+  if (i < t.size() && t[i] != ' ') return CitationNumber{};
+  n.value = value;
+  n.length = i;
+  return n;
+}
+
+// Length of a capitalised word at the start of `t` («Smith», «O'Brien»,
+// «Smith-Jones», «SMITH»), at least two bytes; 0 when none.
+std::size_t CapitalWord(std::string_view t) {
+  if (t.empty() || !IsUpper(t[0])) return 0;
+  std::size_t i = 1;
+  while (i < t.size() && (IsLetter(t[i]) || t[i] == '\'' || t[i] == '\x92' || t[i] == '-')) ++i;
+  return i >= 2 && IsLetter(t[i - 1]) ? i : 0;
+}
+
+bool IsParticle(std::string_view word) {
+  static constexpr std::array<std::string_view, 20> kParticles = {
+      "van", "von", "de",  "der", "den", "del", "della", "di", "da", "du",
+      "dos", "das", "ten", "ter", "le",  "la",  "d'",    "al", "el", "zu"};
+  return OneOf(word, kParticles);
+}
+
+// Skips name particles («van der», «de la») at the start of `t`.
+std::size_t AfterParticles(std::string_view t) {
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t blank = t.find(' ', i);
+    if (blank == std::string_view::npos || !IsParticle(t.substr(i, blank - i))) return i;
+    i = blank + 1;
+  }
+}
+
+// How much the start of `t` looks like the names that begin a reference:
+// 2 for «Smith, J.», «Smith JK,», «J. K. Smith», «van der Berg, A.»; 1 for
+// another capitalised word; 0 for none.
+int NameStart(std::string_view t) {
+  const std::size_t from = AfterParticles(t);
+  const std::string_view s = t.substr(from);
+  // Initials first: «J. Smith», «J.-P. Dupont», «A.B. Smith».
+  std::size_t i = 0;
+  int initials = 0;
+  while (i + 1 < s.size() && IsUpper(s[i]) && s[i + 1] == '.') {
+    i += 2;
+    ++initials;
+    if (i < s.size() && s[i] == '-') ++i;
+    if (i < s.size() && s[i] == ' ') ++i;
+  }
+  if (initials > 0 && initials <= 3 && CapitalWord(s.substr(i)) > 0) return 2;
+  const std::size_t word = CapitalWord(s);
+  if (word == 0) return from > 0 ? 1 : 0;
+  std::size_t j = word;
+  // A second family word: «Garcia Marquez, G.».
+  if (j + 1 < s.size() && s[j] == ' ') {
+    const std::size_t second = CapitalWord(s.substr(j + 1));
+    if (second > 0 && j + 1 + second < s.size() && s[j + 1 + second] == ',') j += 1 + second;
+  }
+  if (j + 2 < s.size() && s[j] == ',' && s[j + 1] == ' ' && IsUpper(s[j + 2])) return 2;
+  // «Smith JK,», «Smith J.», «Smith J K».
+  if (j + 1 < s.size() && s[j] == ' ') {
+    std::size_t k = j + 1;
+    std::size_t caps = 0;
+    while (k < s.size() && IsUpper(s[k]) && caps < 4) {
+      ++k;
+      ++caps;
+    }
+    if (caps > 0 && (k == s.size() || s[k] == ',' || s[k] == '.' || s[k] == ' ')) {
+      if (caps <= 3 && (k == s.size() || s[k] != ' ' || caps == 1)) return 2;
+    }
+  }
+  return 1;
+}
+
+bool IsPageRange(std::string_view w) {
+  while (!w.empty() && (w.back() == '.' || w.back() == ',' || w.back() == ')' || w.back() == ';')) {
+    w.remove_suffix(1);
+  }
+  std::size_t i = 0;
+  while (i < w.size() && IsLetter(w[i])) ++i;  // «e123-e130», «S12-S20»
+  const std::size_t first = i;
+  while (i < w.size() && IsDigit(w[i])) ++i;
+  if (i == first || i >= w.size() || (w[i] != '-' && w[i] != '\x96')) return false;
+  ++i;
+  while (i < w.size() && IsLetter(w[i])) ++i;
+  const std::size_t second = i;
+  while (i < w.size() && IsDigit(w[i])) ++i;
+  return i > second && i == w.size();
+}
+
+bool IsYearWord(std::string_view w) {
+  while (!w.empty() && (w.front() == '(' || w.front() == '[')) w.remove_prefix(1);
+  while (!w.empty() && (w.back() == '.' || w.back() == ',' || w.back() == ')' || w.back() == ']' ||
+                        w.back() == ';')) {
+    w.remove_suffix(1);
+  }
+  if (!w.empty() && IsLower(w.back())) w.remove_suffix(1);  // «2003a»
+  return w.size() == 4 && IsDigit(w[0]) && IsDigit(w[1]) && IsDigit(w[2]) && IsDigit(w[3]) &&
+         w >= "1500" && w <= "2099";
+}
+
+bool IsLinkWord(std::string_view w) {
+  return w.find("://") != std::string_view::npos || w.find("doi:") != std::string_view::npos ||
+         w.find("doi.org/") != std::string_view::npos || w.substr(0, 4) == "www." ||
+         (w.size() > 4 && w.substr(0, 3) == "10." && w.find('/') != std::string_view::npos);
+}
+
+// Evidence that `b` begins a reference, from its first bytes alone:
+// positive for a start, negative for a continuation.
+double StartOfLine(std::string_view b) {
+  static constexpr std::array<std::string_view, 22> kContinuing = {
+      "in",        "in:",       "pp.",      "p.",  "vol.", "vol", "no.",    "doi",
+      "doi:",      "url",       "isbn",     "ed.", "eds.", "edn", "(eds.)", "(ed.)",
+      "retrieved", "available", "accessed", "and", "&",    "et"};
+  const char c = b[0];
+  if (IsLower(c)) {
+    const std::size_t from = AfterParticles(b);
+    if (from > 0 && from < b.size() && IsUpper(b[from])) return 0.5;
+    if (b.substr(0, 4) == "http" || b.substr(0, 4) == "www.") return -2.0;
+    return -4.0;
+  }
+  if (c == ',' || c == ';' || c == ':' || c == ')' || c == ']' || c == '}' || c == '&' ||
+      c == '-' || c == '\x96' || c == '\x97' || c == '.' || c == '/') {
+    return -4.0;
+  }
+  if (IsDigit(c)) return -2.5;
+  if (c == '(') return -2.0;
+  const std::string_view word = FirstWord(b);
+  if (OneOf(word, kContinuing)) return -3.0;
+  if (c == '"' || c == '\x93' || c == '\x84' || c == '\xAB' || c == '\'') return -1.0;
+  switch (NameStart(b)) {
+    case 2:
+      return 2.5;
+    case 1:
+      return 0.3;
+    default:
+      return 0.0;
+  }
+}
+
+// Evidence that the reference ends with `a`: positive when `a` ends as a
+// reference does, negative when it breaks off.
+double EndOfLine(std::string_view a) {
+  static constexpr std::array<std::string_view, 34> kOpenWords = {
+      "and",  "of",  "the", "in",  "for", "on",  "to",  "with", "a",  "an", "at", "by",
+      "from", "und", "der", "die", "das", "des", "et",  "de",   "la", "le", "du", "van",
+      "von",  "y",   "e",   "i",   "en",  "zur", "zum", "im",   "am", "or"};
+  const char c = a.back();
+  if (c == '-' && a.size() >= 2 && (IsLetter(a[a.size() - 2]) || IsDigit(a[a.size() - 2]))) {
+    return -5.0;
+  }
+  if (c == ',' || c == ';' || c == ':' || c == '&' || c == '(' || c == '/' || c == '-' ||
+      c == '\x96' || c == '\x97') {
+    return -3.0;
+  }
+  const std::string_view word = LastWord(a);
+  if (OneOf(word, kOpenWords)) return -2.5;
+  if (IsLinkWord(word)) return 2.0;
+  if (IsPageRange(word)) return 3.0;
+  if (c == '.') {
+    if (IsYearWord(word)) return 1.0;
+    if (EqualsFolded(word, "al.")) return 0.0;
+    if (word.size() <= 3 && IsUpper(word[0])) return 0.0;  // an initial, «Ed.»
+    if (word.size() <= 6 && IsUpper(word[0])) return 0.5;  // an abbreviation, «Phys.»
+    return 1.5;
+  }
+  if (IsYearWord(word)) return 1.0;
+  if (IsDigit(c)) return 0.5;
+  return 0.0;
+}
+
+}  // namespace
+
+bool ListLine::Uncertain() const {
+  for (const LineJoin& join : joins) {
+    if (join.confidence < kSureJoin) return true;
+    if (join.hyphen != LineJoin::Hyphen::kNone && join.hyphen_confidence < kSureJoin) return true;
+  }
+  return false;
+}
+
+void WrappedListJoiner::Add(std::string_view line) {
+  Line next{std::string(line), ++numbered_, false};
+  if (in_table_) {
+    next.barrier = true;
+    if (ClosesTableBlock(line)) in_table_ = false;
+  } else if (OpensTableBlock(line)) {
+    next.barrier = true;
+    in_table_ = true;
+  } else if (line.starts_with(kTableStart) || HoldsMarker(line)) {
+    next.barrier = true;
+  }
+  block_bytes_ += next.text.size();
+  block_.push_back(std::move(next));
+  if (block_.size() >= kBlockLines || block_bytes_ >= kBlockBytes) DecideBlock();
+}
+
+void WrappedListJoiner::Finish() {
+  DecideBlock();
+  Close();
+}
+
+bool WrappedListJoiner::Take(ListLine& out) {
+  if (ready_.empty()) return false;
+  out = std::move(ready_.front());
+  ready_.pop_front();
+  return true;
+}
+
+std::vector<ListLine> WrappedListJoiner::JoinAll(const std::vector<std::string>& lines) {
+  WrappedListJoiner joiner;
+  std::vector<ListLine> out;
+  ListLine line;
+  for (const std::string& text : lines) {
+    joiner.Add(text);
+    while (joiner.Take(line)) out.push_back(std::move(line));
+  }
+  joiner.Finish();
+  while (joiner.Take(line)) out.push_back(std::move(line));
+  return out;
+}
+
+namespace {
+
+enum class LineClass { kBlank, kBarrier, kHeading, kPage, kContent };
+
+}  // namespace
+
+void WrappedListJoiner::DecideBlock() {
+  if (block_.empty()) return;
+  // The layout: widths, indents, numbering and blank lines of the content lines.
+  std::vector<LineClass> classes;
+  classes.reserve(block_.size());
+  std::vector<std::size_t> edges;
+  std::array<std::size_t, 41> indents{};
+  std::size_t content = 0;
+  std::size_t continuing = 0;  // transitions that plainly continue a reference
+  std::size_t starting = 0;    // lines that plainly begin one
+  std::size_t blank_breaks = 0;
+  std::size_t numbers = 0;
+  std::size_t in_sequence = 0;
+  long last_number = -1;
+  std::string_view before;  // the content line before, in this block
+  bool blank_between = false;
+  for (const Line& line : block_) {
+    const std::string_view t = Trimmed(line.text);
+    LineClass kind = LineClass::kContent;
+    if (line.barrier) {
+      kind = LineClass::kBarrier;
+    } else if (t.empty()) {
+      kind = LineClass::kBlank;
+    } else if (IsHeading(t)) {
+      kind = LineClass::kHeading;
+    } else if (IsPageNumber(t)) {
+      kind = LineClass::kPage;
+    }
+    classes.push_back(kind);
+    if (kind == LineClass::kBlank) {
+      blank_between = true;
+      continue;
+    }
+    if (kind != LineClass::kContent) {
+      before = {};
+      blank_between = false;
+      continue;
+    }
+    ++content;
+    edges.push_back(static_cast<std::size_t>(IndentOf(line.text)) + t.size());
+    ++indents[static_cast<std::size_t>(std::min(IndentOf(line.text), 40))];
+    const CitationNumber number = LeadingNumber(t);
+    if (number.style != NumberStyle::kNone && number.style != NumberStyle::kBare) {
+      ++numbers;
+      if (number.value == last_number + 1 || (last_number < 0 && number.value <= 1)) {
+        ++in_sequence;
+      }
+      last_number = number.value;
+    }
+    if (number.style != NumberStyle::kNone || NameStart(t) == 2) ++starting;
+    if (!before.empty()) {
+      if (blank_between) ++blank_breaks;
+      if (StartOfLine(t) + EndOfLine(before) <= -2.5) ++continuing;
+    }
+    before = t;
+    blank_between = false;
+  }
+
+  Layout layout;
+  if (content > 0) {
+    std::vector<std::size_t> sorted = edges;
+    std::sort(sorted.begin(), sorted.end());
+    // The width: the edge that most lines reach within 15 %, among widths
+    // a page of text has.
+    std::size_t best = 0;
+    std::size_t best_count = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      const std::size_t e = sorted[i];
+      if (e > 140) break;
+      const std::size_t low = e - e * 15 / 100;
+      const auto from = std::lower_bound(sorted.begin(), sorted.end(), low);
+      const auto to = std::upper_bound(sorted.begin(), sorted.end(), e);
+      const auto count = static_cast<std::size_t>(to - from);
+      if (count >= best_count) {
+        best_count = count;
+        best = e;
+      }
+    }
+    layout.width = best;
+    std::size_t longer = 0;
+    for (std::size_t e : sorted) longer += e > best + best / 4 + 5 ? 1 : 0;
+    const bool bunched = best_count * 10 >= content * 3;
+    const bool cues = continuing * 10 >= content && continuing > 0;
+    const bool all_starts = starting * 10 >= content * 9 && continuing * 20 < content;
+    layout.wrapped = best > 0 && bunched && cues && !all_starts && longer * 2 < content;
+    layout.numbered =
+        in_sequence >= 2 && numbers * 100 >= content * 12 && in_sequence * 10 >= numbers * 6;
+    layout.blank_separated = blank_breaks >= 2 && blank_breaks * 100 >= content * 12;
+    // Two indents, each held by a share of the lines: the one that more of
+    // the plainly starting lines have is the first lines'.
+    std::size_t first = 0;
+    std::size_t second = 0;
+    for (std::size_t i = 1; i < indents.size(); ++i) {
+      if (indents[i] > indents[first]) {
+        second = first;
+        first = i;
+      } else if (i != first && indents[i] > indents[second]) {
+        second = i;
+      }
+    }
+    if (first != second && indents[second] * 100 >= content * 15) {
+      std::array<std::size_t, 2> starts{};
+      for (std::size_t i = 0; i < block_.size(); ++i) {
+        if (classes[i] != LineClass::kContent) continue;
+        const std::string_view t = Trimmed(block_[i].text);
+        const auto indent = static_cast<std::size_t>(std::min(IndentOf(block_[i].text), 40));
+        const bool starts_here = LeadingNumber(t).style != NumberStyle::kNone || NameStart(t) == 2;
+        if (starts_here && indent == first) ++starts[0];
+        if (starts_here && indent == second) ++starts[1];
+      }
+      const bool first_starts = starts[0] * indents[second] >= starts[1] * indents[first];
+      layout.start_indent = static_cast<int>(first_starts ? first : second);
+      layout.next_indent = static_cast<int>(first_starts ? second : first);
+    }
+  }
+  if (content < kFewLines && have_layout_) layout = last_layout_;
+  if (content >= kFewLines || !have_layout_) {
+    last_layout_ = layout;
+    have_layout_ = content > 0;
+  }
+
+  for (std::size_t i = 0; i < block_.size(); ++i) {
+    const Line& line = block_[i];
+    switch (classes[i]) {
+      case LineClass::kBarrier:
+        Close();
+        previous_valid_ = false;
+        Emit(ListLine::Kind::kAsIs, line);
+        break;
+      case LineClass::kBlank:
+        if (layout.wrapped) {
+          blank_since_ = true;
+        } else {
+          Close();
+          Emit(ListLine::Kind::kAsIs, line);
+        }
+        break;
+      case LineClass::kHeading:
+      case LineClass::kPage:
+        Close();
+        previous_valid_ = false;
+        Emit(layout.wrapped ? ListLine::Kind::kKept : ListLine::Kind::kAsIs, line);
+        break;
+      case LineClass::kContent:
+        Decide(line, layout);
+        break;
+    }
+  }
+  block_.clear();
+  block_bytes_ = 0;
+}
+
+void WrappedListJoiner::Decide(const Line& line, const Layout& layout) {
+  const std::string_view b = Trimmed(line.text);
+  const CitationNumber number = LeadingNumber(b);
+  if (!layout.wrapped) {
+    Close();
+    Emit(ListLine::Kind::kAsIs, line);
+    previous_valid_ = false;
+    return;
+  }
+  double start = 0;
+  bool forced = false;
+  if (!previous_valid_ || (open_.empty() && !overflow_)) {
+    forced = true;
+  } else {
+    const std::string_view a = Trimmed(previous_);
+    const int a_indent = IndentOf(previous_);
+    const int b_indent = IndentOf(line.text);
+    start += StartOfLine(b) + EndOfLine(a);
+    const std::size_t a_edge = static_cast<std::size_t>(a_indent) + a.size();
+    const std::size_t b_edge = static_cast<std::size_t>(b_indent) + b.size();
+    const double width = static_cast<double>(layout.width);
+    if (static_cast<double>(a_edge) > width * 1.25 + 5) start += 5.0;
+    if (static_cast<double>(b_edge) > width * 1.25 + 5) start += 2.0;
+    const std::size_t fits = a_edge + 1 + FirstWord(b).size();
+    if (static_cast<double>(fits) <= width * 0.9) {
+      start += 2.5;
+      if (static_cast<double>(a_edge) < width * 0.6) start += 1.0;
+    } else if (static_cast<double>(a_edge) >= width * 0.85) {
+      start -= 1.0;
+    }
+    if (layout.start_indent >= 0 && a_indent != b_indent) {
+      if (b_indent == layout.next_indent) start -= 4.0;
+      if (b_indent == layout.start_indent) start += 3.0;
+    }
+    if (blank_since_) start += 4.0;
+    if (layout.blank_separated && !blank_since_) start -= 3.0;
+    if (layout.numbered) {
+      if (number.style != NumberStyle::kNone && number.value == last_number_ + 1) {
+        start += 6.0;
+      } else if (number.style != NumberStyle::kNone && number.style != NumberStyle::kBare) {
+        start += 1.5;
+      } else {
+        start -= 5.0;
+      }
+    } else if (number.style != NumberStyle::kNone && number.style != NumberStyle::kBare) {
+      start += 2.0;
+    }
+    if (LeadingNumber(a).length == a.size()) start -= 8.0;  // a number on its own line
+  }
+  blank_since_ = false;
+  const double sure = start < 0 ? -start : start;
+  const int confidence = static_cast<int>(std::min(100.0, 50.0 + sure * 10.0));
+  if (forced || start > 0) {
+    Close();
+    Open(line);
+    if (number.style != NumberStyle::kNone) last_number_ = number.value;
+  } else {
+    Append(line, confidence);
+  }
+  previous_ = line.text;
+  previous_valid_ = true;
+}
+
+void WrappedListJoiner::Open(const Line& line) {
+  open_.clear();
+  open_joins_.clear();
+  overflow_ = false;
+  if (line.text.size() > kMaxJoined) {
+    overflow_ = true;
+    Emit(ListLine::Kind::kReference, line);
+    return;
+  }
+  open_.push_back(line);
+  open_bytes_ = line.text.size();
+}
+
+void WrappedListJoiner::Append(const Line& line, int confidence) {
+  if (overflow_) {
+    Emit(ListLine::Kind::kReference, line);
+    return;
+  }
+  if (open_bytes_ + 1 + line.text.size() > kMaxJoined) {
+    for (const Line& piece : open_) Emit(ListLine::Kind::kReference, piece);
+    open_.clear();
+    open_joins_.clear();
+    overflow_ = true;
+    Emit(ListLine::Kind::kReference, line);
+    return;
+  }
+  open_.push_back(line);
+  open_bytes_ += 1 + line.text.size();
+  LineJoin join;
+  join.line = line.number;
+  join.confidence = confidence;
+  open_joins_.push_back(join);
+}
+
+namespace {
+
+// Whether a hyphen at the end of `before` joins a word that has it anyway
+// («Smith-» «Jones», «2-» «phase», «self-» «organized»), and how sure that is.
+std::pair<bool, int> KeepsHyphen(std::string_view before, std::string_view after) {
+  static constexpr std::array<std::string_view, 24> kPrefixes = {
+      "self",  "non",    "well",  "multi", "anti", "semi",  "cross", "high",
+      "low",   "long",   "short", "real",  "one",  "two",   "three", "four",
+      "first", "second", "third", "state", "time", "large", "small", "co"};
+  std::string_view word = LastWord(before);
+  word.remove_suffix(1);
+  while (!word.empty() && !IsLetter(word.front()) && !IsDigit(word.front())) {
+    word.remove_prefix(1);
+  }
+  const std::size_t inner = word.rfind('-');
+  const std::string_view piece = inner == std::string_view::npos ? word : word.substr(inner + 1);
+  if (piece.empty() || after.empty()) return {true, 50};
+  if (IsDigit(piece.back()) || IsDigit(after[0])) return {true, 90};
+  if (IsUpper(after[0])) return {true, 90};
+  if (!IsLetter(after[0])) return {true, 60};
+  if (inner != std::string_view::npos) return {true, 60};  // «state-of-the-» «art»
+  if (OneOf(piece, kPrefixes)) return {true, 55};
+  return {false, piece.size() >= 2 ? 85 : 65};
+}
+
+}  // namespace
+
+void WrappedListJoiner::Close() {
+  if (open_.empty()) {
+    overflow_ = false;
+    return;
+  }
+  ListLine out;
+  out.kind = ListLine::Kind::kReference;
+  out.first = open_.front().number;
+  out.last = open_.back().number;
+  if (open_.size() == 1) {
+    out.text = std::move(open_.front().text);
+  } else {
+    out.text = std::string(Trimmed(open_.front().text));
+    for (std::size_t i = 1; i < open_.size(); ++i) {
+      const std::string_view piece = Trimmed(open_[i].text);
+      LineJoin join = open_joins_[i - 1];
+      const std::size_t size = out.text.size();
+      if (size >= 2 && out.text[size - 1] == '-' &&
+          (IsLetter(out.text[size - 2]) || IsDigit(out.text[size - 2])) && !piece.empty()) {
+        const auto [keep, sure] = KeepsHyphen(out.text, piece);
+        join.hyphen = keep ? LineJoin::Hyphen::kKept : LineJoin::Hyphen::kRemoved;
+        join.hyphen_confidence = sure;
+        if (!keep) out.text.pop_back();
+      } else {
+        out.text += ' ';
+      }
+      out.text += piece;
+      out.joins.push_back(join);
+    }
+  }
+  ready_.push_back(std::move(out));
+  open_.clear();
+  open_joins_.clear();
+  open_bytes_ = 0;
+  overflow_ = false;
+}
+
+void WrappedListJoiner::Emit(ListLine::Kind kind, const Line& line) {
+  ListLine out;
+  out.kind = kind;
+  out.text = line.text;
+  out.first = line.number;
+  out.last = line.number;
+  ready_.push_back(std::move(out));
+}
+
+}  // namespace quillmark

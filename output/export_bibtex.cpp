@@ -1,0 +1,170 @@
+#include "output/export_bibtex.h"
+
+#include <array>
+#include <vector>
+
+namespace quillmark {
+
+namespace {
+
+// Appends `text` inside a braced field value: what TeX reserves is escaped
+// so that readers give back the very characters.
+void AppendTex(std::string_view text, std::string& out) {
+  static constexpr std::array<bool, 256> kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (int c = 0; c < 0x20; ++c) special[static_cast<std::size_t>(c)] = true;
+    for (const char c : std::string_view("-{}&%#$_~^\\")) {
+      special[static_cast<unsigned char>(c)] = true;
+    }
+    return special;
+  }();
+  // Runs of plain characters are copied whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!kSpecial[static_cast<unsigned char>(c)]) continue;
+    const bool control = static_cast<unsigned char>(c) < 0x20;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '-':
+        // "--" would read as an en dash.
+        out += i + 1 < text.size() && text[i + 1] == '-' ? std::string_view("-{}")
+                                                         : std::string_view("-");
+        break;
+      case '~':
+        out += std::string_view("\\textasciitilde{}");
+        break;
+      case '^':
+        out += std::string_view("\\textasciicircum{}");
+        break;
+      case '\\':
+        out += std::string_view("\\textbackslash{}");
+        break;
+      default:
+        if (control) {
+          out += ' ';
+        } else {
+          out += '\\';
+          out += c;
+        }
+        break;
+    }
+  }
+  out.append(text, run, text.size() - run);
+}
+
+// True when `family` holds the word "and" in any case, which BibTeX would
+// take as the separator of two names.
+bool HoldsAnd(std::string_view family) {
+  std::size_t begin = 0;
+  while (begin <= family.size()) {
+    std::size_t end = family.find(' ', begin);
+    if (end == std::string_view::npos) end = family.size();
+    const std::string_view word = family.substr(begin, end - begin);
+    if (word.size() == 3 && (word[0] | 0x20) == 'a' && (word[1] | 0x20) == 'n' &&
+        (word[2] | 0x20) == 'd') {
+      return true;
+    }
+    begin = end + 1;
+  }
+  return false;
+}
+
+void AppendBibNames(const std::vector<ExportName>& names, std::string& out) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const ExportName& name = names[i];
+    if (i > 0) out += std::string_view(" and ");
+    // A name without initials is one whole (a body such as "World Health").
+    const bool whole = name.given.empty() || HoldsAnd(name.family);
+    if (whole) out += '{';
+    AppendTex(name.family, out);
+    if (whole) out += '}';
+    if (!name.given.empty()) {
+      out += std::string_view(", ");
+      AppendTex(name.given, out);
+    }
+  }
+}
+
+// Appends a URL or DOI as BibTeX readers take it, verbatim: only braces,
+// which would unbalance the field, are written in their URL form.
+void AppendVerbatim(std::string_view text, std::string& out) {
+  for (const char c : text) {
+    if (c == '{') {
+      out += std::string_view("%7B");
+    } else if (c == '}') {
+      out += std::string_view("%7D");
+    } else {
+      out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    }
+  }
+}
+
+// Appends a title in a second pair of braces, so that readers keep its case
+// as written instead of making it sentence or title case.
+void AppendKeptCase(std::string_view text, std::string& out) {
+  out += '{';
+  AppendTex(text, out);
+  out += '}';
+}
+
+// The field `name` when `present`, its value appended by `append(out)`.
+// Every value of a present field is written as at least one byte.
+template <typename Append>
+void BibField(std::string_view name, bool present, std::string& out, Append append) {
+  if (!present) return;
+  out += std::string_view(",\r\n  ");
+  out += name;
+  out += std::string_view(" = {");
+  append(out);
+  out += '}';
+}
+
+void BibText(std::string_view name, std::string_view text, std::string& out) {
+  BibField(name, !text.empty(), out, [&](std::string& o) { AppendTex(text, o); });
+}
+
+void BibTitle(std::string_view name, std::string_view text, std::string& out) {
+  BibField(name, !text.empty(), out, [&](std::string& o) { AppendKeptCase(text, o); });
+}
+
+void BibVerbatim(std::string_view name, std::string_view text, std::string& out) {
+  BibField(name, !text.empty(), out, [&](std::string& o) { AppendVerbatim(text, o); });
+}
+
+}  // namespace
+
+void AppendBibtexEntry(const ExportEntry& e, std::string_view key, std::string& out) {
+  static constexpr std::array<std::string_view, 5> kTypes = {"article", "inproceedings",
+                                                             "incollection", "book", "misc"};
+  out += '@';
+  out += kTypes[static_cast<std::size_t>(e.kind)];
+  out += '{';
+  out += key;
+  BibField("author", !e.authors.empty(), out,
+           [&](std::string& o) { AppendBibNames(e.authors, o); });
+  BibField("editor", !e.editors.empty(), out,
+           [&](std::string& o) { AppendBibNames(e.editors, o); });
+  BibText("year", e.year, out);
+  BibTitle("title", e.title, out);
+  if (e.kind == ExportKind::kArticle) {
+    BibTitle("journal", e.container, out);
+    BibTitle("shortjournal", e.container_short, out);
+  } else {
+    BibTitle("booktitle", e.container, out);
+  }
+  BibText("volume", e.volume, out);
+  BibText("number", e.issue, out);
+  // The range's "--" is BibTeX's en dash; the numbers themselves are escaped.
+  BibField("pages", HasPages(e), out, [&](std::string& o) {
+    AppendPages(e, "--", o, [&](std::string_view part) { AppendTex(part, o); });
+  });
+  BibText("publisher", e.publisher, out);
+  BibText("address", e.place, out);
+  BibVerbatim("doi", e.doi, out);
+  BibVerbatim("url", e.url, out);
+  out += std::string_view("\r\n}\r\n");
+}
+
+}  // namespace quillmark

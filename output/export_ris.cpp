@@ -1,0 +1,74 @@
+#include "output/export_ris.h"
+
+#include <array>
+#include <initializer_list>
+#include <vector>
+
+namespace quillmark {
+
+namespace {
+
+constexpr std::string_view kEnd = "\r\n";
+
+// Appends the line "`tag`  - " and the parts, control characters as blanks.
+void RisLine(std::string_view tag, std::initializer_list<std::string_view> parts,
+             std::string& out) {
+  out += tag;
+  out += std::string_view("  - ");
+  const std::size_t start = out.size();
+  for (const std::string_view part : parts) out += part;
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (static_cast<unsigned char>(out[i]) < 0x20) out[i] = ' ';
+  }
+  out += kEnd;
+}
+
+void RisTag(std::string_view tag, std::string_view value, std::string& out) {
+  if (!value.empty()) RisLine(tag, {value}, out);
+}
+
+void RisNames(std::string_view tag, const std::vector<ExportName>& names, std::string& out) {
+  for (const ExportName& name : names) {
+    if (name.given.empty()) {
+      RisTag(tag, name.family, out);
+      continue;
+    }
+    RisLine(tag, {name.family, ", ", name.given}, out);
+  }
+}
+
+}  // namespace
+
+void AppendRisEntry(const ExportEntry& e, std::string_view key, std::string& out) {
+  static constexpr std::array<std::string_view, 5> kTypes = {"JOUR", "CONF", "CHAP", "BOOK", "GEN"};
+  RisTag("TY", kTypes[static_cast<std::size_t>(e.kind)], out);
+  out += std::string_view("ID  - ");  // a key needs no escapes
+  out += key;
+  out += kEnd;
+  RisNames("AU", e.authors, out);
+  RisNames("ED", e.editors, out);
+  RisTag("PY", e.year, out);
+  RisTag("TI", e.title, out);
+  if (e.kind == ExportKind::kArticle) {
+    RisTag("JF", e.container, out);
+    RisTag("J2", e.container_short, out);
+  } else {
+    RisTag("BT", e.container, out);
+  }
+  RisTag("VL", e.volume, out);
+  RisTag("IS", e.issue, out);
+  if (!e.article_number.empty()) {
+    RisTag("SP", e.article_number, out);
+  } else {
+    RisTag("SP", e.start_page, out);
+    RisTag("EP", e.final_page, out);
+  }
+  RisTag("PB", e.publisher, out);
+  RisTag("CY", e.place, out);
+  RisTag("DO", e.doi, out);
+  RisTag("UR", e.url, out);
+  out += std::string_view("ER  - ");
+  out += kEnd;
+}
+
+}  // namespace quillmark
