@@ -34,10 +34,13 @@ bool HoldsMarker(std::string_view line);
 /// its kind «*J», «*D» or «*B», «*E», «*P», «*C», «*V», «*N», «*S», «*F»,
 /// «*O», «*U», «*K» for a leading citation number and «*X» for other text),
 /// so that ParseReference reads every field as labelled. Every byte of the
-/// line is kept in order; only a given-name-first name list is turned family
-/// name first (see RewriteNames). A line that holds a marker, begins with
-/// "***" or is shorter than three bytes is returned unchanged. A pure function
-/// of its arguments: safe to call from several threads at once.
+/// line is kept in order; only name lists are rewritten (see RewriteNames).
+/// Cue words around a name list («In», «(Eds.)», «edited by») go to «*X»; a
+/// year before the container with no title marked gets an empty «*T» behind
+/// it; an https doi.org address goes behind a second container marker, whose
+/// text no field takes, with «*O» before the DOI. A line that holds a marker,
+/// begins with "***" or is shorter than three bytes is returned unchanged. A
+/// pure function of its arguments: safe to call from several threads at once.
 MarkResult MarkReference(std::string_view line, const MarkContext& context);
 
 }  // namespace quillmark

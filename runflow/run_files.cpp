@@ -94,27 +94,6 @@ class StreamOutput : public OutputFile {
   std::ostream& out_;
 };
 
-// Reads the opened control file; nullopt after telling why it is faulty.
-std::optional<ControlFile> LoadControl(const RunFiles& files, TextInput input, std::ostream& err) {
-  LineReader reader(*input.file);
-  ControlLoad load = LoadControlFile(reader);
-  switch (load.error) {
-    case ControlError::kNone:
-      TellUnmappable(input.unmappable(), err);
-      return std::move(load.control);
-    case ControlError::kNoAbbreviationEnd:
-      Tell(err, Message::kControlNoAbbreviationEnd, files.control);
-      break;
-    case ControlError::kStyleCutOff:
-      Tell(err, Message::kControlStyleCutOff, files.control);
-      break;
-    case ControlError::kNoStyleEnd:
-      Tell(err, Message::kControlNoStyleEnd, files.control);
-      break;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& platform,
@@ -159,40 +138,54 @@ std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platf
   // A control file named on the command line that cannot be opened is told
   // with the system's reason; only the one looked for beside the source
   // gets the dialogue's message.
-  if (files.control_given) {
-    TextInput input = OpenText(platform, files.control);
-    if (!input.file) {
-      const std::string reason = platform.OpenFailure();
-      err << "quillmark: cannot open " << OneLine(files.control) << ": "
-          << (reason.empty() ? std::string("it cannot be read") : reason) << '\n';
-      return std::nullopt;
-    }
-    return LoadControl(files, std::move(input), err);
-  }
-  if (!platform.FileExists(files.control)) {
+  if (!files.control_given && !platform.FileExists(files.control)) {
     Tell(err, Message::kNoControlFile, files.control);
     return std::nullopt;
   }
-  TextInput input = OpenText(platform, files.control);
-  if (!input.file) {
-    Tell(err, Message::kControlInUse, files.control, platform.OpenFailure());
+  std::unique_ptr<ByteSource> file;
+  try {
+    file = platform.OpenForReading(files.control);
+  } catch (const FileError& failure) {
+    if (files.control_given) {
+      err << "quillmark: cannot open " << OneLine(files.control) << ": "
+          << (failure.reason().empty() ? std::string("it cannot be read") : failure.reason())
+          << '\n';
+    } else {
+      Tell(err, Message::kControlInUse, files.control, failure.reason());
+    }
     return std::nullopt;
   }
-  return LoadControl(files, std::move(input), err);
-}
-
-TextInput OpenText(Platform& platform, const std::string& path) {
-  std::unique_ptr<ByteSource> file = platform.OpenForReading(path);
-  if (!file) return {};
-  return ReadText(std::move(file));
+  TextInput input = ReadText(std::move(file));
+  LineReader reader(*input.file);
+  ControlLoad load = LoadControlFile(reader);
+  switch (load.error) {
+    case ControlError::kNone:
+      TellUnmappable(input.unmappable(), err);
+      return std::move(load.control);
+    case ControlError::kNoAbbreviationEnd:
+      Tell(err, Message::kControlNoAbbreviationEnd, files.control);
+      break;
+    case ControlError::kStyleCutOff:
+      Tell(err, Message::kControlStyleCutOff, files.control);
+      break;
+    case ControlError::kNoStyleEnd:
+      Tell(err, Message::kControlNoStyleEnd, files.control);
+      break;
+  }
+  return std::nullopt;
 }
 
 TextInput OpenRunSource(const RunFiles& files, Platform& platform, std::istream& in,
                         std::ostream& err) {
   if (!files.SourceIsStandardInput()) {
-    TextInput input = OpenText(platform, files.source);
-    if (!input.file) Tell(err, Message::kSourceInUse, files.source, platform.OpenFailure());
-    return input;
+    std::unique_ptr<ByteSource> file;
+    try {
+      file = platform.OpenForReading(files.source);
+    } catch (const FileError& failure) {
+      Tell(err, Message::kSourceInUse, files.source, failure.reason());
+      return {};
+    }
+    return ReadText(std::move(file));
   }
   return ReadText(std::make_unique<StreamByteSource>(in));
 }
@@ -207,9 +200,12 @@ std::unique_ptr<OutputFile> OpenRunOutput(const RunFiles& files, Platform& platf
     Tell(err, Message::kOutputInUse, files.output);
     return nullptr;
   }
-  std::unique_ptr<OutputFile> output = platform.OpenForWriting(files.output);
-  if (!output) Tell(err, Message::kOutputInUse, files.output, platform.OpenFailure());
-  return output;
+  try {
+    return platform.OpenForWriting(files.output);
+  } catch (const FileError& failure) {
+    Tell(err, Message::kOutputInUse, files.output, failure.reason());
+    return nullptr;
+  }
 }
 
 void TellUnmappable(std::size_t count, std::ostream& err) {

@@ -7,14 +7,18 @@ when the evaluation script or a development part is missing.
 
     accuracy_floor.py --eval EVAL.py --bin PROGRAM --data-dir DIR --control Quillmark.txt
 """
-import argparse, os, re, subprocess, sys
+import argparse, os, re, subprocess, sys, tempfile
 
-# Per cent of the development references of each part; set a little below the
-# figures in docs/marking.md so that retraining noise passes and a real loss
-# does not. The smaller parts move more with one reference.
+# Per cent of the development references of each part, by the end-to-end
+# checks (--doubt: a book's title has no title beside it, «2011;144(5):» has
+# the volume 144); set a little below the figures in docs/marking.md so that
+# retraining noise passes and a real loss does not. The smaller parts move
+# more with one reference. The container's floor allows for the «In» that the
+# labels hold and the marked copy leaves out of the book of a chapter with
+# editors.
 FLOORS = {
     'dev-core-good.xml': {
-        'authors': 94.0, 'year': 98.0, 'title': 88.5, 'kind': 93.5, 'container': 86.5,
+        'authors': 94.0, 'year': 98.0, 'title': 88.5, 'kind': 93.5, 'container': 85.5,
         'volume': 96.5, 'pages': 96.5, 'editor': 87.0, 'publisher': 88.5, 'location': 90.0,
     },
     'dev-ugly.xml': {
@@ -30,8 +34,10 @@ FLOORS = {
 
 def measure(args, data):
     """The figures of the last line of the evaluation, or None when it failed."""
-    p = subprocess.run([sys.executable, args.eval, '--bin', args.bin, '--data', data,
-                        '--control', args.control], stdout=subprocess.PIPE, text=True, timeout=300)
+    with tempfile.TemporaryDirectory(prefix='qm_floor_') as keep:
+        p = subprocess.run([sys.executable, args.eval, '--doubt', '--keep', keep, '--bin', args.bin,
+                            '--data', data, '--control', args.control],
+                           stdout=subprocess.PIPE, text=True, timeout=300)
     print(p.stdout)
     last = p.stdout.strip().splitlines()[-1] if p.stdout.strip() else ''
     if p.returncode != 0 or not last.startswith('mark:'):

@@ -73,6 +73,29 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
        "no. 2, pp. 101-109, 2005.",
        "A=Birch J.K., Maple L.M.|Y=2005|T=\"A survey of bark patterns,\"|J=Forest "
        "Review|V=7|N=2|S=101|F=109|K=[2]"},
+      // A book: no title «)» beside its own.
+      {"Bandura, A. (1997). Self-efficacy: The exercise of control. W. H. Freeman.",
+       "A=Bandura A.|Y=1997|B=Self-efficacy: The exercise of control|P=W. H. Freeman"},
+      // Year-first volumes: the volume follows the semicolon.
+      {"Hanahan D, Weinberg RA. Hallmarks of cancer: the next generation. Cell. "
+       "2011;144(5):646-674.",
+       "A=Hanahan D., Weinberg R.A.|Y=2011|T=Hallmarks of cancer: the next "
+       "generation|J=Cell.|V=144|N=5|S=646|F=674"},
+      {"Lander ES, Linton LM, Birren B, et al. Initial sequencing and analysis of the human "
+       "genome. Nature. 2001 Feb 15;409(6822):860-921.",
+       "A=Lander E.S., Linton L.M., Birren B., et al.|Y=2001|T=Initial sequencing and analysis "
+       "of the human genome|J=Nature.|V=409|N=6822|S=860|F=921"},
+      // A doi.org address is the DOI.
+      {"Smith, J. (2015). Neurons. Neuron, 88(3), 1-10. "
+       "https://doi.org/10.1016/j.neuron.2015.10.027",
+       "A=Smith J.|Y=2015|J=Neurons. Neuron|V=88|N=3|S=1|F=10|O=10.1016/j.neuron.2015.10.027"},
+      // The editors' cue words stay out of their names.
+      {"Baumeister, R. F. (2005). Self and volition. In W. R. Miller & H. D. Delaney (Eds.), "
+       "Judeo-Christian perspectives on psychology (pp. 57-72). Washington, DC: American "
+       "Psychological Association.",
+       "A=Baumeister R.F.|Y=2005|T=Self and volition|D=Judeo-Christian perspectives on "
+       "psychology|E=Miller W.R., Delaney H.D.|P=American Psychological Association|C=Washington, "
+       "DC|S=57|F=72|X=In"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -85,8 +108,8 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
 TEST(MarkReferenceTest, KeepsEveryByteAndIsAFixedPoint) {
   constexpr std::string_view kLines[] = {
       "Oak, A. (2001). Growth. Journal of Cells, 12, 34-56. doi:10.1000/x.1",
-      "Pine R, Fir S. Needle length. J Tree Biol. 2012;45:1477-81.",
-      "Hazel, D. (2010). Water rights. In M. Poplar (Ed.), Handbook of law (pp. 5-29). Hillside: "
+      "Pine R.J., Fir S. Needle length. J Tree Biol. 2012;45:1477-81.",
+      "Hazel, D. (2010). Water rights. In Poplar, M. (Ed.), Handbook of law (pp. 5-29). Hillside: "
       "Meadow Books.",
       "Yew, T. (2019). Leaves. Retrieved from http://example.org/leaves",
       "no year, no names, nothing but words",
@@ -101,20 +124,47 @@ TEST(MarkReferenceTest, KeepsEveryByteAndIsAFixedPoint) {
   }
 }
 
-TEST(RewriteNamesTest, TurnsGivenNameFirstListsRound) {
+// Each row: the name list as the model's span holds it, and what the marked
+// copy holds instead. Lists that need nothing stay byte for byte.
+TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
   struct Case {
     std::string_view names, expected;
   };
   constexpr Case kCases[] = {
+      // Given name first: turned round.
       {"Joseph A. Schumpeter and Jane Doe", "Schumpeter, Joseph A., and Doe, Jane"},
-      {"J. K. Smith, L. Brown and M. van Dyke.", "Smith, J. K., Brown, L., and van Dyke, M.."},
-      // Chicago: the first entry already family first.
+      {"J. K. Smith, L. Brown and M. van Dyke.", "Smith, J. K., Brown, L., and van Dyke, M."},
       {"Schumpeter, Joseph A., and Jane Doe.", "Schumpeter, Joseph A., and Doe, Jane."},
-      // Family first already: byte for byte as it was.
+      {"John Smith, Jane Doe", "Smith, John, Doe, Jane"},
+      // Family name first: kept as typed, particles and double names too.
       {"Smith, J., & Brown, K. L.", "Smith, J., & Brown, K. L."},
       {"Smith, John Paul", "Smith, John Paul"},
-      {"de la Macorra JC, Peters OA.", "de la Macorra JC, Peters OA."},
+      {"Kuhn, Thomas S.", "Kuhn, Thomas S."},
+      {"Garc\xed"
+       "a M\xe1rquez, G.",
+       "Garc\xed"
+       "a M\xe1rquez, G."},
+      {"Van Halen, E.", "Van Halen, E."},
+      {"Ortega y Gasset, J.", "Ortega y Gasset, J."},
+      {"Hollander, E. Bartz, J. Chaplin, W.", "Hollander, E. Bartz, J. Chaplin, W."},
+      {"Bogoljub CIRIC, Hong DAI", "Bogoljub CIRIC, Hong DAI"},
       {"World Health Organization", "World Health Organization"},
+      // Vancouver initials get their periods, one person per entry.
+      {"Lander ES, Linton LM, Birren B", "Lander E.S., Linton L.M., Birren B."},
+      {"de la Macorra JC, Peters OA.", "de la Macorra J.C., Peters O.A."},
+      {"Zijlstra GAR, Kempen GIJM, Pine R", "Zijlstra GAR., Kempen GIJM., Pine R."},
+      // «et al.» is the last entry, after a comma.
+      {"Goldman JM, Majhail NS, Klein JP, et al.",
+       "Goldman J.M., Majhail N.S., Klein J.P., et al."},
+      {"Wilson S. et al", "Wilson S., et al."},
+      {"Smith, J., et al.", "Smith, J., et al."},
+      // Joining words of other languages between two persons.
+      {"Garc\xed"
+       "a, G. y P\xe9rez, J.",
+       "Garc\xed"
+       "a, G., & P\xe9rez, J."},
+      {"Dupont, J. et Martin, P.", "Dupont, J., & Martin, P."},
+      {"M\xfcller, H. und Schmidt, K.", "M\xfcller, H., & Schmidt, K."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.names);
