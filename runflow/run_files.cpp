@@ -176,7 +176,7 @@ std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platf
 }
 
 TextInput OpenRunSource(const RunFiles& files, Platform& platform, std::istream& in,
-                        std::ostream& err) {
+                        std::ostream& err, TextForm form) {
   if (!files.SourceIsStandardInput()) {
     std::unique_ptr<ByteSource> file;
     try {
@@ -185,9 +185,9 @@ TextInput OpenRunSource(const RunFiles& files, Platform& platform, std::istream&
       Tell(err, Message::kSourceInUse, files.source, failure.reason());
       return {};
     }
-    return ReadText(std::move(file));
+    return ReadText(std::move(file), form);
   }
-  return ReadText(std::make_unique<StreamByteSource>(in));
+  return ReadText(std::make_unique<StreamByteSource>(in), form);
 }
 
 std::unique_ptr<OutputFile> OpenRunOutput(const RunFiles& files, Platform& platform,
