@@ -749,7 +749,10 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   (void)context;
   MarkResult result;
   result.line = std::string(line);
-  if (line.size() < 3 || line.starts_with("***") || HoldsMarker(line)) return result;
+  if (line.size() < 3 || line.size() > kLongestMarkedLine || line.starts_with("***") ||
+      HoldsMarker(line)) {
+    return result;
+  }
 
   // 1. Tokens, features and the model's labels (in buffers kept per thread
   // from line to line).

@@ -13,8 +13,8 @@ namespace quillmark {
 /// OutputFile destroyed without Close() (which removes the new file).
 /// A target that exists and is not a regular file (a device, a FIFO) cannot
 /// be replaced and is written directly.
-/// Write and Close throw std::runtime_error naming the target and the
-/// system's reason when the system refuses the bytes.
+/// Write and Close throw FileError (platform/file_error.h) when the system
+/// refuses the bytes.
 class OutputFile {
  public:
   /// Removes the new file unless Close() has put it in place.

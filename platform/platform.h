@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "parsing/line_reader.h"
+#include "platform/file_error.h"
 #include "platform/output_file.h"
 
 namespace quillmark {
@@ -52,19 +53,15 @@ class Platform {
   /// the same spelling).
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
 
-  /// Opens `path` for reading, others may read but not write meanwhile;
-  /// nullptr when it cannot be opened (or is a folder).
+  /// Opens `path` for reading, others may read but not write meanwhile.
+  /// Throws FileError when it cannot be opened (or is a folder).
   virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& path) = 0;
 
   /// Opens the output `path` for writing (see OutputFile); others may only
-  /// read the new file meanwhile. nullptr when it cannot be opened: a folder
-  /// that does not exist or may not be written, an existing file that may not
-  /// be written, a name that names no file.
+  /// read the new file meanwhile. Throws FileError when it cannot be opened:
+  /// a folder that does not exist or may not be written, an existing file
+  /// that may not be written, a name that names no file.
   virtual std::unique_ptr<OutputFile> OpenForWriting(const std::string& path) = 0;
-
-  /// The system's reason why the last OpenForReading or OpenForWriting
-  /// returned nullptr ("No such file or directory"); empty when unknown.
-  virtual std::string OpenFailure() const { return {}; }
 
   /// The path the final report names for the output `name`: a full path as
   /// it stands, any other name after the current folder and the separator.

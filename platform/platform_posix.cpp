@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/file_error.h"
 #include "platform/platform.h"
 #include "platform/posix_interrupt.h"
 #include "platform/posix_output_file.h"
@@ -24,8 +25,8 @@ namespace quillmark {
 
 namespace {
 
-std::runtime_error SystemError(const std::string& what, const std::string& path) {
-  return std::runtime_error(what + " " + path + ": " + std::strerror(errno));
+FileError SystemError(std::string_view step, const std::string& path) {
+  return FileError(step, path, std::strerror(errno));
 }
 
 class PosixInputFile : public ByteSource {
@@ -113,29 +114,21 @@ class PosixPlatform : public Platform {
   }
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override {
-    if (!Nameable(path)) {
-      failure_ = "a file name cannot hold a NUL byte";
-      return nullptr;
-    }
+    if (!Nameable(path)) throw FileError("cannot open", path, "a file name cannot hold a NUL byte");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      failure_ = std::strerror(errno);
-      return nullptr;
-    }
+    if (fd < 0) throw SystemError("cannot open", path);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-      failure_ = std::strerror(S_ISDIR(info.st_mode) ? EISDIR : errno);
+      const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
       ::close(fd);
-      return nullptr;
+      throw FileError("cannot open", path, std::strerror(error));
     }
     return std::make_unique<PosixInputFile>(fd, path);
   }
 
   std::unique_ptr<OutputFile> OpenForWriting(const std::string& path) override {
-    return posix::OpenOutput(path, failure_);
+    return posix::OpenOutput(path);
   }
-
-  std::string OpenFailure() const override { return failure_; }
 
   std::string SavedPath(const std::string& name) override {
     if (name.starts_with('/')) return name;
@@ -159,7 +152,6 @@ class PosixPlatform : public Platform {
   }
 
   bool styled_ = false;
-  std::string failure_;  // the reason of the last failed open
 };
 
 }  // namespace

@@ -12,9 +12,9 @@ namespace quillmark::posix {
 
 /// Opens the output `path` as Platform::OpenForWriting promises: a new file
 /// beside the target, moved over it by Close(); a target that exists and is
-/// not a regular file (a device, a FIFO) is written directly. Returns nullptr
-/// and sets `reason` (the system's wording) when it cannot be opened.
-std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& reason);
+/// not a regular file (a device, a FIFO) is written directly. Throws
+/// FileError when it cannot be opened.
+std::unique_ptr<OutputFile> OpenOutput(const std::string& path);
 
 }  // namespace quillmark::posix
 

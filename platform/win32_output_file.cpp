@@ -19,6 +19,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/file_error.h"
 #include "platform/platform.h"
 #include "platform/win32_names.h"
 
@@ -27,7 +28,7 @@ namespace quillmark::win32 {
 namespace {
 
 [[noreturn]] void ThrowWriteError(const std::string& name, DWORD error) {
-  throw std::runtime_error("cannot write " + name + ": " + SystemReason(error));
+  throw FileError("cannot write", name, SystemReason(error));
 }
 
 // The new files not yet in place, for the control handler. A slot is
@@ -209,10 +210,9 @@ unsigned long long NextRandom() {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& reason) {
+std::unique_ptr<OutputFile> OpenOutput(const std::string& path) {
   if (path.empty() || NamesNoFile(path)) {
-    reason = SystemReason(ERROR_INVALID_NAME);
-    return nullptr;
+    throw FileError("cannot write", path, SystemReason(ERROR_INVALID_NAME));
   }
   const std::wstring target = Widen(path);
 
@@ -221,14 +221,12 @@ std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& rea
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      reason = SystemReason(ERROR_ACCESS_DENIED);
-      return nullptr;
+      throw FileError("cannot write", path, SystemReason(ERROR_ACCESS_DENIED));
     }
     HANDLE existing = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (existing == INVALID_HANDLE_VALUE) {
-      reason = SystemReason(GetLastError());
-      return nullptr;
+      throw FileError("cannot write", path, SystemReason(GetLastError()));
     }
     if (GetFileType(existing) != FILE_TYPE_DISK) {
       return std::make_unique<DirectOutput>(existing, path);
@@ -247,14 +245,12 @@ std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& rea
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      reason = SystemReason(error);
-      return nullptr;
+      throw FileError("cannot write", path, SystemReason(error));
     }
     const int slot = RememberPendingFile(new_path);
     return std::make_unique<ReplacingOutput>(handle, slot, new_path, target, path);
   }
-  reason = SystemReason(ERROR_FILE_EXISTS);
-  return nullptr;
+  throw FileError("cannot write", path, SystemReason(ERROR_FILE_EXISTS));
 }
 
 void RemovePendingFiles() {

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -16,7 +17,6 @@
 #include "runflow/mark_mode.h"
 #include "runflow/options.h"
 #include "runflow/review_mode.h"
-#include "runflow/run_files.h"
 #include "runflow/unattended.h"
 
 namespace quillmark {
@@ -64,11 +64,14 @@ class RunFlow {
     if (!control) return kFailure;
 
     ShowGreeting(console_, *source_name);
-    TextInput source_file = OpenText(platform_, *source_name);
-    if (!source_file.file) {
-      NameOpenFailure("cannot open", *source_name);
+    std::unique_ptr<ByteSource> source;
+    try {
+      source = platform_.OpenForReading(*source_name);
+    } catch (const FileError& failure) {
+      NameOpenFailure("cannot open", *source_name, failure.reason());
       return Fail(Message::kSourceInUse);
     }
+    TextInput source_file = ReadText(std::move(source));
 
     const std::optional<RunChoice> choice = AskChoice(*control);
     if (!choice) return 0;  // the user resigned at a menu
@@ -82,9 +85,11 @@ class RunFlow {
         platform_.SameFile(output_name, std::string(kControlFileName))) {
       return Fail(Message::kOutputInUse, output_name);
     }
-    std::unique_ptr<OutputFile> output = platform_.OpenForWriting(output_name);
-    if (!output) {
-      NameOpenFailure("cannot write", output_name);
+    std::unique_ptr<OutputFile> output;
+    try {
+      output = platform_.OpenForWriting(output_name);
+    } catch (const FileError& failure) {
+      NameOpenFailure("cannot write", output_name, failure.reason());
       return Fail(Message::kOutputInUse, output_name);
     }
 
@@ -108,8 +113,7 @@ class RunFlow {
 
   // The system's reason why `name` could not be opened, in one line on
   // standard error beside the console message.
-  void NameOpenFailure(std::string_view what, std::string_view name) {
-    const std::string reason = platform_.OpenFailure();
+  void NameOpenFailure(std::string_view what, std::string_view name, std::string_view reason) {
     err_ << "quillmark: " << what << ' ' << name;
     if (!reason.empty()) err_ << ": " << reason;
     err_ << '\n';
@@ -164,12 +168,15 @@ class RunFlow {
       Fail(Message::kNoControlFile);
       return std::nullopt;
     }
-    TextInput file = OpenText(platform_, control_name);
-    if (!file.file) {
-      NameOpenFailure("cannot open", control_name);
+    std::unique_ptr<ByteSource> control_file;
+    try {
+      control_file = platform_.OpenForReading(control_name);
+    } catch (const FileError& failure) {
+      NameOpenFailure("cannot open", control_name, failure.reason());
       Fail(Message::kControlInUse);
       return std::nullopt;
     }
+    TextInput file = ReadText(std::move(control_file));
     LineReader reader(*file.file);
     ControlLoad load = LoadControlFile(reader);
     unmappable_ += file.unmappable();

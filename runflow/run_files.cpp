@@ -136,11 +136,14 @@ std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platf
     Tell(err, Message::kNoControlFile, files.control);
     return std::nullopt;
   }
-  TextInput input = OpenText(platform, files.control);
-  if (!input.file) {
-    Tell(err, Message::kControlInUse, files.control, platform.OpenFailure());
+  std::unique_ptr<ByteSource> file;
+  try {
+    file = platform.OpenForReading(files.control);
+  } catch (const FileError& failure) {
+    Tell(err, Message::kControlInUse, files.control, failure.reason());
     return std::nullopt;
   }
+  TextInput input = ReadText(std::move(file));
   LineReader reader(*input.file);
   ControlLoad load = LoadControlFile(reader);
   switch (load.error) {
@@ -160,20 +163,19 @@ std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platf
   return std::nullopt;
 }
 
-TextInput OpenText(Platform& platform, const std::string& path) {
-  std::unique_ptr<ByteSource> file = platform.OpenForReading(path);
-  if (!file) return {};
-  return ReadText(std::move(file));
-}
-
 TextInput OpenRunSource(const RunFiles& files, Platform& platform, std::istream& in,
-                        std::ostream& err) {
+                        std::ostream& err, TextForm form) {
   if (!files.SourceIsStandardInput()) {
-    TextInput input = OpenText(platform, files.source);
-    if (!input.file) Tell(err, Message::kSourceInUse, files.source, platform.OpenFailure());
-    return input;
+    std::unique_ptr<ByteSource> file;
+    try {
+      file = platform.OpenForReading(files.source);
+    } catch (const FileError& failure) {
+      Tell(err, Message::kSourceInUse, files.source, failure.reason());
+      return {};
+    }
+    return ReadText(std::move(file), form);
   }
-  return ReadText(std::make_unique<StreamByteSource>(in));
+  return ReadText(std::make_unique<StreamByteSource>(in), form);
 }
 
 std::unique_ptr<OutputFile> OpenRunOutput(const RunFiles& files, Platform& platform,
@@ -186,9 +188,12 @@ std::unique_ptr<OutputFile> OpenRunOutput(const RunFiles& files, Platform& platf
     Tell(err, Message::kOutputInUse, files.output);
     return nullptr;
   }
-  std::unique_ptr<OutputFile> output = platform.OpenForWriting(files.output);
-  if (!output) Tell(err, Message::kOutputInUse, files.output, platform.OpenFailure());
-  return output;
+  try {
+    return platform.OpenForWriting(files.output);
+  } catch (const FileError& failure) {
+    Tell(err, Message::kOutputInUse, files.output, failure.reason());
+    return nullptr;
+  }
 }
 
 void TellUnmappable(std::size_t count, std::ostream& err) {

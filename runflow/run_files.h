@@ -55,16 +55,12 @@ std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& 
 std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platform,
                                           std::ostream& err);
 
-/// Opens `path` and reads it as ReadText does. The file is empty when it
-/// cannot be opened.
-TextInput OpenText(Platform& platform, const std::string& path);
-
 /// Opens the source as the dialogue does (UTF-8 and UTF-16 recognised). A
 /// source on standard input is read from `in` whole first, since its
 /// encoding is known only from all of its bytes. `file` is empty after
-/// telling the failure.
+/// telling the failure. `form` as for ReadText.
 TextInput OpenRunSource(const RunFiles& files, Platform& platform, std::istream& in,
-                        std::ostream& err);
+                        std::ostream& err, TextForm form = TextForm::kWindows1252);
 
 /// Opens the output for writing: through Platform::OpenForWriting (an
 /// existing file is replaced when Close() succeeds), or `out` for standard

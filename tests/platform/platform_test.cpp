@@ -18,6 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// True when `open` throws a FileError that gives the system's reason.
+template <typename Open>
+bool FailsWithReason(Open open) {
+  try {
+    open();
+  } catch (const FileError& failure) {
+    return !failure.reason().empty();
+  }
+  return false;
+}
+
 class PlatformTest : public ::testing::Test {
  protected:
   PlatformTest() {
@@ -114,22 +125,18 @@ TEST_F(PlatformTest, NamesThatNameNoFile) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(platform_->FileExists(Path(name)));
-    EXPECT_EQ(platform_->OpenForWriting(Path(name)), nullptr);
-    EXPECT_NE(platform_->OpenFailure(), "");
-    EXPECT_EQ(platform_->OpenForReading(Path(name)), nullptr);
+    EXPECT_TRUE(FailsWithReason([&] { platform_->OpenForWriting(Path(name)); }));
+    EXPECT_TRUE(FailsWithReason([&] { platform_->OpenForReading(Path(name)); }));
   }
   EXPECT_EQ(Names(), std::vector<std::string>{"out"});
   EXPECT_EQ(Get("out"), "kept");
 }
 
 TEST_F(PlatformTest, OutputThatCannotBeOpenedSaysWhy) {
-  EXPECT_EQ(platform_->OpenForWriting(Path("missing/out.rtf")), nullptr);
-  EXPECT_NE(platform_->OpenFailure(), "");
+  EXPECT_TRUE(FailsWithReason([&] { platform_->OpenForWriting(Path("missing/out.rtf")); }));
   fs::create_directory(Path("folder"));
-  EXPECT_EQ(platform_->OpenForWriting(Path("folder")), nullptr);
-  EXPECT_NE(platform_->OpenFailure(), "");
-  EXPECT_EQ(platform_->OpenForReading(Path("folder")), nullptr);
-  EXPECT_NE(platform_->OpenFailure(), "");
+  EXPECT_TRUE(FailsWithReason([&] { platform_->OpenForWriting(Path("folder")); }));
+  EXPECT_TRUE(FailsWithReason([&] { platform_->OpenForReading(Path("folder")); }));
 }
 
 TEST_F(PlatformTest, NamesOutsideWindows1252AreKeptInUtf8) {
@@ -141,7 +148,7 @@ TEST_F(PlatformTest, NamesOutsideWindows1252AreKeptInUtf8) {
   fs::create_directory(folder);
   const std::string name = Path("") + lodz + "/out.rtf";
   std::unique_ptr<OutputFile> out = platform_->OpenForWriting(name);
-  ASSERT_NE(out, nullptr) << platform_->OpenFailure();
+  ASSERT_NE(out, nullptr);
   out->Write("text");
   out->Close();
   EXPECT_TRUE(fs::exists(folder / "out.rtf"));
