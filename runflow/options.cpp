@@ -157,8 +157,6 @@ class Parser {
       }
     } else if (name == "--threads") {
       if (const auto v = Required(name, value())) TakeThreads(*v);
-    } else if (name == "--chunk-size") {
-      if (const auto v = Required(name, value())) TakeChunkSize(*v);
     } else {
       Fail("unknown option '" + std::string(name) + "'");
     }
@@ -224,16 +222,6 @@ class Parser {
     if (Once(threads_given_, "--threads")) result_.options.invocation.threads = *count;
   }
 
-  // Not in the help: a testing aid that cuts the source into chunks of this
-  // many bytes for the parallel conversion.
-  void TakeChunkSize(const std::string& value) {
-    const std::optional<int> size = SmallNumber(value);
-    if (!size || *size < 1) return Fail("--chunk-size takes a number of bytes from 1");
-    if (Once(chunk_size_given_, "--chunk-size")) {
-      result_.options.invocation.chunk_size = static_cast<std::size_t>(*size);
-    }
-  }
-
   void TakeSource(const std::string& arg) {
     if (source_given_) {
       return Fail("more than one SOURCE: '" + result_.options.invocation.source + "' and '" + arg +
@@ -284,7 +272,6 @@ class Parser {
   bool output_given_ = false;
   bool control_given_ = false;
   bool threads_given_ = false;
-  bool chunk_size_given_ = false;
 };
 
 }  // namespace
