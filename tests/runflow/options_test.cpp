@@ -59,6 +59,10 @@ TEST(OptionsTest, ArgumentListsAndWhatTheyAskFor) {
       // Wrong or unknown options and values.
       {{"--bogus"}, "error: unknown option '--bogus'"},
       {{"-x", "a.txt"}, "error: unknown option '-x'"},
+      // A control byte in an argument is shown, so the message stays one line.
+      {{"--sty\nle\t\x7f"}, "error: unknown option '--sty\\x0ale\\x09\\x7f'"},
+      {{"a\r.txt", "b\x01\xe9.txt"},
+       "error: more than one SOURCE: 'a\\x0d.txt' and 'b\\x01\xe9.txt'"},
       {{"--style"}, "error: --style needs a value"},
       {{"--style", "--split", "1"}, "error: --style needs a value"},
       {{"--style="}, "error: --style needs a value"},
@@ -96,6 +100,10 @@ TEST(OptionsTest, UsageIsOneLineAndHelpNamesEveryOption) {
         "--review", "--threads", "--help", "--version", "--"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
   }
+  // The range --threads takes, as the parser holds it.
+  EXPECT_NE(HelpText().find("N from 1 to 256"), std::string_view::npos);
+  EXPECT_EQ(Describe(ParseOptions({"--threads", "257"})),
+            "error: --threads takes a number from 1 to 256");
 }
 
 }  // namespace
