@@ -71,6 +71,10 @@ class WrappedListJoiner {
 
   std::size_t source_lines() const { return numbered_; }
 
+  /// For fitting the weights: each decision appends a line to `log`, the
+  /// source line's number and the numbers of the facts found true.
+  void LogFacts(std::string* log) { fact_log_ = log; }
+
   /// The lines of a whole list at once: Add each, Finish, Take all.
   static std::vector<ListLine> JoinAll(const std::vector<std::string>& lines);
 
@@ -115,6 +119,7 @@ class WrappedListJoiner {
   bool previous_valid_ = false;
   bool blank_since_ = false;
   long last_number_ = -1;  // the last citation number that began a reference
+  std::string* fact_log_ = nullptr;
 };
 
 }  // namespace quillmark

@@ -273,9 +273,10 @@ int RunMode(const Options& options, Platform& platform, std::istream& in, std::o
 }  // namespace
 
 int Run(const std::vector<std::string>& args, Platform& platform, std::istream& in,
-        std::ostream& out, std::ostream& err) {
-  const ParsedOptions parsed = ParseOptions(args);
+        std::ostream& out, std::ostream& err, const RunTuning& tuning) {
+  ParsedOptions parsed = ParseOptions(args);
   if (!parsed.error.empty()) return UsageError(parsed.error, err);
+  parsed.options.invocation.chunk_size = tuning.chunk_size;
   const Options& options = parsed.options;
   switch (options.action) {
     case Action::kHelp:

@@ -1,6 +1,7 @@
 #ifndef QUILLMARK_RUNFLOW_RUN_H_
 #define QUILLMARK_RUNFLOW_RUN_H_
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -8,6 +9,13 @@
 namespace quillmark {
 
 class Platform;
+
+/// What a run takes from its caller rather than from the command line.
+struct RunTuning {
+  /// Bytes of source per chunk of the parallel conversion; 0 for the usual
+  /// size. Tests make it small to cut a small input into many chunks.
+  std::size_t chunk_size = 0;
+};
 
 /// One whole run, chosen by the arguments `args` (runflow/options.h).
 /// Without a mode option it is the console dialogue: console set-up, source
@@ -20,7 +28,7 @@ class Platform;
 /// at a menu, 1 after a failure message or an unexpected failure, 2 after a
 /// wrong or unknown option (with one line of usage on `err`).
 int Run(const std::vector<std::string>& args, Platform& platform, std::istream& in,
-        std::ostream& out, std::ostream& err);
+        std::ostream& out, std::ostream& err, const RunTuning& tuning = {});
 
 }  // namespace quillmark
 

@@ -9,6 +9,7 @@
 #include "parsing/line_reader.h"
 #include "platform/platform.h"
 #include "runflow/dialogue.h"
+#include "runflow/options.h"
 
 namespace quillmark {
 
@@ -58,10 +59,11 @@ std::string MessageLine(Message message, std::string_view name) {
 
 // `reason`: the system's, for a file that could not be opened.
 void Tell(std::ostream& err, Message message, std::string_view path, std::string_view reason = {}) {
-  err << "quillmark: " << MessageLine(message, path);
+  const std::string name = OneLine(path);
+  err << "quillmark: " << MessageLine(message, name);
   // The output-in-use message names its file itself.
   if (message != Message::kOutputInUse) {
-    err << " (" << path;
+    err << " (" << name;
     if (!reason.empty()) err << ": " << reason;
     err << ')';
   } else if (!reason.empty()) {
@@ -115,6 +117,7 @@ std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& 
   }
 
   // 2. The control file: as given, or beside the source.
+  files.control_given = !invocation.control.empty();
   files.control =
       invocation.control.empty() ? folder + std::string(kControlFileName) : invocation.control;
 
@@ -132,7 +135,10 @@ std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& 
 
 std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platform,
                                           std::ostream& err) {
-  if (!platform.FileExists(files.control)) {
+  // A control file named on the command line that cannot be opened is told
+  // with the system's reason; only the one looked for beside the source
+  // gets the dialogue's message.
+  if (!files.control_given && !platform.FileExists(files.control)) {
     Tell(err, Message::kNoControlFile, files.control);
     return std::nullopt;
   }
@@ -140,7 +146,13 @@ std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platf
   try {
     file = platform.OpenForReading(files.control);
   } catch (const FileError& failure) {
-    Tell(err, Message::kControlInUse, files.control, failure.reason());
+    if (files.control_given) {
+      err << "quillmark: cannot open " << OneLine(files.control) << ": "
+          << (failure.reason().empty() ? std::string("it cannot be read") : failure.reason())
+          << '\n';
+    } else {
+      Tell(err, Message::kControlInUse, files.control, failure.reason());
+    }
     return std::nullopt;
   }
   TextInput input = ReadText(std::move(file));

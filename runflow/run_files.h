@@ -30,6 +30,8 @@ struct RunFiles {
   std::string source;
   /// The control file's path.
   std::string control;
+  /// True when --control named it.
+  bool control_given = false;
   /// The output's path, "-" for standard output; empty when the mode writes
   /// no file (--list-styles).
   std::string output;
@@ -51,7 +53,9 @@ struct RunFiles {
 std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& platform,
                                         std::string_view output_suffix, std::ostream& err);
 
-/// Opens and loads the control file; nullopt after telling the failure.
+/// Opens and loads the control file; nullopt after telling the failure. One
+/// that --control named and that cannot be opened is told as "quillmark:
+/// cannot open NAME: " and the system's reason.
 std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platform,
                                           std::ostream& err);
 
