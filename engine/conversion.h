@@ -2,6 +2,7 @@
 #define QUILLMARK_ENGINE_CONVERSION_H_
 
 #include <string>
+#include <string_view>
 
 #include "engine/parallel.h"
 
@@ -17,6 +18,10 @@ struct RunChoice {
   int run_mode = 0;    // 0 split reference; 1.. the number of the chosen style
   int split_form = 0;  // 1 marked paragraph, 2 reference table, 3 Excel row; 0 in style mode
 };
+
+/// True for a reference line: at least three bytes, not all of them blanks or
+/// control bytes.
+bool IsReferenceLine(std::string_view line);
 
 /// Reads source lines into `line` until a reference line: at least three
 /// bytes, not all of them blanks or control bytes. False when the input ends
