@@ -26,7 +26,9 @@ struct RunTuning {
 /// to `out` only the output or the list that was asked for.
 /// Returns the exit status: 0 after a finished run or when the user resigns
 /// at a menu, 1 after a failure message or an unexpected failure, 2 after a
-/// wrong or unknown option (with one line of usage on `err`).
+/// wrong or unknown option (with one line of usage on `err`). Running out of
+/// memory anywhere ends the run with "quillmark: out of memory" on `err` and
+/// status 1, its unfinished output removed and an earlier one left as it was.
 int Run(const std::vector<std::string>& args, Platform& platform, std::istream& in,
         std::ostream& out, std::ostream& err, const RunTuning& tuning = {});
 
