@@ -20,7 +20,7 @@ namespace quillmark {
 namespace {
 
 // Below this margin (in model units) a token's label counts as doubtful.
-constexpr int kDoubtfulMargin = 1500;
+constexpr int kDoubtfulMargin = 2500;
 // Below this lead over the next kind the container's kind counts as doubtful.
 constexpr std::int64_t kDoubtfulKind = 6000;
 
@@ -647,13 +647,61 @@ std::vector<std::string> LetterRuns(std::string_view text) {
 }
 
 // Every word of two or more letters of the planned name list is a word of
-// the parsed one.
+// the parsed one, the joining words («and», «und») aside, which the name
+// normalization drops.
 bool NamesKept(std::string_view planned, std::string_view parsed) {
   const std::vector<std::string> got = LetterRuns(parsed);
   for (const std::string& word : LetterRuns(planned)) {
-    if (word.size() >= 2 && !std::binary_search(got.begin(), got.end(), word)) return false;
+    if (word.size() < 2 || word == "and" || word == "und") continue;
+    if (!std::binary_search(got.begin(), got.end(), word)) return false;
   }
   return true;
+}
+
+bool IsCapitalAscii(char c) { return c >= 'A' && c <= 'Z'; }
+
+// «Goldman JM Majhail NS»: undotted initials followed by another name, two
+// persons run together in one entry of a normalized name list.
+bool RunsTwoPersonsTogether(std::string_view names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0 && names[i - 1] != ' ' && names[i - 1] != ',') continue;
+    std::size_t j = i;
+    while (j < names.size() && IsCapitalAscii(names[j])) ++j;
+    if (j == i || j - i > 3 || j + 2 >= names.size()) continue;
+    if (names[j] == ' ' && IsCapitalAscii(names[j + 1]) && IsLowerAscii(names[j + 2])) return true;
+  }
+  return false;
+}
+
+// Marks the fields of the parsed record that are wrong whatever the labels
+// meant: a field of punctuation alone, a title beside a book's title, two
+// persons in one name entry, a number field holding words, a title, journal,
+// publisher or editor list that begins with a small letter.
+void CheckRecord(const ReferenceRecord& record, Plan& plan) {
+  for (int slot = 1; slot < kSlotCount; ++slot) {
+    const std::string& v = record[slot];
+    bool letters = false, alnum = false;
+    int letter_count = 0;
+    for (char c : v) {
+      if (kAlphaNumerics.Contains(c)) alnum = true;
+      if (kLetters.Contains(c)) {
+        letters = true;
+        ++letter_count;
+      }
+    }
+    bool wrong = !v.empty() && !alnum;
+    if (slot == kNames || slot == kEditors) wrong = wrong || RunsTwoPersonsTogether(v);
+    const char letter = LetterOf(slot);
+    if (letter == 'V' || letter == 'N' || letter == 'S' || letter == 'F' || letter == 'R' ||
+        letter == 'L') {
+      wrong = wrong || (letters && letter_count >= 2);
+    }
+    if ((letter == 'B' || letter == 'E' || letter == 'J' || letter == 'P') && !v.empty()) {
+      wrong = wrong || IsLowerAscii(v.front());
+    }
+    if (wrong) plan.doubtful[static_cast<std::size_t>(slot)] = true;
+  }
+  if (!record[kTitle].empty() && !record[kBook].empty()) plan.doubtful[kTitle] = true;
 }
 
 // Marks the fields that the parser does not read back as planned; returns
@@ -748,6 +796,8 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
                                            : kind == Kind::kInWork ? kInBook
                                                                    : kBook)] = true;
   }
+
+  CheckRecord(record, plan);
 
   // 3. The doubtful fields, in field-letter order.
   for (int slot = 1; slot < kSlotCount; ++slot) {

@@ -270,6 +270,24 @@ std::vector<Piece> Pieces(std::string_view body, bool& changed) {
   return pieces;
 }
 
+// «Goldman JM Majhail NS Klein JP»: Vancouver entries without commas, a
+// family name (with particles) and its bare initials, two or more times.
+// Returns where each person ends, or nothing.
+std::vector<std::size_t> VancouverRun(const std::vector<std::string_view>& w) {
+  std::vector<std::size_t> ends;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (!IsBareInitials(w[i])) continue;
+    const std::vector<std::string_view> family(w.begin() + static_cast<std::ptrdiff_t>(begin),
+                                               w.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!IsFamilyOnly(family)) return {};
+    ends.push_back(i + 1);
+    begin = i + 1;
+  }
+  if (begin != w.size() || ends.size() < 2) return {};
+  return ends;
+}
+
 // «Hollander, E. Bartz, J. Chaplin, W.»: each piece between the commas holds
 // the initials of one person and the family name of the next. The name
 // normalization reads that as typed.
@@ -343,6 +361,16 @@ std::string RewriteNames(std::string_view names) {
       std::size_t family = w.size() - 1;
       while (family > 1 && IsParticle(w[family - 1])) --family;
       entry.append(Joined(w, family, w.size())).append(", ").append(GivenNames(w, 0, family));
+      changed = true;
+    } else if (const std::vector<std::size_t> ends = VancouverRun(w); !ends.empty()) {
+      std::size_t begin = 0;
+      for (std::size_t end_of_person : ends) {
+        if (begin > 0) entry += ", ";
+        entry.append(Joined(w, begin, end_of_person - 1))
+            .append(" ")
+            .append(DottedInitials(w[end_of_person - 1]));
+        begin = end_of_person;
+      }
       changed = true;
     } else if (IsFamilyInitials(w)) {
       const std::string initials = DottedInitials(w.back());

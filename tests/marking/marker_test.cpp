@@ -126,6 +126,15 @@ TEST(MarkReferenceTest, KeepsEveryByteAndIsAFixedPoint) {
 
 // Each row: the name list as the model's span holds it, and what the marked
 // copy holds instead. Lists that need nothing stay byte for byte.
+// What the user would have to mend is listed as doubtful, however sure the
+// model is: here two persons in one name entry.
+TEST(MarkReferenceTest, ListsAFieldThatComesOutWrongAsDoubtful) {
+  const MarkResult result =
+      MarkReference("Smith AB Jones. Chronic leukemia. Blood 2001;5:1-2.", MarkContext{});
+  ASSERT_TRUE(result.marked);
+  EXPECT_NE(result.doubtful.find('A'), std::string::npos) << result.line;
+}
+
 TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
   struct Case {
     std::string_view names, expected;
@@ -153,6 +162,7 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
       {"Lander ES, Linton LM, Birren B", "Lander E.S., Linton L.M., Birren B."},
       {"de la Macorra JC, Peters OA.", "de la Macorra J.C., Peters O.A."},
       {"Zijlstra GAR, Kempen GIJM, Pine R", "Zijlstra GAR., Kempen GIJM., Pine R."},
+      {"Goldman JM Majhail NS van Klein JP", "Goldman J.M., Majhail N.S., van Klein J.P."},
       // «et al.» is the last entry, after a comma.
       {"Goldman JM, Majhail NS, Klein JP, et al.",
        "Goldman J.M., Majhail N.S., Klein J.P., et al."},
