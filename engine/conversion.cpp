@@ -22,12 +22,6 @@ namespace quillmark {
 
 namespace {
 
-// A line of at least three bytes, not all of them blanks or control bytes.
-bool IsReferenceLine(std::string_view line) {
-  return line.size() >= 3 && std::any_of(line.begin(), line.end(),
-                                         [](char c) { return static_cast<unsigned char>(c) > 32; });
-}
-
 void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceRecord& record,
                  std::string& line, std::string& out) {
   EscapeSourceBackslashes(record);
@@ -58,6 +52,11 @@ void SplitRecord(int split_form, const ReferenceRecord& record, std::string& out
 }
 
 }  // namespace
+
+bool IsReferenceLine(std::string_view line) {
+  return line.size() >= 3 && std::any_of(line.begin(), line.end(),
+                                         [](char c) { return static_cast<unsigned char>(c) > 32; });
+}
 
 bool ReadReferenceLine(LineReader& source, std::string& line) {
   // Lines that are no reference line are skipped; the input may end on them.

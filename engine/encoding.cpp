@@ -319,9 +319,10 @@ std::size_t TranscodingSource::ReadTyped(char* buffer, std::size_t capacity) {
 
 TypedCharacter ReadTypedCharacter(std::string_view typed, TextEncoding encoding) {
   const auto* p = reinterpret_cast<const unsigned char*>(typed.data());
-  TypedCharacter read{{'?'}, 1, 1};
+  TypedCharacter read{{'?'}, 1, 1, true};
   if (encoding == TextEncoding::kWindows1252) {
     read.bytes[0] = static_cast<char>(p[0]);
+    read.unmappable = false;
     return read;
   }
   const bool from_utf16 = encoding != TextEncoding::kUtf8;
@@ -336,13 +337,25 @@ TypedCharacter ReadTypedCharacter(std::string_view typed, TextEncoding encoding)
   }
   std::string_view rest;
   const int byte = Windows1252Of(sequence.value, rest);
+  if (byte == kNoForm) return read;
+  read.unmappable = false;
   if (byte == kNothing) {
     read.count = 0;
-  } else if (byte != kNoForm) {
+  } else {
     read.bytes[0] = static_cast<char>(byte);
     for (const char c : rest) read.bytes[read.count++] = c;
   }
   return read;
+}
+
+bool IsWellFormedUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t at = 0; at < text.size();) {
+    const Sequence sequence = DecodeSequence(p + at, text.size() - at, false);
+    if (sequence.value == kBroken) return false;
+    at += sequence.length;
+  }
+  return true;
 }
 
 void AppendAsTyped(std::string_view windows1252, TextEncoding encoding, std::string& out) {

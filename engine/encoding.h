@@ -112,8 +112,12 @@ struct TypedCharacter {
   std::array<char, 3> bytes;  // its Windows-1252 form (a ligature's letters)
   std::size_t count;          // of `bytes`; 0 for a zero-width character
   std::size_t length;         // the bytes of `typed` it takes
+  bool unmappable;            // read as "?" for want of a form (TranscodingSource counts it)
 };
 TypedCharacter ReadTypedCharacter(std::string_view typed, TextEncoding encoding);
+
+/// True when `text` is UTF-8 throughout (no surrogate forms).
+bool IsWellFormedUtf8(std::string_view text);
 
 /// Appends Windows-1252 text to `out` in the typed form of `encoding`.
 void AppendAsTyped(std::string_view windows1252, TextEncoding encoding, std::string& out);

@@ -65,11 +65,13 @@ void TypedLine::Assign(std::string_view typed, TextEncoding encoding) {
   read_.clear();
   begins_.clear();
   ends_.clear();
+  unmappable_ = 0;
   std::size_t at = 0;
   while (at < typed_.size()) {
     const TypedCharacter c = ReadTypedCharacter(std::string_view(typed_).substr(at), encoding);
     const std::size_t begin = at;
     at += c.length;
+    if (c.unmappable) ++unmappable_;
     if (c.count == 1 && c.bytes[0] == '\r') continue;  // as LineReader drops it
     for (std::size_t k = 0; k < c.count; ++k) {
       read_ += c.bytes[k];
@@ -77,6 +79,12 @@ void TypedLine::Assign(std::string_view typed, TextEncoding encoding) {
       ends_.push_back(at);
     }
   }
+}
+
+void TypedLine::Starts(std::vector<std::size_t>& starts) const {
+  starts.clear();
+  for (std::size_t i = 0; i < read_.size(); ++i) starts.push_back(i == 0 ? 0 : ends_[i - 1]);
+  starts.push_back(read_.empty() ? 0 : ends_.back());
 }
 
 std::string_view TypedLine::TypedSpan(std::size_t i) const {

@@ -25,6 +25,14 @@ class TypedLine {
   /// The line as the conversion reads it.
   const std::string& read() const { return read_; }
 
+  /// How many characters of the line read as "?" for want of a
+  /// Windows-1252 form, as TranscodingSource counts them.
+  std::size_t unmappable() const { return unmappable_; }
+
+  /// For each byte of read(), where its typed bytes begin (the bytes that
+  /// yield nothing before it included), then where the last one ends.
+  void Starts(std::vector<std::size_t>& starts) const;
+
   /// Appends to `out`, in the typed form, the typed line with what `marked`
   /// makes of read(): every field marker (an asterisk and a field letter
   /// that read() does not hold) goes in at the corresponding place, in
@@ -55,6 +63,7 @@ class TypedLine {
   std::string read_;
   std::vector<std::size_t> begins_;  // for each byte of read_, where its character begins
   std::vector<std::size_t> ends_;    // and ends in typed_
+  std::size_t unmappable_ = 0;
   // Scratch of AppendMarked.
   std::string stripped_;
   std::vector<std::size_t> marker_at_;  // positions in stripped_ of the markers, in order

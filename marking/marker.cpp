@@ -143,6 +143,33 @@ std::string Marker(char letter) { return std::string{'*', letter}; }
 
 bool IsCueEnd(char c) { return c == ' ' || c == ',' || c == '.' || c == ';' || c == ':'; }
 
+bool IsOpeningQuote(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return c == '"' || c == '\'' || c == '`' || u == 0x93 || u == 0x91 || u == 0xAB || u == 0x84;
+}
+
+bool IsClosingQuote(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return c == '"' || c == '\'' || u == 0x94 || u == 0x92 || u == 0xBB || u == 0x93;
+}
+
+// A title in quotation marks («"Design for reliability," », «“Title.”»):
+// the stretch [inner_begin, inner_end) of `text` inside the marks and the
+// punctuation before the closing mark, or an empty stretch.
+std::pair<std::size_t, std::size_t> QuotedTitle(std::string_view text) {
+  std::size_t b = 0;
+  while (b < text.size() && IsOpeningQuote(text[b])) ++b;
+  while (b < text.size() && text[b] == ' ') ++b;
+  if (b == 0 || b >= text.size()) return {0, 0};
+  std::size_t e = text.size();
+  while (e > b && IsCueEnd(text[e - 1])) --e;
+  if (e == b || !IsClosingQuote(text[e - 1])) return {0, 0};
+  while (e > b && IsClosingQuote(text[e - 1])) --e;
+  while (e > b && IsCueEnd(text[e - 1])) --e;
+  if (e <= b) return {0, 0};
+  return {b, e};
+}
+
 // The words that open a name list of editors or translators and belong to
 // no name: «In», «In:», «edited by», «hrsg. von».
 std::size_t LeadingCue(std::string_view text) {
@@ -347,6 +374,116 @@ void LabelLinks(std::string_view line, const std::vector<Token>& tokens, std::ve
   }
 }
 
+bool IsTextLabel(Label label) {
+  return label == Label::kTitle || label == Label::kJournal || label == Label::kContainer ||
+         label == Label::kPublisher || label == Label::kLocation || label == Label::kOther;
+}
+
+bool StartsWithCapital(std::string_view t) {
+  const auto u = t.empty() ? 0 : static_cast<unsigned char>(t.front());
+  return (u >= 'A' && u <= 'Z') || (u >= 192 && u <= 222 && u != 215);
+}
+
+// Words that begin a name of two words or more («Las Vegas», «New York»).
+bool IsNamePrefix(std::string_view w) {
+  static constexpr std::string_view kWords[] = {
+      "Las",   "Los",   "San",  "Santa",  "Sao",   "New",   "The",  "El",   "St.",
+      "Saint", "Fort",  "Port", "Mount",  "North", "South", "East", "West", "Great",
+      "Upper", "Lower", "Palo", "Buenos", "Rio",   "Hong",  "Tel",  "Den",  "Des"};
+  for (std::string_view k : kWords) {
+    if (w == k) return true;
+  }
+  return false;
+}
+
+// Words that end the name of a newspaper or a publisher («Times», «Press»).
+bool IsNameSuffix(std::string_view w) {
+  static constexpr std::string_view kWords[] = {"Times",      "Post",       "Herald", "Tribune",
+                                                "Gazette",    "Press",      "Books",  "Verlag",
+                                                "Publishers", "Publishing", "City"};
+  std::size_t e = w.size();
+  while (e > 0 && !kLetters.Contains(w[e - 1])) --e;
+  for (std::string_view k : kWords) {
+    if (w.substr(0, e) == k) return true;
+  }
+  return false;
+}
+
+// No field boundary inside a bracket or a name: the tokens of a bracketed
+// group of words («(Master's thesis)») get one label, and of two capitalised
+// words with nothing between them («Las Vegas», «New York Times») the less
+// sure one takes the other's label.
+void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
+                  std::vector<Label>& labels, const std::vector<int>& margins) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    int depth = 0;
+    std::size_t j = i;
+    for (; j < tokens.size() && j < i + 8; ++j) {
+      for (char c : TokenText(line, tokens[j])) depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+      if (depth <= 0) break;
+    }
+    if (j == i || j >= tokens.size() || depth != 0 || TokenText(line, tokens[i]).front() != '(') {
+      continue;
+    }
+    bool text = true, mixed = false;
+    std::size_t best = i;
+    for (std::size_t k = i; k <= j; ++k) {
+      // «(Delhi: Ajanta Publications)» holds two fields.
+      const std::string_view t = TokenText(line, tokens[k]);
+      text = text && IsTextLabel(labels[k]) && t.find_first_of(",:;") == std::string_view::npos;
+      mixed = mixed || labels[k] != labels[i];
+      if (margins[k] > margins[best]) best = k;
+    }
+    if (text && mixed) {
+      for (std::size_t k = i; k <= j; ++k) labels[k] = labels[best];
+    }
+    i = j;
+  }
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    const std::string_view left = TokenText(line, tokens[i - 1]);
+    const std::string_view right = TokenText(line, tokens[i]);
+    if (labels[i - 1] == labels[i] || !StartsWithCapital(left) || !StartsWithCapital(right) ||
+        !kLetters.Contains(left.back())) {
+      continue;
+    }
+    if (!IsNamePrefix(left) && !IsNameSuffix(right)) continue;
+    const auto place = [](Label l) {
+      return l == Label::kJournal || l == Label::kPublisher || l == Label::kLocation ||
+             l == Label::kOther;
+    };
+    if (!place(labels[i - 1]) || !place(labels[i])) continue;
+    if (margins[i] < margins[i - 1]) {
+      labels[i] = labels[i - 1];
+    } else {
+      labels[i - 1] = labels[i];
+    }
+  }
+}
+
+// True when the reference says it has no date («n.d.», «o. J.», «s.d.»), or
+// the year the parser would find stands in a note of when a page was read
+// («Retrieved March 3, 2020, from», «Accessed», «abgerufen am»).
+bool YearIsNoDate(std::string_view line, const std::vector<Span>& spans, std::string_view year) {
+  static constexpr std::string_view kNoDate[] = {"N.D.", "N. D.", "O.J.",      "O. J.",
+                                                 "S.D.", "S. D.", "SANS DATE", "SIN FECHA"};
+  for (std::string_view cue : kNoDate) {
+    const std::size_t at = FindUpper(line, cue);
+    if (at != std::string_view::npos && (at == 0 || !kLetters.Contains(line[at - 1]))) return true;
+  }
+  static constexpr std::string_view kRead[] = {"RETRIEVED", "ACCESSED", "ABGERUFEN", "ZUGRIFF",
+                                               "CONSULT",   "VIEWED",   "CITED",     "LAST VISITED",
+                                               "ZULETZT",   "VISITED"};
+  for (const Span& s : spans) {
+    if (s.label != Label::kOther && s.label != Label::kUrl) continue;
+    const std::string_view text = line.substr(s.begin, s.end - s.begin);
+    if (year.empty() || text.find(year) == std::string_view::npos) continue;
+    for (std::string_view cue : kRead) {
+      if (FindUpper(text, cue) != std::string_view::npos) return true;
+    }
+  }
+  return false;
+}
+
 // «2011;144(5):646-674.», «2001 Feb 15;409(6822):860-921.»: a year, then
 // after a semicolon the volume, its issue and pages. The date goes to
 // [year, volume) and the volume with its numbers to [volume, end).
@@ -524,7 +661,12 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
         }
         plan.expected[kYear] = line.substr(year, 4);
         if (empty_title && i == year_span) {
-          plan.insertions.push_back({spans[i + 1].begin, Marker('T')});
+          // Behind the opening quotation mark of a quoted book title.
+          const Span& next = spans[i + 1];
+          const auto [inner, inner_end] =
+              QuotedTitle(line.substr(next.begin, next.end - next.begin));
+          const bool quoted = inner_end > inner && letters[i + 1] == 'B';
+          plan.insertions.push_back({next.begin + (quoted ? inner : 0), Marker('T')});
         }
         break;
       }
@@ -583,6 +725,29 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
         if (lead > 0) plan.insertions.push_back({s.begin, Marker('X')});
         plan.insertions.push_back({s.begin + lead, Marker('D')});
         plan.expected[kInBook] = text.substr(lead);
+        break;
+      }
+      case 'T':
+      case 'B': {
+        // A title in quotation marks goes in without them and without the
+        // punctuation before the closing one: the marks before it stay with
+        // the number before, or go behind a second marker of the text field
+        // before; a second marker of the title itself takes the closing ones.
+        const auto [inner, inner_end] = QuotedTitle(text);
+        const char before = i > 0 ? letters[i - 1] : 0;
+        const bool number_before =
+            before == 'Y' || before == 'V' || before == 'S' || before == 'F' || before == 'N';
+        const bool text_before = before == 'A' || before == 'E' || before == 'K' || before == 'X' ||
+                                 before == 'P' || before == 'C';
+        if (inner_end > inner && (number_before || text_before)) {
+          if (text_before) plan.insertions.push_back({s.begin, Marker(before)});
+          plan.insertions.push_back({s.begin + inner, Marker(letter)});
+          plan.insertions.push_back({s.begin + inner_end, Marker(letter)});
+          plan.expected[static_cast<std::size_t>(slot)] = text.substr(inner, inner_end - inner);
+          break;
+        }
+        plan.insertions.push_back({s.begin, Marker(letter)});
+        plan.expected[static_cast<std::size_t>(slot)] = text;
         break;
       }
       default:
@@ -766,26 +931,30 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   std::int64_t kind_margin = 0;
   const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins, &kind_margin);
   LabelLinks(line, tokens, labels, margins);
+  SmoothLabels(line, tokens, labels, margins);
   std::vector<Span> spans = Spans(tokens, labels, margins);
   SplitYearFirstVolume(line, spans);
 
   // 2. Markers from the labelled spans, read back by the parser. A year the
   // parser finds where the model saw none is mostly one the model missed,
   // and is left to the parser (doubtful); but when taking it spoils another
-  // field (a year inside a title), a final «*Y» without digits keeps the
-  // parser from looking for one.
+  // field (a year inside a title), or the reference has no date and the year
+  // is when a page was read, a final «*Y» without digits keeps the parser
+  // from looking for one.
   Plan plan = PlanMarkers(line, spans, kind);
   std::string marked = Build(line, plan);
   ReferenceRecord record;
   ParseReference(marked, record);
   const int wrong = CheckPlan(record, plan);
-  if (wrong > 0 && plan.expected[kYear].empty() && !record[kYear].empty()) {
+  const bool no_date = plan.expected[kYear].empty() && !record[kYear].empty() &&
+                       YearIsNoDate(line, spans, record[kYear]);
+  if ((wrong > 0 || no_date) && plan.expected[kYear].empty() && !record[kYear].empty()) {
     Plan blocked = PlanMarkers(line, spans, kind);
     blocked.insertions.push_back({line.size(), Marker('Y')});
     std::string blocked_line = Build(line, blocked);
     ReferenceRecord blocked_record;
     ParseReference(blocked_line, blocked_record);
-    if (CheckPlan(blocked_record, blocked) < wrong) {
+    if (CheckPlan(blocked_record, blocked) < wrong || no_date) {
       plan = std::move(blocked);
       marked = std::move(blocked_line);
       record = std::move(blocked_record);

@@ -151,28 +151,48 @@ bool IsDoubtful(const ReviewReference& reference, int slot) {
   return reference.doubtful.find(LetterOf(slot)) != std::string_view::npos;
 }
 
-// Plain text of a line between highlights; markers ("*" and a field letter
-// of either case) are set apart so the eye finds them.
-void AppendLineGap(std::string_view gap, bool show_markers, std::string& out) {
-  std::size_t done = 0;
-  for (std::size_t i = 0; show_markers && i + 1 < gap.size(); ++i) {
-    if (gap[i] != '*' || SlotOf(UpperAscii(gap[i + 1])) == 0) continue;
-    AppendHtml(gap.substr(done, i - done), out);
+// A line the page shows: Windows-1252 bytes, or the UTF-8 text they were
+// read from, with where each byte's character begins in it.
+struct ShownLine {
+  std::string_view text;
+  std::string_view utf8;
+  const std::vector<std::size_t>* starts = nullptr;
+
+  // Appends the bytes [begin, end) of `text` as the page shows them.
+  void Append(std::size_t begin, std::size_t end, std::string& out) const {
+    if (starts == nullptr) {
+      AppendHtml(text.substr(begin, end - begin), out);
+    } else {
+      AppendHtmlUtf8(utf8.substr((*starts)[begin], (*starts)[end] - (*starts)[begin]), out);
+    }
+  }
+};
+
+// Plain text of a line between highlights, its bytes [begin, end); markers
+// ("*" and a field letter of either case) are set apart so the eye finds
+// them.
+void AppendLineGap(const ShownLine& line, std::size_t begin, std::size_t end, bool show_markers,
+                   std::string& out) {
+  const std::string_view text = line.text;
+  std::size_t done = begin;
+  for (std::size_t i = begin; show_markers && i + 1 < end; ++i) {
+    if (text[i] != '*' || SlotOf(UpperAscii(text[i + 1])) == 0) continue;
+    line.Append(done, i, out);
     out += "<span class=\"mk\">";
-    AppendHtml(gap.substr(i, 2), out);
+    AppendHtml(text.substr(i, 2), out);
     out += "</span>";
     done = i + 2;
     ++i;
   }
-  AppendHtml(gap.substr(done), out);
+  line.Append(done, end, out);
 }
 
-// `text` with its spans highlighted.
-void AppendHighlighted(std::string_view text, const std::vector<FieldSpan>& spans,
+// The line with its spans highlighted.
+void AppendHighlighted(const ShownLine& line, const std::vector<FieldSpan>& spans,
                        const ReviewReference& reference, bool show_markers, std::string& out) {
   std::size_t done = 0;
   for (const FieldSpan& span : spans) {
-    AppendLineGap(text.substr(done, span.begin - done), show_markers, out);
+    AppendLineGap(line, done, span.begin, show_markers, out);
     const char letter = LetterOf(span.slot);
     out += "<span class=\"hl f";
     out += letter;
@@ -184,11 +204,11 @@ void AppendHighlighted(std::string_view text, const std::vector<FieldSpan>& span
     out += ": ";
     out += kFieldLooks[static_cast<std::size_t>(span.slot)].name;
     out += "\">";
-    AppendHtml(text.substr(span.begin, span.end - span.begin), out);
+    line.Append(span.begin, span.end, out);
     out += "</span>";
     done = span.end;
   }
-  AppendLineGap(text.substr(done), show_markers, out);
+  AppendLineGap(line, done, line.text.size(), show_markers, out);
 }
 
 // The item of the "needs a look" list: a link to the entry, the reasons
@@ -245,14 +265,17 @@ void AppendShownText(const ReviewReference& reference, bool proposals, std::stri
     out += "<p class=\"typed\"><span class=\"label\">as typed</span>";
     AppendHtml(shown, out);
     out += "</p>\n<p class=\"line\" data-line=\"proposed\"><span class=\"label\">proposed</span>";
-    AppendHighlighted(reference.proposed, FindFieldSpans(reference.proposed, record), reference,
-                      true, out);
+    const ShownLine proposed{reference.proposed, reference.proposed_utf8,
+                             reference.proposed_starts};
+    AppendHighlighted(proposed, FindFieldSpans(reference.proposed, record), reference, true, out);
   } else if (reference.table_block) {
     out += "<p class=\"line block\" data-line=\"typed\">";
-    AppendHighlighted(shown, TableBlockSpans(shown, record), reference, false, out);
+    AppendHighlighted(ShownLine{shown, {}, nullptr}, TableBlockSpans(shown, record), reference,
+                      false, out);
   } else {
     out += "<p class=\"line\" data-line=\"typed\">";
-    AppendHighlighted(shown, FindFieldSpans(shown, record), reference, true, out);
+    AppendHighlighted(ShownLine{shown, {}, nullptr}, FindFieldSpans(shown, record), reference, true,
+                      out);
   }
   out += "</p>\n";
 }

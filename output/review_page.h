@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmark {
 
@@ -24,6 +25,11 @@ struct ReviewReference {
   std::string_view doubtful;
   /// The fields, as the reference table of the same input holds them.
   const ReferenceRecord* record = nullptr;
+  /// The proposal as the marked copy holds it, in UTF-8, and for each byte
+  /// of `proposed` where its character begins there, then where the last
+  /// one ends. When given, the page shows the proposal in these characters.
+  std::string_view proposed_utf8 = {};
+  const std::vector<std::size_t>* proposed_starts = nullptr;
 };
 
 /// Why a reference is listed under "needs a look"; a set of these bits.

@@ -71,7 +71,7 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
        "A=Juniper V.|Y=2003|B=Paths through the hills|P=Hilltown University Press|C=Hilltown"},
       {"[2] J. K. Birch and L. M. Maple, \"A survey of bark patterns,\" Forest Review, vol. 7, "
        "no. 2, pp. 101-109, 2005.",
-       "A=Birch J.K., Maple L.M.|Y=2005|T=\"A survey of bark patterns,\"|J=Forest "
+       "A=Birch J.K., Maple L.M.|Y=2005|T=A survey of bark patterns|J=Forest "
        "Review|V=7|N=2|S=101|F=109|K=[2]"},
       // A book: no title «)» beside its own.
       {"Bandura, A. (1997). Self-efficacy: The exercise of control. W. H. Freeman.",
@@ -96,6 +96,26 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
        "A=Baumeister R.F.|Y=2005|T=Self and volition|D=Judeo-Christian perspectives on "
        "psychology|E=Miller W.R., Delaney H.D.|P=American Psychological Association|C=Washington, "
        "DC|S=57|F=72|X=In"},
+      // An IEEE title without its quotation marks and comma; the citation
+      // number in K.
+      {"[4] P. Yang and J. H. Chern, \"Design for reliability: the major challenge for VLSI,\" "
+       "Proc. IEEE, vol. 81, no. 5, pp. 730-744, May 1993.",
+       "A=Yang P., Chern J.H.|Y=1993|T=Design for reliability: the major challenge for "
+       "VLSI|J=Proc. IEEE|V=81|N=5|S=730|F=744|K=[4]"},
+      // No date: the year when the page was read is no year.
+      {"American Psychological Association. (n.d.). Publication manual. Retrieved March 3, "
+       "2020, from https://apastyle.apa.org",
+       "A=American Psychological Association.|B=Publication manual|X=(n.d.)|U=https://"
+       "apastyle.apa.org"},
+      // A bracket and a place are not cut by a marker.
+      {"Doe, J. (2010). Rivers of the west (Master's thesis). University of Nevada, Las Vegas.",
+       "A=Doe J.|Y=2010|B=Rivers of the west|P=University of Nevada, Las Vegas|X=(Master's "
+       "thesis)"},
+      // German: «In:» and «(Hg.)» around the editors.
+      {"Muller, H.: Die Stadt. In: Schmidt, K. (Hg.): Stadte im Wandel. Berlin: Springer 2005, "
+       "S. 10-20.",
+       "A=Muller H.|Y=2005|T=Die Stadt|D=Stadte im Wandel|E=Schmidt K.|P=Springer|C=Berlin|S=10|"
+       "F=20|X=In"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

@@ -112,5 +112,30 @@ TEST(ReviewPageTest, ProposalShownUnderTheTypedLine) {
   EXPECT_NE(page.Head().find("marking unsure of J"), std::string::npos);
 }
 
+// A proposal given in the characters of the marked copy shows them, each
+// highlight over the same field as in the line as read.
+TEST(ReviewPageTest, ProposalShownInTheCopysCharacters) {
+  AbbreviationTable abbreviations;
+  ReviewPage page("refs.txt", "Quillmark.txt", abbreviations, true);
+  const ReferenceRecord record = MakeRecord({{'A', "Oak ?."}, {'T', "?-cells"}, {'J', "Nature"}});
+  const std::string_view proposed = "*AOak ?. *T?-cells *JNature";
+  const std::string utf8 = "*AOak \xC5\x81. *T\xCE\xB1-cells *JNature";
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0, at = 0; i <= proposed.size(); ++i) {
+    starts.push_back(at);
+    at += i < proposed.size() && proposed[i] == '?' ? 2 : 1;
+  }
+  ReviewReference reference{"Oak ?. ?-cells Nature", false, proposed, "", &record};
+  reference.proposed_utf8 = utf8;
+  reference.proposed_starts = &starts;
+  page.Add(reference);
+  const std::string& entries = page.Entries();
+  EXPECT_NE(entries.find("title=\"A: names\">Oak \xC5\x81.</span>"), std::string::npos);
+  EXPECT_NE(entries.find("<span class=\"mk\">*T</span><span class=\"hl fT\" data-span=\"T\" "
+                         "title=\"T: title\">\xCE\xB1-cells</span>"),
+            std::string::npos);
+  EXPECT_NE(entries.find("as typed</span>Oak ?. ?-cells Nature"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillmark
