@@ -13,6 +13,9 @@
 
 namespace quillmark {
 
+/// The reason given when an output is a symbolic link to a missing file.
+inline constexpr std::string_view kDanglingLinkReason = "a link to a missing file";
+
 /// What the run needs of the operating system: the console, the current
 /// folder and files. Names are byte strings (UTF-8 on Windows); one with a NUL
 /// byte, or a Windows device name (NUL, AUX, CON, ...), names no file.
@@ -39,6 +42,14 @@ class Platform {
 
   /// True only for an existing file; a folder of that name does not count.
   virtual bool FileExists(const std::string& path) = 0;
+
+  /// True when `path` is a symbolic link to a file that does not exist. Such
+  /// an output is refused (OpenForWriting fails): writing it would create a
+  /// file wherever the link points.
+  virtual bool IsDanglingLink(const std::string& path) {
+    (void)path;
+    return false;
+  }
 
   /// True when both paths name the same existing file (same identity, not
   /// the same spelling).

@@ -101,6 +101,10 @@ class PosixPlatform : public Platform {
     return Nameable(path) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   }
 
+  bool IsDanglingLink(const std::string& path) override {
+    return Nameable(path) && posix::IsDanglingLink(path);
+  }
+
   bool SameFile(const std::string& a, const std::string& b) override {
     struct stat first {};
     struct stat second {};

@@ -21,6 +21,7 @@ struct RunTuning {
 /// `in` and `out`, or with a mode option a run that asks nothing; a failure
 /// without a console message of its own is one line on `err`. Returns the exit
 /// status: 0 done or resigned, 1 after a failure, 2 after a wrong option.
+/// Lack of memory anywhere ends with "quillmark: out of memory" and 1.
 int Run(const std::vector<std::string>& args, Platform& platform, std::istream& in,
         std::ostream& out, std::ostream& err, const RunTuning& tuning = {});
 
