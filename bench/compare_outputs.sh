@@ -4,12 +4,14 @@
 # outputs byte for byte. Used to show that a speed change keeps the output.
 #
 #   bench/compare_outputs.sh CANDIDATE REFERENCE
-#   bench/compare_outputs.sh --threads PROGRAM
+#   bench/compare_outputs.sh --threads CHUNKED
 #
 # Both forms compare the three export formats as well. The second form
 # compares one program with itself: the default thread count and eight
 # threads with small chunks (so that even the small inputs are cut into
-# many) against --threads 1, in every mode, in --mark as well.
+# many) against --threads 1, in every mode, in --mark as well. CHUNKED is
+# the test build's program that takes --chunk-size
+# (build/<preset>/tests/e2e/quillmark_chunked).
 #
 # REFERENCE is typically the commit before the change, built elsewhere:
 #   git -C /work/main archive <commit> | tar -x -C /tmp/quillmark-ref &&
@@ -21,7 +23,7 @@
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
-  echo "usage: bench/compare_outputs.sh CANDIDATE REFERENCE | --threads PROGRAM" >&2
+  echo "usage: bench/compare_outputs.sh CANDIDATE REFERENCE | --threads CHUNKED" >&2
   exit 2
 fi
 if [[ $1 == --threads ]]; then

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "parsing/table_block.h"
+
 namespace quillmark {
 
 namespace {
@@ -14,18 +16,17 @@ constexpr char kCtrlZ = 26;
 constexpr std::size_t kLargestReserve = 4 * 1024 * 1024;
 
 // Whether the reading is inside a table block after the raw line
-// [begin, end) (its line feed excluded), given whether it was before: a line
-// that is exactly "***" opens a block, a line of fewer than 3 bytes closes it.
-// Both tests count the bytes without carriage returns, as LineReader drops
-// them; only the first four such bytes are ever needed.
+// [begin, end) (its line feed excluded), given whether it was before. The
+// block rule sees the line as LineReader gives it, without carriage returns;
+// its first four bytes decide both tests.
 bool InTableAfter(bool in_table, const char* begin, const char* end) {
   char head[4];
   std::size_t n = 0;
   for (const char* p = begin; p < end && n < 4; ++p) {
     if (*p != '\r') head[n++] = *p;
   }
-  if (in_table) return n >= 3;
-  return n == 3 && head[0] == '*' && head[1] == '*' && head[2] == '*';
+  const std::string_view line(head, n);
+  return in_table ? !ClosesTableBlock(line) : OpensTableBlock(line);
 }
 
 }  // namespace

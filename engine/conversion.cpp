@@ -15,19 +15,12 @@
 #include "parsing/line_parser.h"
 #include "parsing/line_reader.h"
 #include "parsing/reference_record.h"
+#include "parsing/table_block.h"
 #include "parsing/text.h"
 
 namespace quillmark {
 
 namespace {
-
-constexpr std::string_view kTableStart = "***";
-
-// A line of at least three bytes, not all of them blanks or control bytes.
-bool IsReferenceLine(std::string_view line) {
-  return line.size() >= 3 && std::any_of(line.begin(), line.end(),
-                                         [](char c) { return static_cast<unsigned char>(c) > 32; });
-}
 
 void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceRecord& record,
                  std::string& line, std::string& out) {
@@ -60,6 +53,11 @@ void SplitRecord(int split_form, const ReferenceRecord& record, std::string& out
 
 }  // namespace
 
+bool IsReferenceLine(std::string_view line) {
+  return line.size() >= 3 && std::any_of(line.begin(), line.end(),
+                                         [](char c) { return static_cast<unsigned char>(c) > 32; });
+}
+
 bool ReadReferenceLine(LineReader& source, std::string& line) {
   // Lines that are no reference line are skipped; the input may end on them.
   do {
@@ -78,7 +76,7 @@ void ParseSourceLine(std::string& line, ReferenceRecord& record) {
 
 bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record) {
   if (!ReadReferenceLine(source, line)) return false;
-  if (line == kTableStart) {
+  if (OpensTableBlock(line)) {
     ReadReferenceTable(source, record);
   } else {
     ParseSourceLine(line, record);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
+
+#include "parsing/windows1252.h"
 
 namespace quillmark {
 
@@ -11,14 +14,6 @@ namespace {
 constexpr std::size_t kInputSize = 64 * 1024;
 constexpr int kNothing = -1;
 constexpr int kNoForm = -2;
-
-// Code points of the Windows-1252 bytes 0x80 to 0x9F. The five bytes that
-// the code page leaves undefined stand for the C1 controls of the same
-// number, as Windows itself maps them.
-constexpr std::array<char32_t, 32> kHighControls{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool IsSpace(char32_t c) {
   return c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
@@ -33,11 +28,8 @@ int ToWindows1252(char32_t c) {
   if (c < 0x80) return static_cast<int>(c);
   if (IsSpace(c)) return ' ';
   if (IsZeroWidth(c)) return kNothing;
-  if (c >= 0xA0 && c <= 0xFF) return static_cast<int>(c);
-  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-    if (kHighControls[i] == c) return static_cast<int>(0x80 + i);
-  }
-  return kNoForm;
+  const int byte = UnicodeToWindows1252(c);
+  return byte < 0 ? kNoForm : byte;
 }
 
 // The letters of a Latin ligature (ﬀ ﬁ ﬂ ﬃ ﬄ ﬅ ﬆ, as text pasted from a PDF
@@ -46,6 +38,71 @@ std::string_view LigatureLetters(char32_t c) {
   constexpr std::array<std::string_view, 7> kLetters{"ff", "fi", "fl", "ffi", "ffl", "st", "st"};
   return c >= 0xFB00 && c <= 0xFB06 ? kLetters[c - 0xFB00] : std::string_view{};
 }
+
+// The first byte of the Windows-1252 form of `c` (kNothing, kNoForm); a
+// ligature's further letters go to `rest`.
+int Windows1252Of(char32_t c, std::string_view& rest) {
+  const std::string_view letters = LigatureLetters(c);
+  if (!letters.empty()) {
+    rest = letters.substr(1);
+    return letters.front();
+  }
+  rest = {};
+  return ToWindows1252(c);
+}
+
+constexpr char32_t kBroken = 0xFFFFFFFF;
+
+// One UTF-8 sequence at the front of `p` (`available` bytes): its code point
+// and length. A broken sequence is kBroken, its length that of its lead and
+// the continuation bytes that were valid so far: the byte that broke it
+// starts the next character. `surrogates` admits the three-byte forms of
+// U+D800 to U+DFFF (the typed form of UTF-16).
+struct Sequence {
+  char32_t value;
+  std::size_t length;
+};
+Sequence DecodeSequence(const unsigned char* p, std::size_t available, bool surrogates) {
+  const unsigned char lead = p[0];
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t value = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED && !surrogates) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {kBroken, 1};
+  }
+  std::size_t used = 1;
+  for (; used < length; ++used) {
+    if (used >= available || p[used] < low || p[used] > high) return {kBroken, used};
+    value = (value << 6) | (p[used] & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {value, used};
+}
+
+bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// What TakeUtf16 returns for an odd final byte b: kOddByte + b.
+constexpr char32_t kOddByte = 0x110000;
+
+// The typed form of UTF-16 writes an odd final byte as two bytes that no
+// UTF-8 holds: a lead 0xF8 to 0xFB and one continuation byte.
+bool IsOddByteLead(unsigned char b) { return b >= 0xF8 && b <= 0xFB; }
 
 }  // namespace
 
@@ -99,6 +156,12 @@ TextEncoding EncodingDetector::Result() const {
   return TextEncoding::kWindows1252;
 }
 
+bool EncodingDetector::HasByteOrderMark() const {
+  const bool utf16 = head_size_ >= 2 && ((head_[0] == 0xFF && head_[1] == 0xFE) ||
+                                         (head_[0] == 0xFE && head_[1] == 0xFF));
+  return utf16 || (head_size_ == 3 && head_[0] == 0xEF && head_[1] == 0xBB && head_[2] == 0xBF);
+}
+
 bool EncodingDetector::Settled() const {
   if (head_size_ < head_.size()) return false;
   const bool byte_order_mark = (head_[0] == 0xFF && head_[1] == 0xFE) ||
@@ -107,8 +170,9 @@ bool EncodingDetector::Settled() const {
   return byte_order_mark || !valid_;
 }
 
-TranscodingSource::TranscodingSource(std::unique_ptr<ByteSource> raw, TextEncoding encoding)
-    : raw_(std::move(raw)), encoding_(encoding) {
+TranscodingSource::TranscodingSource(std::unique_ptr<ByteSource> raw, TextEncoding encoding,
+                                     TextForm form)
+    : raw_(std::move(raw)), encoding_(encoding), form_(form) {
   if (encoding_ != TextEncoding::kWindows1252) {
     input_ = std::make_unique<unsigned char[]>(kInputSize);
   }
@@ -140,56 +204,17 @@ int TranscodingSource::Unmappable() {
 }
 
 int TranscodingSource::DecodeUtf8() {
-  const unsigned char* p = input_.get() + begin_;
-  const std::size_t available = end_ - begin_;
-  const unsigned char lead = p[0];
-  if (lead < 0x80) {
-    ++begin_;
-    return lead;
-  }
-  int length = 0;
-  char32_t value = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    ++begin_;
-    return Unmappable();
-  }
-  // A broken sequence yields one "?" for its lead and the continuation bytes
-  // that were valid so far; the byte that broke it starts the next character.
-  std::size_t used = 1;
-  for (; used < static_cast<std::size_t>(length); ++used) {
-    if (used >= available || p[used] < low || p[used] > high) {
-      begin_ += used;
-      return Unmappable();
-    }
-    value = (value << 6) | (p[used] & 0x3F);
-    low = 0x80;
-    high = 0xBF;
-  }
-  begin_ += used;
-  return Emit(value);
+  const Sequence sequence = DecodeSequence(input_.get() + begin_, end_ - begin_, false);
+  begin_ += sequence.length;
+  return sequence.value == kBroken ? Unmappable() : Emit(sequence.value);
 }
 
-int TranscodingSource::DecodeUtf16() {
+char32_t TranscodingSource::TakeUtf16() {
   const unsigned char* p = input_.get() + begin_;
   const std::size_t available = end_ - begin_;
   if (available < 2) {
     begin_ = end_;
-    return Unmappable();
+    return kOddByte + p[0];
   }
   const bool little = encoding_ == TextEncoding::kUtf16LE;
   auto unit = [&](std::size_t at) {
@@ -197,31 +222,33 @@ int TranscodingSource::DecodeUtf16() {
   };
   const char32_t first = unit(0);
   begin_ += 2;
-  if (first >= 0xDC00 && first <= 0xDFFF) return Unmappable();
-  if (first >= 0xD800 && first <= 0xDBFF) {
-    // A pair stands for a character beyond U+FFFF, none of which has a
-    // Windows-1252 form; a high surrogate without its low half is malformed.
-    if (available >= 4) {
-      const char32_t second = unit(2);
-      if (second >= 0xDC00 && second <= 0xDFFF) begin_ += 2;
+  if (first >= 0xD800 && first <= 0xDBFF && available >= 4) {
+    const char32_t second = unit(2);
+    if (second >= 0xDC00 && second <= 0xDFFF) {
+      begin_ += 2;
+      return 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
     }
-    return Unmappable();
   }
-  return Emit(first);
+  return first;
+}
+
+int TranscodingSource::DecodeUtf16() {
+  // A character beyond U+FFFF has no Windows-1252 form; a lone surrogate and
+  // an odd final byte are malformed.
+  const char32_t c = TakeUtf16();
+  return c >= 0x10000 || IsSurrogate(c) ? Unmappable() : Emit(c);
 }
 
 int TranscodingSource::Emit(char32_t c) {
-  const std::string_view letters = LigatureLetters(c);
-  if (!letters.empty()) {
-    pending_.assign(letters.substr(1));
-    return letters.front();
-  }
-  const int byte = ToWindows1252(c);
+  std::string_view rest;
+  const int byte = Windows1252Of(c, rest);
+  pending_.assign(rest);
   return byte == kNoForm ? Unmappable() : byte;
 }
 
 std::size_t TranscodingSource::Read(char* buffer, std::size_t capacity) {
   if (encoding_ == TextEncoding::kWindows1252) return raw_->Read(buffer, capacity);
+  if (form_ == TextForm::kTyped) return ReadTyped(buffer, capacity);
   constexpr std::size_t kLongestSequence = 4;
   std::size_t written = 0;
   while (written < capacity) {
@@ -239,6 +266,153 @@ std::size_t TranscodingSource::Read(char* buffer, std::size_t capacity) {
     if (byte >= 0) buffer[written++] = static_cast<char>(byte);
   }
   return written;
+}
+
+bool TranscodingSource::DecodeUtf16Typed() {
+  Refill(4);
+  if (begin_ == end_) return false;
+  const char32_t c = TakeUtf16();
+  typed_begin_ = 0;
+  if (c >= kOddByte) {
+    const char32_t b = c - kOddByte;
+    typed_[0] = static_cast<char>(0xF8 | (b >> 6));
+    typed_[1] = static_cast<char>(0x80 | (b & 0x3F));
+    typed_end_ = 2;
+  } else {
+    typed_end_ = EncodeUtf8(c, typed_.data());
+  }
+  return true;
+}
+
+std::size_t TranscodingSource::ReadTyped(char* buffer, std::size_t capacity) {
+  if (!started_) {
+    // The byte-order mark is the file's, not its text's.
+    started_ = true;
+    Refill(3);
+    const unsigned char* p = input_.get() + begin_;
+    const std::size_t available = end_ - begin_;
+    if (encoding_ == TextEncoding::kUtf8 && available >= 3 && p[0] == 0xEF && p[1] == 0xBB &&
+        p[2] == 0xBF) {
+      begin_ += 3;
+    } else if (encoding_ != TextEncoding::kUtf8 && available >= 2 &&
+               ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) {
+      begin_ += 2;
+    }
+  }
+  if (encoding_ == TextEncoding::kUtf8) {
+    if (begin_ == end_) return raw_->Read(buffer, capacity);
+    const std::size_t n = std::min(capacity, end_ - begin_);
+    std::memcpy(buffer, input_.get() + begin_, n);
+    begin_ += n;
+    return n;
+  }
+  std::size_t written = 0;
+  while (written < capacity) {
+    if (typed_begin_ == typed_end_ && !DecodeUtf16Typed()) break;
+    const std::size_t n = std::min(capacity - written, typed_end_ - typed_begin_);
+    std::memcpy(buffer + written, typed_.data() + typed_begin_, n);
+    typed_begin_ += n;
+    written += n;
+  }
+  return written;
+}
+
+TypedCharacter ReadTypedCharacter(std::string_view typed, TextEncoding encoding) {
+  const auto* p = reinterpret_cast<const unsigned char*>(typed.data());
+  TypedCharacter read{{'?'}, 1, 1, true};
+  if (encoding == TextEncoding::kWindows1252) {
+    read.bytes[0] = static_cast<char>(p[0]);
+    read.unmappable = false;
+    return read;
+  }
+  const bool from_utf16 = encoding != TextEncoding::kUtf8;
+  if (from_utf16 && IsOddByteLead(p[0]) && typed.size() >= 2) {
+    read.length = 2;
+    return read;
+  }
+  const Sequence sequence = DecodeSequence(p, typed.size(), from_utf16);
+  read.length = sequence.length;
+  if (sequence.value == kBroken || sequence.value >= 0x10000 || IsSurrogate(sequence.value)) {
+    return read;
+  }
+  std::string_view rest;
+  const int byte = Windows1252Of(sequence.value, rest);
+  if (byte == kNoForm) return read;
+  read.unmappable = false;
+  if (byte == kNothing) {
+    read.count = 0;
+  } else {
+    read.bytes[0] = static_cast<char>(byte);
+    for (const char c : rest) read.bytes[read.count++] = c;
+  }
+  return read;
+}
+
+bool IsWellFormedUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t at = 0; at < text.size();) {
+    const Sequence sequence = DecodeSequence(p + at, text.size() - at, false);
+    if (sequence.value == kBroken) return false;
+    at += sequence.length;
+  }
+  return true;
+}
+
+void AppendAsTyped(std::string_view windows1252, TextEncoding encoding, std::string& out) {
+  if (encoding == TextEncoding::kWindows1252) {
+    out.append(windows1252);
+    return;
+  }
+  for (const char ch : windows1252) {
+    const auto b = static_cast<unsigned char>(ch);
+    AppendUtf8CodePoint(Windows1252ToUnicode(b), out);
+  }
+}
+
+void AppendEncoded(std::string_view typed, TextEncoding encoding, std::string& out) {
+  if (encoding == TextEncoding::kWindows1252 || encoding == TextEncoding::kUtf8) {
+    out.append(typed);
+    return;
+  }
+  const bool little = encoding == TextEncoding::kUtf16LE;
+  auto put_unit = [&out, little](char32_t unit) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out += little ? low : high;
+    out += little ? high : low;
+  };
+  const auto* p = reinterpret_cast<const unsigned char*>(typed.data());
+  std::size_t i = 0;
+  while (i < typed.size()) {
+    if (IsOddByteLead(p[i]) && i + 1 < typed.size()) {
+      out += static_cast<char>(((p[i] & 0x03) << 6) | (p[i + 1] & 0x3F));
+      i += 2;
+      continue;
+    }
+    const Sequence sequence = DecodeSequence(p + i, typed.size() - i, true);
+    i += sequence.length;
+    const char32_t c = sequence.value == kBroken ? 0xFFFD : sequence.value;
+    if (c >= 0x10000) {
+      put_unit(0xD800 + ((c - 0x10000) >> 10));
+      put_unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put_unit(c);
+    }
+  }
+}
+
+std::string_view ByteOrderMark(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf8:
+      return "\xEF\xBB\xBF";
+    case TextEncoding::kUtf16LE:
+      return "\xFF\xFE";
+    case TextEncoding::kUtf16BE:
+      return "\xFE\xFF";
+    case TextEncoding::kWindows1252:
+      break;
+  }
+  return "";
 }
 
 }  // namespace quillmark

@@ -39,7 +39,7 @@ class ReplayedSource : public ByteSource {
 
 std::size_t TextInput::unmappable() const { return converted ? converted->unmappable_count() : 0; }
 
-TextInput ReadText(std::unique_ptr<ByteSource> file) {
+TextInput ReadText(std::unique_ptr<ByteSource> file, TextForm form) {
   // Steps: decide the encoding from the file's bytes, go back to its start
   // (or replay what was read, for a pipe), and convert while it is read.
   TextInput input;
@@ -61,8 +61,10 @@ TextInput ReadText(std::unique_ptr<ByteSource> file) {
     input.file = std::make_unique<ReplayedSource>(std::move(kept), std::move(file));
   }
   const TextEncoding encoding = detector.Result();
+  input.encoding = encoding;
+  input.byte_order_mark = detector.HasByteOrderMark();
   if (encoding != TextEncoding::kWindows1252) {
-    auto converted = std::make_unique<TranscodingSource>(std::move(input.file), encoding);
+    auto converted = std::make_unique<TranscodingSource>(std::move(input.file), encoding, form);
     input.converted = converted.get();
     input.file = std::move(converted);
   }

@@ -70,13 +70,31 @@ std::string CheckTranscode(std::string_view input);
 /// and that marking the marked line again changes nothing.
 std::string CheckMarkReference(std::string_view input);
 
+/// The input is a command line, its arguments separated by NUL bytes. Runs
+/// the program in memory against a small list and control file (standard
+/// input holding the list too) and checks that it ends with 0, 1 or 2; with
+/// 2 exactly for an argument error, which stderr tells in one line followed
+/// by the usage line, nothing else written; that a mode run that fails ends
+/// its error text with a line beginning "quillmark: "; and that at most one
+/// file changes, none when the run failed.
+std::string CheckOptions(std::string_view input);
+
+/// Byte 1 holds flags (bit 1: the marking proposes markers, bit 2: the page
+/// shows them); up to the first line feed follows the list's name, then the
+/// source. Builds the review page of the source's references and reads it
+/// back: well-formed XML of the page's own elements and attributes, one entry
+/// per reference in order, whose highlighted line, highlights and field cells
+/// hold exactly the texts given (so nothing of the source became markup) and
+/// whose highlights lie inside their line.
+std::string CheckReviewPage(std::string_view input);
+
 struct Target {
   std::string_view name;
   std::string (*check)(std::string_view input);
 };
 
 /// Every target, by the name of its corpus and regression folder.
-inline constexpr std::array<Target, 8> kTargets{{
+inline constexpr std::array<Target, 10> kTargets{{
     {"parse_reference", CheckParseReference},
     {"normalize_names", CheckNormalizeNames},
     {"format_names", CheckFormatNames},
@@ -85,6 +103,8 @@ inline constexpr std::array<Target, 8> kTargets{{
     {"whole_run", CheckWholeRun},
     {"transcode", CheckTranscode},
     {"mark_reference", CheckMarkReference},
+    {"options", CheckOptions},
+    {"review_page", CheckReviewPage},
 }};
 
 }  // namespace quillmark::fuzz

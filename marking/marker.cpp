@@ -20,7 +20,7 @@ namespace quillmark {
 namespace {
 
 // Below this margin (in model units) a token's label counts as doubtful.
-constexpr int kDoubtfulMargin = 1500;
+constexpr int kDoubtfulMargin = 2500;
 // Below this lead over the next kind the container's kind counts as doubtful.
 constexpr std::int64_t kDoubtfulKind = 6000;
 
@@ -38,12 +38,17 @@ struct Insertion {
   std::string text;
 };
 
+// A stretch [begin, end) of the line written anew (a rewritten name list).
+struct Replacement {
+  std::size_t begin;
+  std::size_t end;
+  std::string text;
+};
+
 // How the marked line is built, and what the parser should then read.
 struct Plan {
   std::vector<Insertion> insertions;
-  std::size_t names_begin = 0;  // the name list, replaced by `names`
-  std::size_t names_end = 0;
-  std::string names;
+  std::vector<Replacement> replacements;         // in line order, not overlapping
   std::array<std::string, kSlotCount> expected;  // by slot
   std::array<bool, kSlotCount> doubtful{};
 };
@@ -136,6 +141,140 @@ char LetterOfLabel(Label label, char kind) {
 
 std::string Marker(char letter) { return std::string{'*', letter}; }
 
+bool IsCueEnd(char c) { return c == ' ' || c == ',' || c == '.' || c == ';' || c == ':'; }
+
+bool IsOpeningQuote(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return c == '"' || c == '\'' || c == '`' || u == 0x93 || u == 0x91 || u == 0xAB || u == 0x84;
+}
+
+bool IsClosingQuote(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return c == '"' || c == '\'' || u == 0x94 || u == 0x92 || u == 0xBB || u == 0x93;
+}
+
+// A title in quotation marks («"Design for reliability," », «“Title.”»):
+// the stretch [inner_begin, inner_end) of `text` inside the marks and the
+// punctuation before the closing mark, or an empty stretch.
+std::pair<std::size_t, std::size_t> QuotedTitle(std::string_view text) {
+  std::size_t b = 0;
+  while (b < text.size() && IsOpeningQuote(text[b])) ++b;
+  while (b < text.size() && text[b] == ' ') ++b;
+  if (b == 0 || b >= text.size()) return {0, 0};
+  std::size_t e = text.size();
+  while (e > b && IsCueEnd(text[e - 1])) --e;
+  if (e == b || !IsClosingQuote(text[e - 1])) return {0, 0};
+  while (e > b && IsClosingQuote(text[e - 1])) --e;
+  while (e > b && IsCueEnd(text[e - 1])) --e;
+  if (e <= b) return {0, 0};
+  return {b, e};
+}
+
+// The words that open a name list of editors or translators and belong to
+// no name: «In», «In:», «edited by», «hrsg. von».
+std::size_t LeadingCue(std::string_view text) {
+  static constexpr std::string_view kCues[] = {"In: ",
+                                               "In ",
+                                               "in: ",
+                                               "in ",
+                                               "IN: ",
+                                               "IN ",
+                                               "edited by ",
+                                               "Edited by ",
+                                               "ed. by ",
+                                               "Ed. by ",
+                                               "eds. by ",
+                                               "Eds. by ",
+                                               "Hrsg. v. ",
+                                               "hrsg. v. ",
+                                               "Hrsg. von ",
+                                               "hrsg. von ",
+                                               "Hg. v. ",
+                                               "hg. v. ",
+                                               "Hg. von ",
+                                               "hg. von ",
+                                               "éd. par ",
+                                               "sous la direction de ",
+                                               "translated by ",
+                                               "trans. by ",
+                                               "Trans. by ",
+                                               "herausgegeben von ",
+                                               "Herausgegeben von ",
+                                               "Hrsg. ",
+                                               "hrsg. ",
+                                               "Hg. ",
+                                               "hg. "};
+  std::size_t lead = 0;
+  for (bool found = true; found;) {
+    found = false;
+    for (std::string_view cue : kCues) {
+      if (text.substr(lead).starts_with(cue) && text.size() > lead + cue.size()) {
+        lead += cue.size();
+        found = true;
+        break;
+      }
+    }
+  }
+  return lead;
+}
+
+// Where the editor word that closes a name list begins («(Eds.)», «, eds.»,
+// «(Hg.):», «(editors)»), or the text's size when there is none.
+std::size_t TrailingCue(std::string_view text) {
+  static constexpr std::string_view kWords[] = {"ed",
+                                                "eds",
+                                                "editor",
+                                                "editors",
+                                                "edt",
+                                                "edts",
+                                                "hg",
+                                                "hgg",
+                                                "hrsg",
+                                                "hrsgg",
+                                                "dir",
+                                                "dirs",
+                                                "é"
+                                                "d",
+                                                "é"
+                                                "ds",
+                                                "coord",
+                                                "coords",
+                                                "comp",
+                                                "comps",
+                                                "trans",
+                                                "tr"};
+  std::size_t j = text.size();
+  while (j > 0 && (IsCueEnd(text[j - 1]) || text[j - 1] == ')')) --j;
+  std::size_t k = j;
+  while (k > 0 && text[k - 1] != ' ' && text[k - 1] != '(' && text[k - 1] != ',') --k;
+  if (k == j || k == 0) return text.size();
+  std::string word;
+  for (std::size_t i = k; i < j; ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (text[i] == '.') continue;
+    word += (u >= 'A' && u <= 'Z') || (u >= 192 && u <= 222) ? static_cast<char>(u + 32) : text[i];
+  }
+  for (std::string_view w : kWords) {
+    if (word != w) continue;
+    if (text[k - 1] == '(') return k - 1;
+    // «(sous la dir.)»: small words between the bracket and the cue.
+    std::size_t b = k;
+    while (b > 0 && (text[b - 1] == ' ' || (text[b - 1] >= 'a' && text[b - 1] <= 'z'))) --b;
+    return b > 0 && text[b - 1] == '(' ? b - 1 : k;
+  }
+  return text.size();
+}
+
+// True when a name list ends with an editor word (not a translator's):
+// its persons are editors.
+bool EndsWithEditorCue(std::string_view text) {
+  const std::size_t cue = TrailingCue(text);
+  if (cue == text.size()) return false;
+  std::string_view word = text.substr(cue);
+  if (word.starts_with('(')) word.remove_prefix(1);
+  return !word.starts_with("tr") && !word.starts_with("Tr");
+}
+
 // Plans the numbers of a volume span: the first is the volume, the next the
 // issue, one after a colon the start page and one after it behind a dash the
 // final page («45(3):12-19»).
@@ -149,7 +288,13 @@ void PlanVolume(std::string_view line, const Span& s, bool has_pages, Plan& plan
   plan.expected[kVolume] = text(runs[r]);
   bool issue = false, start = false, final = false;
   for (std::size_t k = r + 1; k < runs.size(); ++k) {
-    const char before = line[runs[k].first - 1];
+    std::size_t at = runs[k].first;
+    char before = line[at - 1];
+    // «5:e1000», «12:S3»: an article number's letter belongs to it.
+    if (kLetters.Contains(before) && at >= 2 && line[at - 2] == ':') {
+      --at;
+      before = ':';
+    }
     const bool dash = before == '-' || static_cast<unsigned char>(before) == 150;
     char letter = 0;
     if (before == ':' && !has_pages && !start) {
@@ -163,9 +308,274 @@ void PlanVolume(std::string_view line, const Span& s, bool has_pages, Plan& plan
       issue = true;
     }
     if (letter == 0) continue;
-    plan.insertions.push_back({runs[k].first, Marker(letter)});
+    plan.insertions.push_back({at, Marker(letter)});
     plan.expected[static_cast<std::size_t>(SlotOf(letter))] = text(runs[k]);
   }
+}
+
+bool IsLowerAscii(char c) { return c >= 'a' && c <= 'z'; }
+
+// True when `text` begins with `prefix`, letter case aside.
+bool StartsWithUpper(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (IsLowerAscii(c)) c = static_cast<char>(c - 32);
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// The position of «10.» followed by four digits and a slash (a DOI's
+// prefix) in `text`, or npos.
+std::size_t DoiPrefix(std::string_view text) {
+  for (std::size_t i = text.find("10."); i != std::string_view::npos; i = text.find("10.", i + 1)) {
+    std::size_t j = i + 3;
+    while (j < text.size() && IsDigit(text[j])) ++j;
+    if (j - i - 3 >= 4 && j < text.size() && text[j] == '/') return i;
+  }
+  return std::string_view::npos;
+}
+
+bool IsWebAddress(std::string_view token) {
+  std::size_t b = 0;
+  while (b < token.size() && (token[b] == '(' || token[b] == '<' || token[b] == '[')) ++b;
+  const std::string_view t = token.substr(b);
+  return StartsWithUpper(t, "HTTP://") || StartsWithUpper(t, "HTTPS://") ||
+         StartsWithUpper(t, "WWW.") || StartsWithUpper(t, "URL:HTTP");
+}
+
+// Links are whole tokens: a DOI («doi:10.…», «10.1000/…», an https
+// doi.org address) or a web address gets its own label, whatever the model
+// said, so that no marker lands inside it.
+void LabelLinks(std::string_view line, const std::vector<Token>& tokens, std::vector<Label>& labels,
+                std::vector<int>& margins) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string_view t = TokenText(line, tokens[i]);
+    Label label = labels[i];
+    if (IsWebAddress(t)) {
+      // An «http://» address is the parser's field U whatever follows; an
+      // «https://doi.org/» address is the DOI.
+      label = DoiPrefix(t) != std::string_view::npos &&
+                      FindUpper(t, "HTTPS://") != std::string_view::npos &&
+                      FindUpper(t, "DOI.ORG/") != std::string_view::npos
+                  ? Label::kDoi
+                  : Label::kUrl;
+    } else if (DoiPrefix(t) != std::string_view::npos) {
+      label = Label::kDoi;
+    } else if ((StartsWithUpper(t, "DOI") && t.size() <= 4) && i + 1 < tokens.size() &&
+               DoiPrefix(TokenText(line, tokens[i + 1])) == 0) {
+      label = Label::kDoi;  // «doi: 10.1000/x»
+    }
+    if (label != labels[i]) {
+      labels[i] = label;
+      margins[i] = kDoubtfulMargin;
+    }
+  }
+}
+
+bool IsTextLabel(Label label) {
+  return label == Label::kTitle || label == Label::kJournal || label == Label::kContainer ||
+         label == Label::kPublisher || label == Label::kLocation || label == Label::kOther;
+}
+
+bool StartsWithCapital(std::string_view t) {
+  const auto u = t.empty() ? 0 : static_cast<unsigned char>(t.front());
+  return (u >= 'A' && u <= 'Z') || (u >= 192 && u <= 222 && u != 215);
+}
+
+// Words that begin a name of two words or more («Las Vegas», «New York»).
+bool IsNamePrefix(std::string_view w) {
+  static constexpr std::string_view kWords[] = {
+      "Las",   "Los",   "San",  "Santa",  "Sao",   "New",   "The",  "El",   "St.",
+      "Saint", "Fort",  "Port", "Mount",  "North", "South", "East", "West", "Great",
+      "Upper", "Lower", "Palo", "Buenos", "Rio",   "Hong",  "Tel",  "Den",  "Des"};
+  for (std::string_view k : kWords) {
+    if (w == k) return true;
+  }
+  return false;
+}
+
+// Words that end the name of a newspaper or a publisher («Times», «Press»).
+bool IsNameSuffix(std::string_view w) {
+  static constexpr std::string_view kWords[] = {"Times",      "Post",       "Herald", "Tribune",
+                                                "Gazette",    "Press",      "Books",  "Verlag",
+                                                "Publishers", "Publishing", "City"};
+  std::size_t e = w.size();
+  while (e > 0 && !kLetters.Contains(w[e - 1])) --e;
+  for (std::string_view k : kWords) {
+    if (w.substr(0, e) == k) return true;
+  }
+  return false;
+}
+
+// No field boundary inside a bracket or a name: the tokens of a bracketed
+// group of words («(Master's thesis)») get one label, and of two capitalised
+// words with nothing between them («Las Vegas», «New York Times») the less
+// sure one takes the other's label.
+void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
+                  std::vector<Label>& labels, const std::vector<int>& margins) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    int depth = 0;
+    std::size_t j = i;
+    for (; j < tokens.size() && j < i + 8; ++j) {
+      for (char c : TokenText(line, tokens[j])) depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+      if (depth <= 0) break;
+    }
+    if (j == i || j >= tokens.size() || depth != 0 || TokenText(line, tokens[i]).front() != '(') {
+      continue;
+    }
+    bool text = true, mixed = false;
+    std::size_t best = i;
+    for (std::size_t k = i; k <= j; ++k) {
+      // «(Delhi: Ajanta Publications)» holds two fields.
+      const std::string_view t = TokenText(line, tokens[k]);
+      text = text && IsTextLabel(labels[k]) && t.find_first_of(",:;") == std::string_view::npos;
+      mixed = mixed || labels[k] != labels[i];
+      if (margins[k] > margins[best]) best = k;
+    }
+    if (text && mixed) {
+      for (std::size_t k = i; k <= j; ++k) labels[k] = labels[best];
+    }
+    i = j;
+  }
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    const std::string_view left = TokenText(line, tokens[i - 1]);
+    const std::string_view right = TokenText(line, tokens[i]);
+    if (labels[i - 1] == labels[i] || !StartsWithCapital(left) || !StartsWithCapital(right) ||
+        !kLetters.Contains(left.back())) {
+      continue;
+    }
+    if (!IsNamePrefix(left) && !IsNameSuffix(right)) continue;
+    const auto place = [](Label l) {
+      return l == Label::kJournal || l == Label::kPublisher || l == Label::kLocation ||
+             l == Label::kOther;
+    };
+    if (!place(labels[i - 1]) || !place(labels[i])) continue;
+    if (margins[i] < margins[i - 1]) {
+      labels[i] = labels[i - 1];
+    } else {
+      labels[i - 1] = labels[i];
+    }
+  }
+}
+
+// True when the reference says it has no date («n.d.», «o. J.», «s.d.»), or
+// the year the parser would find stands in a note of when a page was read
+// («Retrieved March 3, 2020, from», «Accessed», «abgerufen am»).
+bool YearIsNoDate(std::string_view line, const std::vector<Span>& spans, std::string_view year) {
+  static constexpr std::string_view kNoDate[] = {"N.D.", "N. D.", "O.J.",      "O. J.",
+                                                 "S.D.", "S. D.", "SANS DATE", "SIN FECHA"};
+  for (std::string_view cue : kNoDate) {
+    const std::size_t at = FindUpper(line, cue);
+    if (at != std::string_view::npos && (at == 0 || !kLetters.Contains(line[at - 1]))) return true;
+  }
+  static constexpr std::string_view kRead[] = {"RETRIEVED", "ACCESSED", "ABGERUFEN", "ZUGRIFF",
+                                               "CONSULT",   "VIEWED",   "CITED",     "LAST VISITED",
+                                               "ZULETZT",   "VISITED"};
+  for (const Span& s : spans) {
+    if (s.label != Label::kOther && s.label != Label::kUrl) continue;
+    const std::string_view text = line.substr(s.begin, s.end - s.begin);
+    if (year.empty() || text.find(year) == std::string_view::npos) continue;
+    for (std::string_view cue : kRead) {
+      if (FindUpper(text, cue) != std::string_view::npos) return true;
+    }
+  }
+  return false;
+}
+
+// «2011;144(5):646-674.», «2001 Feb 15;409(6822):860-921.»: a year, then
+// after a semicolon the volume, its issue and pages. The date goes to
+// [year, volume) and the volume with its numbers to [volume, end).
+struct YearFirstVolume {
+  std::size_t year = std::string_view::npos;
+  std::size_t volume = 0;
+  std::size_t end = 0;
+};
+
+YearFirstVolume FindYearFirstVolume(std::string_view line) {
+  YearFirstVolume found;
+  for (std::size_t semi = line.find(';'); semi != std::string_view::npos;
+       semi = line.find(';', semi + 1)) {
+    std::size_t v = semi + 1;
+    while (v < line.size() && line[v] == ' ') ++v;
+    if (v >= line.size() || !IsDigit(line[v])) continue;
+    // Back from the semicolon: an optional day and month, then the year.
+    std::size_t b = semi;
+    while (b > 0 && line[b - 1] == ' ') --b;
+    std::size_t year = std::string_view::npos;
+    if (b < 4) continue;
+    for (std::size_t look = b - 4; semi - look <= 16; --look) {
+      const std::size_t y = YearAt(line, look, look + 4);
+      if (y == look && (look == 0 || !IsDigit(line[look - 1])) &&
+          (look + 4 == line.size() || !IsDigit(line[look + 4]))) {
+        year = look;
+        break;
+      }
+      if (look == 0) break;
+    }
+    if (year == std::string_view::npos) continue;
+    // Between the year and the semicolon only a month and a day.
+    bool plain = true;
+    for (std::size_t k = year + 4; k < semi; ++k) {
+      const char c = line[k];
+      if (!(c == ' ' || c == '.' || c == '-' || IsDigit(c) || kLetters.Contains(c))) plain = false;
+    }
+    if (!plain) continue;
+    std::size_t end = v;
+    while (end < line.size() && line[end] != ' ') ++end;
+    found.year = year;
+    found.volume = v;
+    found.end = end;
+    return found;
+  }
+  return found;
+}
+
+// Replaces the spans over a year-first volume by a date span and a volume
+// span (the model labels such a token as one field).
+void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans) {
+  const YearFirstVolume found = FindYearFirstVolume(line);
+  if (found.year == std::string_view::npos) return;
+  std::vector<Span> out;
+  int margin = kDoubtfulMargin * 4;
+  for (const Span& s : spans) {
+    if (s.end <= found.year || s.begin >= found.end) {
+      out.push_back(s);
+      continue;
+    }
+    if (s.label == Label::kTitle || s.label == Label::kJournal || s.label == Label::kAuthor) {
+      return;  // a semicolon inside a title or a name list: no date of this kind
+    }
+    margin = std::min(margin, s.margin);
+    if (s.begin < found.year) out.push_back({s.label, s.begin, found.year, s.margin});
+    if (s.end > found.end) out.push_back({s.label, found.end, s.end, s.margin});
+  }
+  const auto at = std::find_if(out.begin(), out.end(),
+                               [&found](const Span& s) { return s.begin >= found.end; });
+  const std::size_t index = static_cast<std::size_t>(at - out.begin());
+  out.insert(out.begin() + static_cast<std::ptrdiff_t>(index),
+             {Span{Label::kDate, found.year, found.volume, margin},
+              Span{Label::kVolume, found.volume, found.end, margin}});
+  spans = std::move(out);
+}
+
+// Plans a name list (`letter` A or E): the cue words before and after it
+// go to a field of no role, the names between are rewritten (RewriteNames).
+void PlanNames(std::string_view line, const Span& s, char letter, Plan& plan) {
+  const std::string_view text = line.substr(s.begin, s.end - s.begin);
+  const std::size_t lead = LeadingCue(text);
+  std::size_t trail = TrailingCue(text);
+  if (trail <= lead) trail = text.size();
+  if (lead > 0) plan.insertions.push_back({s.begin, Marker('X')});
+  plan.insertions.push_back({s.begin + lead, Marker(letter)});
+  if (trail < text.size()) plan.insertions.push_back({s.begin + trail, Marker('X')});
+  const std::string_view names = text.substr(lead, trail - lead);
+  std::string rewritten = RewriteNames(names);
+  if (rewritten != names) {
+    plan.replacements.push_back({s.begin + lead, s.begin + trail, rewritten});
+  }
+  plan.expected[static_cast<std::size_t>(SlotOf(letter))] = std::move(rewritten);
 }
 
 // Plans the markers of the labelled spans.
@@ -179,6 +589,12 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
   std::array<bool, 128> used{};
   for (const Span& s : spans) {
     char letter = LetterOfLabel(s.label, kind);
+    // Names closed by «(Eds.)» or «eds.» are the editors'.
+    if (letter == 'A' && !used['E'] && EndsWithEditorCue(line.substr(s.begin, s.end - s.begin))) {
+      bool editors_later = false;
+      for (const Span& t : spans) editors_later = editors_later || t.label == Label::kEditor;
+      if (!editors_later) letter = 'E';
+    }
     if (used[static_cast<std::size_t>(letter)] && letter != 'X') letter = 'X';
     if (letter == 'Y' && YearAt(line, s.begin, s.end) == std::string_view::npos) letter = 'X';
     if ((letter == 'V' || letter == 'S') && DigitRuns(line, s.begin, s.end).empty()) letter = 'X';
@@ -197,6 +613,24 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
   }
   const std::size_t http = FindUpper(line, "HTTP://");
   const std::size_t doi = FindUpper(line, "DOI:");
+  // The parser puts «*T» right after a year that stands before the container;
+  // without a title of ours that would take the year's bracket («)»), so an
+  // empty title goes in behind the year.
+  std::size_t year_span = spans.size();
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (letters[i] == 'Y') year_span = i;
+    if (letters[i] == 'J' || letters[i] == 'D' || letters[i] == 'B') break;
+  }
+  const bool empty_title = !used['T'] && year_span + 1 < spans.size();
+  // The container marker, and where it goes in.
+  char container = 0;
+  std::size_t container_at = 0;
+  for (std::size_t i = 0; i < spans.size() && container == 0; ++i) {
+    if (letters[i] == 'J' || letters[i] == 'D' || letters[i] == 'B') {
+      container = letters[i];
+      container_at = spans[i].begin;
+    }
+  }
 
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const Span& s = spans[i];
@@ -226,6 +660,14 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
           plan.insertions.push_back({only_brackets && after_names ? year : s.begin, Marker('Y')});
         }
         plan.expected[kYear] = line.substr(year, 4);
+        if (empty_title && i == year_span) {
+          // Behind the opening quotation mark of a quoted book title.
+          const Span& next = spans[i + 1];
+          const auto [inner, inner_end] =
+              QuotedTitle(line.substr(next.begin, next.end - next.begin));
+          const bool quoted = inner_end > inner && letters[i + 1] == 'B';
+          plan.insertions.push_back({next.begin + (quoted ? inner : 0), Marker('T')});
+        }
         break;
       }
       case 'V':
@@ -244,11 +686,22 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
       case 'O': {
         // The parser turns the first «doi:» and «http://» into markers itself;
         // a marker of ours in front of them would be emptied.
+        const std::size_t prefix = DoiPrefix(text);
         if (holds_doi) {
+        } else if (!holds_http && prefix != std::string_view::npos && prefix > 0) {
+          // «https://doi.org/10.…»: the DOI is what follows the address. The
+          // address goes behind a second container marker, whose text no
+          // field takes (only a container marker's first occurrence counts).
+          if (container != 0 && container_at <= s.begin) {
+            plan.insertions.push_back({s.begin, Marker(container)});
+          }
+          plan.insertions.push_back({s.begin + prefix, Marker('O')});
+          plan.expected[kDoi] = text.substr(prefix);
+          break;
         } else if (holds_http) {
-          const std::size_t prefix = line.find("10.", http);
-          if (prefix != std::string_view::npos && prefix < s.end) {
-            plan.insertions.push_back({prefix, Marker('O')});
+          const std::size_t ten = line.find("10.", http);
+          if (ten != std::string_view::npos && ten < s.end) {
+            plan.insertions.push_back({ten, Marker('O')});
           }
         } else {
           plan.insertions.push_back({s.begin, Marker('O')});
@@ -260,12 +713,41 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
         if (!holds_http) plan.insertions.push_back({s.begin, Marker('U')});
         plan.expected[kUrl] = text;
         break;
-      case 'A': {
-        plan.insertions.push_back({s.begin, Marker('A')});
-        plan.names = RewriteNames(text);
-        plan.names_begin = s.begin;
-        plan.names_end = s.end;
-        plan.expected[kNames] = plan.names;
+      case 'A':
+      case 'E':
+        PlanNames(line, s, letter, plan);
+        break;
+      case 'D': {
+        // «In» before the book of a chapter with editors belongs to them.
+        bool editors = used['E'];
+        const std::size_t lead =
+            editors && (text.starts_with("In ") || text.starts_with("In: ")) ? LeadingCue(text) : 0;
+        if (lead > 0) plan.insertions.push_back({s.begin, Marker('X')});
+        plan.insertions.push_back({s.begin + lead, Marker('D')});
+        plan.expected[kInBook] = text.substr(lead);
+        break;
+      }
+      case 'T':
+      case 'B': {
+        // A title in quotation marks goes in without them and without the
+        // punctuation before the closing one: the marks before it stay with
+        // the number before, or go behind a second marker of the text field
+        // before; a second marker of the title itself takes the closing ones.
+        const auto [inner, inner_end] = QuotedTitle(text);
+        const char before = i > 0 ? letters[i - 1] : 0;
+        const bool number_before =
+            before == 'Y' || before == 'V' || before == 'S' || before == 'F' || before == 'N';
+        const bool text_before = before == 'A' || before == 'E' || before == 'K' || before == 'X' ||
+                                 before == 'P' || before == 'C';
+        if (inner_end > inner && (number_before || text_before)) {
+          if (text_before) plan.insertions.push_back({s.begin, Marker(before)});
+          plan.insertions.push_back({s.begin + inner, Marker(letter)});
+          plan.insertions.push_back({s.begin + inner_end, Marker(letter)});
+          plan.expected[static_cast<std::size_t>(slot)] = text.substr(inner, inner_end - inner);
+          break;
+        }
+        plan.insertions.push_back({s.begin, Marker(letter)});
+        plan.expected[static_cast<std::size_t>(slot)] = text;
         break;
       }
       default:
@@ -283,15 +765,23 @@ std::string Build(std::string_view line, const Plan& plan) {
   std::string out;
   out.reserve(line.size() + 3 * plan.insertions.size() + 8);
   std::size_t next = 0;
+  std::size_t replaced = 0;
   for (std::size_t i = 0; i <= line.size(); ++i) {
     while (next < plan.insertions.size() && plan.insertions[next].at == i) {
       out += plan.insertions[next++].text;
     }
     if (i == line.size()) break;
-    if (i == plan.names_begin && plan.names_end > plan.names_begin) {
-      out += plan.names;
-      i = plan.names_end - 1;
-      continue;
+    if (replaced < plan.replacements.size() && plan.replacements[replaced].begin == i) {
+      const Replacement& r = plan.replacements[replaced++];
+      out += r.text;
+      // Markers planned inside the stretch go in behind it.
+      while (next < plan.insertions.size() && plan.insertions[next].at < r.end) {
+        out += plan.insertions[next++].text;
+      }
+      if (r.end > r.begin) {
+        i = r.end - 1;
+        continue;
+      }
     }
     out += line[i];
   }
@@ -322,13 +812,61 @@ std::vector<std::string> LetterRuns(std::string_view text) {
 }
 
 // Every word of two or more letters of the planned name list is a word of
-// the parsed one.
+// the parsed one, the joining words («and», «und») aside, which the name
+// normalization drops.
 bool NamesKept(std::string_view planned, std::string_view parsed) {
   const std::vector<std::string> got = LetterRuns(parsed);
   for (const std::string& word : LetterRuns(planned)) {
-    if (word.size() >= 2 && !std::binary_search(got.begin(), got.end(), word)) return false;
+    if (word.size() < 2 || word == "and" || word == "und") continue;
+    if (!std::binary_search(got.begin(), got.end(), word)) return false;
   }
   return true;
+}
+
+bool IsCapitalAscii(char c) { return c >= 'A' && c <= 'Z'; }
+
+// «Goldman JM Majhail NS»: undotted initials followed by another name, two
+// persons run together in one entry of a normalized name list.
+bool RunsTwoPersonsTogether(std::string_view names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0 && names[i - 1] != ' ' && names[i - 1] != ',') continue;
+    std::size_t j = i;
+    while (j < names.size() && IsCapitalAscii(names[j])) ++j;
+    if (j == i || j - i > 3 || j + 2 >= names.size()) continue;
+    if (names[j] == ' ' && IsCapitalAscii(names[j + 1]) && IsLowerAscii(names[j + 2])) return true;
+  }
+  return false;
+}
+
+// Marks the fields of the parsed record that are wrong whatever the labels
+// meant: a field of punctuation alone, a title beside a book's title, two
+// persons in one name entry, a number field holding words, a title, journal,
+// publisher or editor list that begins with a small letter.
+void CheckRecord(const ReferenceRecord& record, Plan& plan) {
+  for (int slot = 1; slot < kSlotCount; ++slot) {
+    const std::string& v = record[slot];
+    bool letters = false, alnum = false;
+    int letter_count = 0;
+    for (char c : v) {
+      if (kAlphaNumerics.Contains(c)) alnum = true;
+      if (kLetters.Contains(c)) {
+        letters = true;
+        ++letter_count;
+      }
+    }
+    bool wrong = !v.empty() && !alnum;
+    if (slot == kNames || slot == kEditors) wrong = wrong || RunsTwoPersonsTogether(v);
+    const char letter = LetterOf(slot);
+    if (letter == 'V' || letter == 'N' || letter == 'S' || letter == 'F' || letter == 'R' ||
+        letter == 'L') {
+      wrong = wrong || (letters && letter_count >= 2);
+    }
+    if ((letter == 'B' || letter == 'E' || letter == 'J' || letter == 'P') && !v.empty()) {
+      wrong = wrong || IsLowerAscii(v.front());
+    }
+    if (wrong) plan.doubtful[static_cast<std::size_t>(slot)] = true;
+  }
+  if (!record[kTitle].empty() && !record[kBook].empty()) plan.doubtful[kTitle] = true;
 }
 
 // Marks the fields that the parser does not read back as planned; returns
@@ -339,7 +877,7 @@ int CheckPlan(const ReferenceRecord& record, Plan& plan) {
     const std::string& want = plan.expected[static_cast<std::size_t>(slot)];
     const std::string& got = record[slot];
     bool right;
-    if (slot == kNames) {
+    if (slot == kNames || slot == kEditors) {
       right = NamesKept(want, got);
     } else if (want.empty()) {
       right = Essence(got).empty() || slot == SlotOf('K') || slot == SlotOf('X');
@@ -376,7 +914,10 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   (void)context;
   MarkResult result;
   result.line = std::string(line);
-  if (line.size() < 3 || line.starts_with("***") || HoldsMarker(line)) return result;
+  if (line.size() < 3 || line.size() > kLongestMarkedLine || line.starts_with("***") ||
+      HoldsMarker(line)) {
+    return result;
+  }
 
   // 1. Tokens, features and the model's labels (in buffers kept per thread
   // from line to line).
@@ -389,25 +930,31 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   thread_local std::vector<int> margins;
   std::int64_t kind_margin = 0;
   const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins, &kind_margin);
-  const std::vector<Span> spans = Spans(tokens, labels, margins);
+  LabelLinks(line, tokens, labels, margins);
+  SmoothLabels(line, tokens, labels, margins);
+  std::vector<Span> spans = Spans(tokens, labels, margins);
+  SplitYearFirstVolume(line, spans);
 
   // 2. Markers from the labelled spans, read back by the parser. A year the
   // parser finds where the model saw none is mostly one the model missed,
   // and is left to the parser (doubtful); but when taking it spoils another
-  // field (a year inside a title), a final «*Y» without digits keeps the
-  // parser from looking for one.
+  // field (a year inside a title), or the reference has no date and the year
+  // is when a page was read, a final «*Y» without digits keeps the parser
+  // from looking for one.
   Plan plan = PlanMarkers(line, spans, kind);
   std::string marked = Build(line, plan);
   ReferenceRecord record;
   ParseReference(marked, record);
   const int wrong = CheckPlan(record, plan);
-  if (wrong > 0 && plan.expected[kYear].empty() && !record[kYear].empty()) {
+  const bool no_date = plan.expected[kYear].empty() && !record[kYear].empty() &&
+                       YearIsNoDate(line, spans, record[kYear]);
+  if ((wrong > 0 || no_date) && plan.expected[kYear].empty() && !record[kYear].empty()) {
     Plan blocked = PlanMarkers(line, spans, kind);
     blocked.insertions.push_back({line.size(), Marker('Y')});
     std::string blocked_line = Build(line, blocked);
     ReferenceRecord blocked_record;
     ParseReference(blocked_line, blocked_record);
-    if (CheckPlan(blocked_record, blocked) < wrong) {
+    if (CheckPlan(blocked_record, blocked) < wrong || no_date) {
       plan = std::move(blocked);
       marked = std::move(blocked_line);
       record = std::move(blocked_record);
@@ -418,6 +965,8 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
                                            : kind == Kind::kInWork ? kInBook
                                                                    : kBook)] = true;
   }
+
+  CheckRecord(record, plan);
 
   // 3. The doubtful fields, in field-letter order.
   for (int slot = 1; slot < kSlotCount; ++slot) {

@@ -1,10 +1,15 @@
 #ifndef QUILLMARK_MARKING_MARKER_H_
 #define QUILLMARK_MARKING_MARKER_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace quillmark {
+
+/// Lines longer than this are not marked: the marker's work and memory grow
+/// with the line, and no reference is that long.
+constexpr std::size_t kLongestMarkedLine = 64 * 1024;
 
 /// What the marker may know beyond the line itself. Empty for now: every
 /// line is marked from its own text and the built-in model.
@@ -19,7 +24,8 @@ struct MarkResult {
   /// parser does not read the field back as marked.
   std::string doubtful;
   /// False when the line was left as it was (it holds a marker, is a marked
-  /// paragraph or is shorter than three bytes).
+  /// paragraph, is shorter than three bytes or longer than
+  /// kLongestMarkedLine).
   bool marked = false;
 };
 
@@ -34,10 +40,14 @@ bool HoldsMarker(std::string_view line);
 /// its kind «*J», «*D» or «*B», «*E», «*P», «*C», «*V», «*N», «*S», «*F»,
 /// «*O», «*U», «*K» for a leading citation number and «*X» for other text),
 /// so that ParseReference reads every field as labelled. Every byte of the
-/// line is kept in order; only a given-name-first name list is turned family
-/// name first (see RewriteNames). A line that holds a marker, begins with
-/// "***" or is shorter than three bytes is returned unchanged. A pure function
-/// of its arguments: safe to call from several threads at once.
+/// line is kept in order; only name lists are rewritten (see RewriteNames).
+/// Cue words around a name list («In», «(Eds.)», «edited by») go to «*X»; a
+/// year before the container with no title marked gets an empty «*T» behind
+/// it; an https doi.org address goes behind a second container marker, whose
+/// text no field takes, with «*O» before the DOI. A line that holds a marker,
+/// begins with "***", is shorter than three bytes or longer than
+/// kLongestMarkedLine is returned unchanged. A pure function of its
+/// arguments: safe to call from several threads at once.
 MarkResult MarkReference(std::string_view line, const MarkContext& context);
 
 }  // namespace quillmark

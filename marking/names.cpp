@@ -16,15 +16,29 @@ bool IsCapital(char c) {
   return (u >= 'A' && u <= 'Z') || (u >= 192 && u <= 222 && u != 215);
 }
 
-// «J.», «J.-P.», «JK», «OA», «J»: initials in either notation.
-bool IsInitials(std::string_view w) {
-  if (IsInitial(w)) return true;
-  if (w.empty() || w.size() > 3) return false;
+bool IsSmall(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 223 && u != 247);
+}
+
+// «JK», «OA», «B», «GIJM»: initials written together without periods
+// (Vancouver).
+bool IsBareInitials(std::string_view w) {
+  if (w.empty() || w.size() > 4) return false;
   for (char c : w) {
     if (!IsCapital(c)) return false;
   }
   return true;
 }
+
+// «J.», «J.-P.», «J.K.», «A.A» (a last period missing): dotted initials.
+bool IsDottedInitials(std::string_view w) {
+  if (IsInitial(w)) return true;
+  if (w.size() < 3 || w.find('.') == std::string_view::npos) return false;
+  return IsInitial(std::string(w) + '.');
+}
+
+bool IsInitials(std::string_view w) { return IsDottedInitials(w) || IsBareInitials(w); }
 
 // Lower-case words that belong to the family name that follows them.
 bool IsParticle(std::string_view w) {
@@ -50,7 +64,130 @@ bool IsBodyWord(std::string_view w) {
   return false;
 }
 
+// «and» and «&» join two entries wherever they stand.
 bool IsConjunction(std::string_view w) { return w == "and" || w == "&" || w == "und"; }
+
+// The joining words of other languages: they join two entries only where a
+// whole person stands before them («García, G. y Pérez, J.»), not inside a
+// double family name («Ortega y Gasset»).
+bool IsForeignConjunction(std::string_view w) {
+  return w == "et" || w == "y" || w == "e" || w == "i" || w == "og";
+}
+
+bool IsEt(std::string_view w) { return w == "et" || w == "et." || w == "Et"; }
+bool IsAl(std::string_view w) { return w == "al" || w == "al." || w == "al.," || w == "al.;"; }
+
+// A family name: a capital, then small letters, hyphens or apostrophes
+// («Smith», «O'Neil», «Pérez-Higueras»); no initials, no capitals only.
+bool IsFamilyName(std::string_view w) {
+  if (w.size() < 2 || !IsCapital(w.front())) return false;
+  bool small = false;
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    if (IsSmall(w[i])) {
+      small = true;
+    } else if (!IsCapital(w[i]) && w[i] != '-' && w[i] != '\'' &&
+               static_cast<unsigned char>(w[i]) != 0x92) {
+      return false;
+    }
+  }
+  return small;
+}
+
+// A given name or an initial before the family name.
+bool IsGivenName(std::string_view w) { return IsDottedInitials(w) || IsFamilyName(w); }
+
+bool HasBodyWord(const std::vector<std::string_view>& w) {
+  for (std::string_view word : w) {
+    if (IsBodyWord(word)) return true;
+  }
+  return false;
+}
+
+// A piece written given name first: two to five words, the last a family
+// name, the words before it given names or initials (name particles aside),
+// and no word of a body («Institute», «Society»).
+bool IsGivenFirst(const std::vector<std::string_view>& w) {
+  if (w.size() < 2 || w.size() > 5 || !IsFamilyName(w.back()) || HasBodyWord(w)) return false;
+  if (!IsGivenName(w.front())) return false;
+  for (std::size_t i = 1; i + 1 < w.size(); ++i) {
+    if (!IsParticle(w[i]) && !IsGivenName(w[i])) return false;
+  }
+  return true;
+}
+
+// A family name alone: one to three family-name words, particles before
+// them («Smith», «van der Berg», «García Márquez»).
+bool IsFamilyOnly(const std::vector<std::string_view>& w) {
+  if (w.empty() || w.size() > 4 || HasBodyWord(w)) return false;
+  bool family = false;
+  for (std::string_view word : w) {
+    if (IsFamilyName(word)) {
+      family = true;
+    } else if (family || !IsParticle(word)) {
+      return false;
+    }
+  }
+  return family;
+}
+
+// Given names after a family name and its comma: one to three given names
+// or initials («Thomas S.», «J. K.», «John Paul», «JK»).
+bool IsGivenPart(const std::vector<std::string_view>& w) {
+  if (w.empty() || w.size() > 3 || HasBodyWord(w)) return false;
+  for (std::string_view word : w) {
+    if (!IsGivenName(word) && !IsBareInitials(word)) return false;
+  }
+  return true;
+}
+
+// A family name followed by its initials: «Lander ES», «de la Macorra JC»,
+// «Smith J.K.», «Korit A.A».
+bool IsFamilyInitials(const std::vector<std::string_view>& w) {
+  if (w.size() < 2 || !IsInitials(w.back())) return false;
+  const std::vector<std::string_view> family(w.begin(), w.end() - 1);
+  return IsFamilyOnly(family);
+}
+
+// Initials with their periods: «ES» gives «E.S.», «A.A» gives «A.A.»; three
+// or four capitals stay one word, with one period after it («FJR.»).
+std::string DottedInitials(std::string_view w) {
+  if (IsInitial(w)) return std::string(w);
+  if (IsBareInitials(w) && w.size() >= 3) return std::string(w) + '.';
+  if (IsBareInitials(w)) {
+    std::string out;
+    for (char c : w) {
+      out += c;
+      out += '.';
+    }
+    return out;
+  }
+  return std::string(w) + '.';
+}
+
+// A given name as typed; initials given their periods («JK» gives «J.K.»).
+std::string GivenName(std::string_view w) {
+  if (IsInitials(w)) return DottedInitials(w);
+  return std::string(w);
+}
+
+std::string Joined(const std::vector<std::string_view>& w, std::size_t begin, std::size_t end) {
+  std::string out;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (i > begin) out += ' ';
+    out.append(w[i]);
+  }
+  return out;
+}
+
+// The given names, separated by blanks («Thomas S.», «J. K.»).
+std::string GivenNames(const std::vector<std::string_view>& w, std::size_t begin, std::size_t end) {
+  std::string out;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (i > begin) out += ' ';
+    out += GivenName(w[i]);
+  }
+  return out;
+}
 
 std::vector<std::string_view> Words(std::string_view text) {
   std::vector<std::string_view> words;
@@ -68,40 +205,121 @@ std::vector<std::string_view> Words(std::string_view text) {
 struct Piece {
   std::string conjunction;  // «and», «&» (or several) before the piece, or empty
   std::vector<std::string_view> words;
+  bool et_al = false;  // the piece is «et al.»
 };
 
-// A family name: a capital, then small letters, hyphens or apostrophes
-// («Smith», «O'Neil», «Pérez-Higueras»); no initials, no capitals only.
-bool IsFamilyName(std::string_view w) {
-  if (w.size() < 2 || !IsCapital(w.front())) return false;
-  bool small = false;
-  for (std::size_t i = 1; i < w.size(); ++i) {
-    const auto u = static_cast<unsigned char>(w[i]);
-    if ((u >= 'a' && u <= 'z') || u >= 223) {
-      small = true;
-    } else if (!IsCapital(w[i]) && w[i] != '-' && w[i] != '\'' && u != 0x92) {
-      return false;
-    }
-  }
-  return small;
+// A piece that ends a person: a whole name (given first, or a family name
+// with its initials), or given names or initials after a lone family name.
+bool EndsPerson(const std::vector<Piece>& pieces, const std::vector<std::string_view>& current) {
+  if (current.empty()) return false;
+  if (IsGivenFirst(current) || IsFamilyInitials(current)) return true;
+  if (IsInitials(current.back())) return true;
+  return current.size() <= 3 && !pieces.empty() && IsFamilyOnly(pieces.back().words) &&
+         IsGivenPart(current);
 }
 
-// A given name or an initial before the family name.
-bool IsGivenName(std::string_view w) { return IsInitial(w) || IsFamilyName(w); }
-
-// A piece written given name first: two to five words, the last a family
-// name, the words before it given names or initials (name particles aside),
-// and no word of a body («Institute», «Society»).
-bool IsGivenFirst(const std::vector<std::string_view>& w) {
-  if (w.size() < 2 || w.size() > 5 || !IsFamilyName(w.back())) return false;
-  for (std::size_t i = 0; i < w.size(); ++i) {
-    if (IsBodyWord(w[i])) return false;
+// Cuts the list into pieces at commas, semicolons, conjunctions and «et al.».
+std::vector<Piece> Pieces(std::string_view body, bool& changed) {
+  std::vector<Piece> pieces;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= body.size(); ++i) {
+    if (i < body.size() && body[i] != ',' && body[i] != ';') continue;
+    const std::vector<std::string_view> words = Words(body.substr(start, i - start));
+    Piece piece;
+    auto flush = [&pieces, &piece]() {
+      if (!piece.words.empty()) {
+        pieces.push_back(piece);
+        piece = Piece{};
+      }
+    };
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      const std::string_view w = words[k];
+      if (IsEt(w) && k + 1 < words.size() && IsAl(words[k + 1])) {
+        if (!piece.words.empty()) changed = true;  // «Wilson S. et al» gets its comma
+        if (words[k + 1] != "al." || w != "et") changed = true;
+        flush();
+        Piece et_al;
+        et_al.conjunction = piece.conjunction;
+        et_al.et_al = true;
+        et_al.words = {w, words[k + 1]};
+        pieces.push_back(et_al);
+        piece = Piece{};
+        ++k;
+        continue;
+      }
+      const bool foreign = IsForeignConjunction(w) && k + 1 < words.size() &&
+                           IsCapital(words[k + 1].front()) &&
+                           (piece.words.empty() ? !pieces.empty() && !pieces.back().et_al
+                                                : EndsPerson(pieces, piece.words));
+      if (IsConjunction(w) || foreign) {
+        flush();
+        if (!piece.conjunction.empty()) piece.conjunction += ' ';
+        if (foreign || w == "und") {
+          piece.conjunction += '&';
+          changed = true;
+        } else {
+          piece.conjunction.append(w);
+        }
+        continue;
+      }
+      piece.words.push_back(w);
+    }
+    if (!piece.words.empty() || !piece.conjunction.empty()) pieces.push_back(piece);
+    start = i + 1;
   }
-  if (!IsGivenName(w.front())) return false;
-  for (std::size_t i = 1; i + 1 < w.size(); ++i) {
-    if (!IsParticle(w[i]) && !IsGivenName(w[i])) return false;
+  return pieces;
+}
+
+// «Goldman JM Majhail NS Klein JP»: Vancouver entries without commas, a
+// family name (with particles) and its bare initials, two or more times.
+// Returns where each person ends, or nothing.
+std::vector<std::size_t> VancouverRun(const std::vector<std::string_view>& w) {
+  std::vector<std::size_t> ends;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (!IsBareInitials(w[i])) continue;
+    const std::vector<std::string_view> family(w.begin() + static_cast<std::ptrdiff_t>(begin),
+                                               w.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!IsFamilyOnly(family)) return {};
+    ends.push_back(i + 1);
+    begin = i + 1;
+  }
+  if (begin != w.size() || ends.size() < 2) return {};
+  return ends;
+}
+
+// «Hollander, E. Bartz, J. Chaplin, W.»: each piece between the commas holds
+// the initials of one person and the family name of the next. The name
+// normalization reads that as typed.
+bool IsShiftedList(const std::vector<Piece>& pieces) {
+  std::size_t n = pieces.size();
+  while (n > 0 && pieces[n - 1].et_al) --n;
+  if (n < 3 || pieces[0].words.size() != 1 || !IsFamilyName(pieces[0].words[0])) return false;
+  const auto& last = pieces[n - 1].words;
+  for (std::string_view w : last) {
+    if (!IsInitials(w)) return false;
+  }
+  for (std::size_t p = 1; p + 1 < n; ++p) {
+    const auto& w = pieces[p].words;
+    if (w.size() < 2 || !IsFamilyName(w.back())) return false;
+    for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+      if (!IsDottedInitials(w[i])) return false;
+    }
   }
   return true;
+}
+
+// «Bogoljub CIRIC, Hong DAI»: family names in capitals, which a rewrite
+// would take for initials; a word of five capitals or more shows them.
+bool HasCapitalFamilyNames(std::string_view body) {
+  for (std::string_view w : Words(body)) {
+    std::size_t capitals = 0;
+    for (char c : w) {
+      capitals = IsCapital(c) ? capitals + 1 : 0;
+      if (capitals >= 5) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -111,63 +329,63 @@ std::string RewriteNames(std::string_view names) {
   std::size_t end = names.size();
   while (end > 0 && !kAlphaNumerics.Contains(names[end - 1])) --end;
   const std::string_view body = names.substr(0, end);
-  const std::string_view tail = names.substr(end);
+  std::string_view tail = names.substr(end);
 
-  // 2. Pieces between commas and semicolons, with their conjunctions.
-  std::vector<Piece> pieces;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= body.size(); ++i) {
-    if (i < body.size() && body[i] != ',' && body[i] != ';') continue;
-    Piece piece;
-    for (std::string_view w : Words(body.substr(start, i - start))) {
-      if (IsConjunction(w)) {
-        if (!piece.words.empty()) {
-          pieces.push_back(piece);
-          piece = Piece{};
-        }
-        if (!piece.conjunction.empty()) piece.conjunction += ' ';
-        piece.conjunction.append(w);
-        continue;
-      }
-      piece.words.push_back(w);
-    }
-    if (!piece.words.empty() || !piece.conjunction.empty()) pieces.push_back(piece);
-    start = i + 1;
-  }
+  // 2. Pieces between commas, semicolons, conjunctions and «et al.».
+  bool changed = false;
+  const std::vector<Piece> pieces = Pieces(body, changed);
+  if (IsShiftedList(pieces) || HasCapitalFamilyNames(body)) return std::string(names);
 
-  // 3. Entries: a lone family name takes the next piece as its given names;
-  // a given-name-first piece is turned round.
+  // 3. Entries. A family name alone takes the next piece as its given names
+  // when that piece holds nothing else; a given-name-first piece is turned
+  // round; initials get their periods.
   std::string out;
-  bool turned = false;
-  bool pending_family = false;
-  for (const Piece& piece : pieces) {
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const Piece& piece = pieces[p];
+    const auto& w = piece.words;
     std::string entry;
     if (!piece.conjunction.empty()) entry.append(piece.conjunction).append(" ");
-    const auto& w = piece.words;
-    if (!pending_family && IsGivenFirst(w)) {
+    const Piece* next = p + 1 < pieces.size() ? &pieces[p + 1] : nullptr;
+    const bool next_given =
+        next != nullptr && next->conjunction.empty() && !next->et_al && IsGivenPart(next->words);
+    if (piece.et_al) {
+      entry += "et al.";
+    } else if (IsFamilyOnly(w) && next_given && (w.size() == 1 || !IsGivenFirst(next->words))) {
+      // «García Márquez, G.», «Kuhn, Thomas S.», «Smith, John Paul»; but
+      // «John Smith, Jane Doe» is two persons given name first.
+      const std::string given = GivenNames(next->words, 0, next->words.size());
+      if (given != Joined(next->words, 0, next->words.size())) changed = true;
+      entry.append(Joined(w, 0, w.size())).append(", ").append(given);
+      ++p;
+    } else if (IsGivenFirst(w)) {
       std::size_t family = w.size() - 1;
       while (family > 1 && IsParticle(w[family - 1])) --family;
-      for (std::size_t i = family; i < w.size(); ++i) {
-        if (i > family) entry += ' ';
-        entry.append(w[i]);
+      entry.append(Joined(w, family, w.size())).append(", ").append(GivenNames(w, 0, family));
+      changed = true;
+    } else if (const std::vector<std::size_t> ends = VancouverRun(w); !ends.empty()) {
+      std::size_t begin = 0;
+      for (std::size_t end_of_person : ends) {
+        if (begin > 0) entry += ", ";
+        entry.append(Joined(w, begin, end_of_person - 1))
+            .append(" ")
+            .append(DottedInitials(w[end_of_person - 1]));
+        begin = end_of_person;
       }
-      entry += ',';
-      for (std::size_t i = 0; i < family; ++i) entry.append(" ").append(w[i]);
-      turned = true;
-      pending_family = false;
+      changed = true;
+    } else if (IsFamilyInitials(w)) {
+      const std::string initials = DottedInitials(w.back());
+      if (initials != w.back()) changed = true;
+      entry.append(Joined(w, 0, w.size() - 1)).append(" ").append(initials);
     } else {
-      for (std::size_t i = 0; i < w.size(); ++i) {
-        if (i > 0) entry += ' ';
-        entry.append(w[i]);
-      }
-      const bool lone_name = w.size() == 1 && !IsInitials(w[0]) && !IsParticle(w[0]);
-      pending_family = lone_name && !pending_family;
+      entry.append(Joined(w, 0, w.size()));
     }
     if (entry.empty()) continue;
     if (!out.empty()) out += ", ";
     out += entry;
   }
-  if (!turned) return std::string(names);
+  if (!changed) return std::string(names);
+  // A final period of the last entry serves the list's closing one too.
+  if (!out.empty() && out.back() == '.' && tail.starts_with('.')) tail.remove_prefix(1);
   out.append(tail);
   return out;
 }

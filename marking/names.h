@@ -6,13 +6,15 @@
 
 namespace quillmark {
 
-/// Rewrites a name list whose entries are written given name first
-/// («Joseph A. Schumpeter and Jane Doe», «J. K. Smith, L. Brown») family name
-/// first («Schumpeter, Joseph A., and Doe, Jane»), which is the order the
-/// name normalization reads. Entries already family first («Smith, J.»,
-/// «Smith JK», «de la Macorra JC») stay as they are; so does a list without
-/// any given-name-first entry, byte for byte. Every word of the list is kept
-/// and the list's closing punctuation stays at its end.
+/// Rewrites a name list so that the name normalization reads one person per
+/// entry: entries written given name first («Joseph A. Schumpeter», «J. K.
+/// Smith») are turned family name first («Schumpeter, Joseph A.»); undotted
+/// initials get their periods («Lander ES» gives «Lander E.S.»); «et al.»
+/// becomes the last entry after a comma; «y», «et», «e», «i», «og» and «und»
+/// between two persons become «&». Lists already family first («Smith, J.»,
+/// «García Márquez, G.»), bodies, and lists that need none of this stay byte
+/// for byte. Every name word is kept and the list's closing punctuation stays
+/// at its end.
 std::string RewriteNames(std::string_view names);
 
 }  // namespace quillmark

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "marking/marker.h"
+#include "parsing/table_block.h"
 
 namespace quillmark {
 
@@ -157,6 +159,7 @@ CitationNumber LeadingNumber(std::string_view t) {
     ++i;
   }
   if (i == digits_at || (i < t.size() && IsDigit(t[i]))) return n;
+  if (i - digits_at == 4 && value >= 1500 && value <= 2099) return n;  // a year
   if (bracket) {
     if (i >= t.size() || t[i] != (t[0] == '[' ? ']' : ')')) return n;
     n.style = t[0] == '[' ? NumberStyle::kBracket : NumberStyle::kParen;
@@ -204,9 +207,18 @@ std::size_t AfterParticles(std::string_view t) {
   }
 }
 
+bool IsMonth(std::string_view word) {
+  static constexpr std::array<std::string_view, 12> kMonths = {
+      "january", "february", "march",     "april",   "may",      "june",
+      "july",    "august",   "september", "october", "november", "december"};
+  while (!word.empty() && !IsLetter(word.back())) word.remove_suffix(1);
+  return OneOf(word, kMonths);
+}
+
 // How much the start of `t` looks like the names that begin a reference:
-// 2 for «Smith, J.», «Smith JK,», «J. K. Smith», «van der Berg, A.»; 1 for
-// another capitalised word; 0 for none.
+// 2 for «Smith, J.», «Smith JK,», «J. K. Smith», «van der Berg, A.»; 3 for a
+// given name first, «Florence Bistagne,»; 1 for another capitalised word; 0
+// for none.
 int NameStart(std::string_view t) {
   const std::size_t from = AfterParticles(t);
   const std::string_view s = t.substr(from);
@@ -228,7 +240,20 @@ int NameStart(std::string_view t) {
     const std::size_t second = CapitalWord(s.substr(j + 1));
     if (second > 0 && j + 1 + second < s.size() && s[j + 1 + second] == ',') j += 1 + second;
   }
-  if (j + 2 < s.size() && s[j] == ',' && s[j + 1] == ' ' && IsUpper(s[j + 2])) return 2;
+  if (j + 2 < s.size() && s[j] == ',' && s[j + 1] == ' ' && IsUpper(s[j + 2])) {
+    // «London, UK:», «Berlin, Germany:», «ACM, January»: a place or a date.
+    const std::string_view given = FirstWord(s.substr(j + 2));
+    if (given.back() == ':' ||
+        (j + 2 + given.size() + 1 < s.size() && s[j + 2 + given.size()] == ' ' &&
+         s[j + 2 + given.size() + 1] == ':')) {
+      return 1;
+    }
+    if (IsMonth(given)) return 1;
+    return 2;
+  }
+  if (j != word && j < s.size() && s[j] == ',') return 3;  // «Florence Bistagne, «Entre»
+  // «Folkman, et al.», «Smith et al.».
+  if (s.substr(j).starts_with(", et al") || s.substr(j).starts_with(" et al")) return 2;
   // «Smith JK,», «Smith J.», «Smith J K».
   if (j + 1 < s.size() && s[j] == ' ') {
     std::size_t k = j + 1;
@@ -237,8 +262,18 @@ int NameStart(std::string_view t) {
       ++k;
       ++caps;
     }
-    if (caps > 0 && (k == s.size() || s[k] == ',' || s[k] == '.' || s[k] == ' ')) {
+    if (caps > 0 && (k == s.size() || s[k] == ',' || s[k] == '.' || s[k] == ' ' || s[k] == ':')) {
       if (caps <= 3 && (k == s.size() || s[k] != ' ' || caps == 1)) return 2;
+    }
+  }
+  // Given name first: «Florence Bistagne,», «Wolfgang Jantzen:», «John A. Smith».
+  if (j == word && j + 1 < s.size() && s[j] == ' ') {
+    std::size_t k = j + 1;
+    if (k + 1 < s.size() && IsUpper(s[k]) && s[k + 1] == '.')
+      k += 2 + (k + 2 < s.size() && s[k + 2] == ' ');
+    const std::size_t family = CapitalWord(s.substr(k));
+    if (family > 0 && k + family < s.size() && (s[k + family] == ',' || s[k + family] == ':')) {
+      return 3;
     }
   }
   return 1;
@@ -277,68 +312,222 @@ bool IsLinkWord(std::string_view w) {
          (w.size() > 4 && w.substr(0, 3) == "10." && w.find('/') != std::string_view::npos);
 }
 
-// Evidence that `b` begins a reference, from its first bytes alone:
-// positive for a start, negative for a continuation.
-double StartOfLine(std::string_view b) {
+// The facts a decision "this line begins a reference" is weighed on. Each
+// is true or false; the decision is the sum of the weights of the true ones.
+enum Fact : std::size_t {
+  kBias,
+  // How the line begins (one of these).
+  kStartsLower,        // a small letter that begins no name particle
+  kStartsParticle,     // «van der Berg»
+  kStartsPunctuation,  // «,», «)», «&», a dash
+  kStartsDigit,        // a number that is no citation number
+  kStartsBracket,      // «(2003)», «(Eds.)»
+  kStartsLinkWord,     // «In», «pp.», «doi», «and», «http»
+  kStartsQuote,
+  kStartsName,       // «Smith, J.», «Smith JK», «J. Smith»
+  kStartsGivenName,  // «Florence Bistagne,»
+  kStartsDitto,      // «———.»
+  kStartsCapital,    // another capitalised word
+  kStartsOther,
+  kStartsNumber,      // a citation number «[12]», «12.», «(12)», «12)»
+  kStartsBareNumber,  // «12 Smith»
+  // The citation numbers.
+  kNextNumber,        // the number after the last one that began a reference
+  kNumberedNoNumber,  // a numbered list, the line without a number
+  kNumberedOtherNumber,
+  kLoneNumberBefore,  // the line before is a citation number alone
+  // How the line before ends (one of these).
+  kEndsWordHyphen,    // «Det-»
+  kEndsNumberHyphen,  // «123-»
+  kEndsComma,         // «,», «;», «:», «&», «(», «/», a dash
+  kEndsOpenWord,      // «and», «of», «the», «und»
+  kEndsLink,          // a DOI or URL
+  kEndsLinkPeriod,    // a DOI or URL and a period
+  kEndsPages,         // «123-145.»
+  kEndsYearPeriod,    // «2003.»
+  kEndsEtAl,          // «et al.»
+  kEndsInitial,       // «J.», «Ed.»
+  kEndsAbbreviation,  // «Phys.»
+  kEndsPeriod,        // another word and a period
+  kEndsYear,          // «2003», «(2003)»
+  kEndsDigit,
+  kEndsBracket,  // «)», «]»
+  kEndsLowerWord,
+  kEndsOther,
+  // Lengths against the list's width W.
+  kWouldFit80,  // the line's first word would have fitted within 0.8 W
+  kWouldFit90,
+  kWouldFit100,
+  kBeforeBelow60,  // the line before ends before 0.6 W
+  kBeforeBelow75,
+  kBeforeBelow85,
+  kBeforeBelow95,
+  kBeforeLong,  // the line before reaches past 1.25 W: a reference on one line
+  kLineLong,
+  // Indents.
+  kAtNextIndent,   // two indents in the list, this line at the second
+  kAtStartIndent,  // at the first, the line before at the second
+  kSameIndent,     // two indents in the list, both lines at one
+  kDeeper,         // one indent in the list; this line deeper than the one before
+  kShallower,
+  // Blank lines.
+  kBlankBefore,
+  kNoBlankInBlankList,
+  // The reference so far.
+  kTwoLines,  // it has two lines or more
+  kThreeLines,
+  kFiveLines,
+  kFactCount
+};
+
+// Pairs of facts weighed together: how the line begins with how the line
+// before ends, and with how far its first word would have fitted.
+constexpr std::size_t kStartKinds = kStartsBareNumber - kStartsLower + 1;
+constexpr std::size_t kEndKinds = kEndsOther - kEndsWordHyphen + 1;
+constexpr std::size_t kFitKinds = 4;
+constexpr std::size_t kStartEndPairs = kFactCount;
+constexpr std::size_t kStartFitPairs = kStartEndPairs + kStartKinds * kEndKinds;
+constexpr std::size_t kWeightCount = kStartFitPairs + kStartKinds * kFitKinds;
+
+// The weights (hundredths), fitted by tools/wrap-eval.py --train on wrapped
+// lists of the training references.
+// clang-format off
+constexpr int kWeights[] = {
+    // WEIGHTS BEGIN
+    -146, -160, -31, -66, -207, -145, -115, -68, 168, -14, 63, -45, -75, 85, -6, 411,
+    -426, -213, -1, -214, -247, -247, -222, 104, 127, 193, 218, -4, -146, 46, 30, 85,
+    28, 104, -175, -161, 193, 259, 124, 33, 42, 30, 3, 0, 0, -392, 461, -59,
+    0, -30, 443, -362, -49, 27, 37, -93, -1, -20, -56, -5, 25, -34, 52, 0,
+    -1, -6, 18, -3, -35, -10, -49, -29, -7, 0, -2, -7, 4, 0, 1, 1,
+    0, -2, 0, 0, 0, 0, 0, -17, -3, 0, -1, -1, 0, -39, 0, 34,
+    0, 0, 0, 0, 1, -1, -27, -2, -22, -10, -3, -19, -71, -3, -1, 0,
+    -23, -10, 0, -4, -14, -13, -16, -9, -2, -33, -11, 0, 0, -2, 0, -1,
+    0, -45, -14, -1, -5, -8, -24, -15, -36, -4, 14, -7, 0, 0, -19, -13,
+    0, -14, -19, 8, 0, 0, -7, -37, -3, 1, -11, 2, -5, 0, 0, -3,
+    -1, 0, 0, 0, -57, 0, -3, -6, -5, 0, 0, 8, -3, 0, -99, 0,
+    -120, -77, 66, 92, 78, 153, 0, -156, -3, 119, 143, 99, 59, -42, -92, -2,
+    0, -15, -37, 0, 0, 63, 29, 0, -10, 4, -39, -30, 1, 0, 23, -1,
+    0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 36, 2, 0, 23, 0, 0,
+    0, -27, -1, -37, -72, 70, 10, 86, 4, -3, 12, -26, 41, -9, -2, 59,
+    -137, -6, -1, -1, -12, -10, 2, 0, 6, 38, 0, -2, 53, -95, -7, 1,
+    0, -45, -3, -7, -227, 2, 5, 10, 15, 64, 48, 0, 20, 15, 57, 40,
+    14, 9, 66, -1, 0, 0, -4, 0, 0, 0, 16, 0, 0, 0, 9, 1,
+    -11, 0, 0, -17, 0, 4, -27, -64, -118, 2, 4, -21, -17, 1, 2, -43,
+    -27, -1, 21, -122, -118, 0, 0, -54, -93, 14, -2, 66, -192, 7, 7, -1,
+    -80, 87, 93, 33, 3, 16, 12, 2, -44, 1, 1, 25, 36, 111, 11, -43,
+    -106, 16, 4, -42, -54, 29, 19, 72, 16, 1, 0, 20, -27,
+    // WEIGHTS END
+};
+// clang-format on
+static_assert(std::size(kWeights) == kWeightCount);
+
+using Facts = std::array<bool, kWeightCount>;
+
+// The weight of a line's start and the end before it at or below which the
+// two plainly belong to one reference.
+constexpr int kPlainlyContinues = -250;
+
+// A dash or line standing for the names of the reference before: «———.»,
+// «—, ed.», «___.», «--.».
+bool IsDitto(std::string_view b) {
+  std::size_t i = 0;
+  std::size_t dashes = 0;
+  while (i < b.size() && (b[i] == '\x97' || b[i] == '\x96' || b[i] == '-' || b[i] == '_')) {
+    dashes += b[i] == '\x97' ? 3 : 1;
+    ++i;
+  }
+  if (dashes < 2) return false;
+  while (i < b.size() && b[i] == ' ') ++i;
+  return i < b.size() && (b[i] == '.' || b[i] == ',');
+}
+
+Fact StartFact(std::string_view b) {
   static constexpr std::array<std::string_view, 22> kContinuing = {
       "in",        "in:",       "pp.",      "p.",  "vol.", "vol", "no.",    "doi",
       "doi:",      "url",       "isbn",     "ed.", "eds.", "edn", "(eds.)", "(ed.)",
       "retrieved", "available", "accessed", "and", "&",    "et"};
+  const CitationNumber number = LeadingNumber(b);
+  if (number.style == NumberStyle::kBare) return kStartsBareNumber;
+  if (number.style != NumberStyle::kNone) return kStartsNumber;
   const char c = b[0];
   if (IsLower(c)) {
     const std::size_t from = AfterParticles(b);
-    if (from > 0 && from < b.size() && IsUpper(b[from])) return 0.5;
-    if (b.substr(0, 4) == "http" || b.substr(0, 4) == "www.") return -2.0;
-    return -4.0;
+    if (from > 0 && from < b.size() && IsUpper(b[from])) return kStartsParticle;
+    if (b.substr(0, 4) == "http" || b.substr(0, 4) == "www.") return kStartsLinkWord;
+    return kStartsLower;
   }
+  if (IsDitto(b)) return kStartsDitto;
   if (c == ',' || c == ';' || c == ':' || c == ')' || c == ']' || c == '}' || c == '&' ||
       c == '-' || c == '\x96' || c == '\x97' || c == '.' || c == '/') {
-    return -4.0;
+    return kStartsPunctuation;
   }
-  if (IsDigit(c)) return -2.5;
-  if (c == '(') return -2.0;
-  const std::string_view word = FirstWord(b);
-  if (OneOf(word, kContinuing)) return -3.0;
-  if (c == '"' || c == '\x93' || c == '\x84' || c == '\xAB' || c == '\'') return -1.0;
+  if (IsDigit(c)) return kStartsDigit;
+  if (OneOf(FirstWord(b), kContinuing)) return kStartsLinkWord;
+  if (c == '(' || c == '[') return kStartsBracket;
+  if (c == '"' || c == '\x93' || c == '\x84' || c == '\xAB' || c == '\'') return kStartsQuote;
   switch (NameStart(b)) {
     case 2:
-      return 2.5;
+      return kStartsName;
+    case 3:
+      return kStartsGivenName;
     case 1:
-      return 0.3;
+      return kStartsCapital;
     default:
-      return 0.0;
+      return kStartsOther;
   }
 }
 
-// Evidence that the reference ends with `a`: positive when `a` ends as a
-// reference does, negative when it breaks off.
-double EndOfLine(std::string_view a) {
+Fact EndFact(std::string_view a) {
   static constexpr std::array<std::string_view, 34> kOpenWords = {
       "and",  "of",  "the", "in",  "for", "on",  "to",  "with", "a",  "an", "at", "by",
       "from", "und", "der", "die", "das", "des", "et",  "de",   "la", "le", "du", "van",
       "von",  "y",   "e",   "i",   "en",  "zur", "zum", "im",   "am", "or"};
   const char c = a.back();
-  if (c == '-' && a.size() >= 2 && (IsLetter(a[a.size() - 2]) || IsDigit(a[a.size() - 2]))) {
-    return -5.0;
-  }
+  if (c == '-' && a.size() >= 2 && IsLetter(a[a.size() - 2])) return kEndsWordHyphen;
+  if (c == '-' && a.size() >= 2 && IsDigit(a[a.size() - 2])) return kEndsNumberHyphen;
   if (c == ',' || c == ';' || c == ':' || c == '&' || c == '(' || c == '/' || c == '-' ||
       c == '\x96' || c == '\x97') {
-    return -3.0;
+    return kEndsComma;
   }
   const std::string_view word = LastWord(a);
-  if (OneOf(word, kOpenWords)) return -2.5;
-  if (IsLinkWord(word)) return 2.0;
-  if (IsPageRange(word)) return 3.0;
+  if (OneOf(word, kOpenWords)) return kEndsOpenWord;
+  if (IsLinkWord(word)) return c == '.' ? kEndsLinkPeriod : kEndsLink;
+  if (IsPageRange(word)) return kEndsPages;
   if (c == '.') {
-    if (IsYearWord(word)) return 1.0;
-    if (EqualsFolded(word, "al.")) return 0.0;
-    if (word.size() <= 3 && IsUpper(word[0])) return 0.0;  // an initial, «Ed.»
-    if (word.size() <= 6 && IsUpper(word[0])) return 0.5;  // an abbreviation, «Phys.»
-    return 1.5;
+    if (IsYearWord(word)) return kEndsYearPeriod;
+    if (EqualsFolded(word, "al.")) return kEndsEtAl;
+    if (word.size() <= 3 && IsUpper(word[0])) return kEndsInitial;
+    if (word.size() <= 6 && IsUpper(word[0])) return kEndsAbbreviation;
+    return kEndsPeriod;
   }
-  if (IsYearWord(word)) return 1.0;
-  if (IsDigit(c)) return 0.5;
-  return 0.0;
+  if (IsYearWord(word)) return kEndsYear;
+  if (IsDigit(c)) return kEndsDigit;
+  if (c == ')' || c == ']') return kEndsBracket;
+  if (IsLower(c)) return kEndsLowerWord;
+  return kEndsOther;
+}
+
+int Score(const Facts& facts) {
+  int score = 0;
+  for (std::size_t i = 0; i < kWeightCount; ++i) score += facts[i] ? kWeights[i] : 0;
+  return score;
+}
+
+// True when `a` ends in the middle of a reference: a hyphen, a comma, «and».
+bool BreaksOff(std::string_view a) {
+  const Fact end = EndFact(a);
+  return end == kEndsWordHyphen || end == kEndsNumberHyphen || end == kEndsComma ||
+         end == kEndsOpenWord;
+}
+
+// True when the start of `b` and the end of `a` alone say that `b` goes on
+// with the reference of `a`.
+bool PlainlyContinues(std::string_view a, std::string_view b) {
+  const Fact start = StartFact(b);
+  const Fact end = EndFact(a);
+  const std::size_t pair =
+      kStartEndPairs + (start - kStartsLower) * kEndKinds + (end - kEndsWordHyphen);
+  return kWeights[start] + kWeights[end] + kWeights[pair] <= kPlainlyContinues;
 }
 
 }  // namespace
@@ -351,16 +540,23 @@ bool ListLine::Uncertain() const {
   return false;
 }
 
-void WrappedListJoiner::Add(std::string_view line) {
-  Line next{std::string(line), ++numbered_, false};
-  if (in_table_) {
-    next.barrier = true;
-    if (line.size() < 3) in_table_ = false;
-  } else if (line == "***") {
-    next.barrier = true;
-    in_table_ = true;
-  } else if (line.substr(0, 3) == "***" || HoldsMarker(line)) {
-    next.barrier = true;
+void WrappedListJoiner::Add(std::string_view line, Role role) {
+  Line next{std::string(line), ++numbered_};
+  if (role == Role::kByText) {
+    if (in_table_) {
+      role = Role::kTableLine;
+      if (ClosesTableBlock(line)) in_table_ = false;
+    } else if (OpensTableBlock(line)) {
+      role = Role::kTableOpening;
+      in_table_ = true;
+    }
+  }
+  if (role == Role::kTableOpening) {
+    next.kind = ListLine::Kind::kTableOpening;
+  } else if (role == Role::kTableLine) {
+    next.kind = ListLine::Kind::kTableLine;
+  } else if (line.starts_with(kTableStart) || HoldsMarker(line)) {
+    next.kind = ListLine::Kind::kAsIs;
   }
   block_bytes_ += next.text.size();
   block_.push_back(std::move(next));
@@ -417,14 +613,14 @@ void WrappedListJoiner::DecideBlock() {
   for (const Line& line : block_) {
     const std::string_view t = Trimmed(line.text);
     LineClass kind = LineClass::kContent;
-    if (line.barrier) {
+    if (line.kind != ListLine::Kind::kReference) {
       kind = LineClass::kBarrier;
     } else if (t.empty()) {
       kind = LineClass::kBlank;
     } else if (IsHeading(t)) {
       kind = LineClass::kHeading;
-    } else if (IsPageNumber(t)) {
-      kind = LineClass::kPage;
+    } else if (IsPageNumber(t) && (before.empty() || !BreaksOff(before))) {
+      kind = LineClass::kPage;  // a number after «pp. 11-» ends the reference instead
     }
     classes.push_back(kind);
     if (kind == LineClass::kBlank) {
@@ -450,7 +646,7 @@ void WrappedListJoiner::DecideBlock() {
     if (number.style != NumberStyle::kNone || NameStart(t) == 2) ++starting;
     if (!before.empty()) {
       if (blank_between) ++blank_breaks;
-      if (StartOfLine(t) + EndOfLine(before) <= -2.5) ++continuing;
+      if (PlainlyContinues(before, t)) ++continuing;
     }
     before = t;
     blank_between = false;
@@ -489,14 +685,12 @@ void WrappedListJoiner::DecideBlock() {
     // Two indents, each held by a share of the lines: the one that more of
     // the plainly starting lines have is the first lines'.
     std::size_t first = 0;
-    std::size_t second = 0;
     for (std::size_t i = 1; i < indents.size(); ++i) {
-      if (indents[i] > indents[first]) {
-        second = first;
-        first = i;
-      } else if (i != first && indents[i] > indents[second]) {
-        second = i;
-      }
+      if (indents[i] > indents[first]) first = i;
+    }
+    std::size_t second = first == 0 ? 1 : 0;
+    for (std::size_t i = 0; i < indents.size(); ++i) {
+      if (i != first && indents[i] > indents[second]) second = i;
     }
     if (first != second && indents[second] * 100 >= content * 15) {
       std::array<std::size_t, 2> starts{};
@@ -525,7 +719,7 @@ void WrappedListJoiner::DecideBlock() {
       case LineClass::kBarrier:
         Close();
         previous_valid_ = false;
-        Emit(ListLine::Kind::kAsIs, line);
+        Emit(line.kind, line);
         break;
       case LineClass::kBlank:
         if (layout.wrapped) {
@@ -559,50 +753,71 @@ void WrappedListJoiner::Decide(const Line& line, const Layout& layout) {
     previous_valid_ = false;
     return;
   }
-  double start = 0;
-  bool forced = false;
-  if (!previous_valid_ || (open_.empty() && !overflow_)) {
-    forced = true;
-  } else {
+  bool start = true;
+  int confidence = 100;
+  if (previous_valid_ && (!open_.empty() || overflow_)) {
+    Facts facts{};
     const std::string_view a = Trimmed(previous_);
     const int a_indent = IndentOf(previous_);
     const int b_indent = IndentOf(line.text);
-    start += StartOfLine(b) + EndOfLine(a);
-    const std::size_t a_edge = static_cast<std::size_t>(a_indent) + a.size();
-    const std::size_t b_edge = static_cast<std::size_t>(b_indent) + b.size();
-    const double width = static_cast<double>(layout.width);
-    if (static_cast<double>(a_edge) > width * 1.25 + 5) start += 5.0;
-    if (static_cast<double>(b_edge) > width * 1.25 + 5) start += 2.0;
-    const std::size_t fits = a_edge + 1 + FirstWord(b).size();
-    if (static_cast<double>(fits) <= width * 0.9) {
-      start += 2.5;
-      if (static_cast<double>(a_edge) < width * 0.6) start += 1.0;
-    } else if (static_cast<double>(a_edge) >= width * 0.85) {
-      start -= 1.0;
+    const Fact start_fact = StartFact(b);
+    const Fact end_fact = EndFact(a);
+    facts[kBias] = true;
+    facts[start_fact] = true;
+    facts[end_fact] = true;
+    const bool has_number =
+        number.style != NumberStyle::kNone && number.style != NumberStyle::kBare;
+    facts[kNextNumber] = number.style != NumberStyle::kNone && number.value == last_number_ + 1;
+    facts[kNumberedNoNumber] = layout.numbered && number.style == NumberStyle::kNone;
+    facts[kNumberedOtherNumber] = layout.numbered && has_number && !facts[kNextNumber];
+    facts[kLoneNumberBefore] = LeadingNumber(a).length == a.size();
+    const auto width = static_cast<long>(layout.width);
+    const auto a_edge = static_cast<long>(static_cast<std::size_t>(a_indent) + a.size());
+    const auto b_edge = static_cast<long>(static_cast<std::size_t>(b_indent) + b.size());
+    const auto fits = a_edge + 1 + static_cast<long>(FirstWord(b).size());
+    facts[kWouldFit80] = fits * 10 <= width * 8;
+    facts[kWouldFit90] = fits * 10 <= width * 9;
+    facts[kWouldFit100] = fits <= width;
+    const std::size_t fit = facts[kWouldFit80]    ? 0
+                            : facts[kWouldFit90]  ? 1
+                            : facts[kWouldFit100] ? 2
+                                                  : 3;
+    const std::size_t start_kind = start_fact - kStartsLower;
+    facts[kStartEndPairs + start_kind * kEndKinds + (end_fact - kEndsWordHyphen)] = true;
+    facts[kStartFitPairs + start_kind * kFitKinds + fit] = true;
+    facts[kBeforeBelow60] = a_edge * 10 < width * 6;
+    facts[kBeforeBelow75] = a_edge * 100 < width * 75;
+    facts[kBeforeBelow85] = a_edge * 100 < width * 85;
+    facts[kBeforeBelow95] = a_edge * 100 < width * 95;
+    facts[kBeforeLong] = a_edge * 4 > width * 5 + 20;
+    facts[kLineLong] = b_edge * 4 > width * 5 + 20;
+    if (layout.start_indent >= 0) {
+      facts[kAtNextIndent] = b_indent == layout.next_indent && a_indent != b_indent;
+      facts[kAtStartIndent] = b_indent == layout.start_indent && a_indent != b_indent;
+      facts[kSameIndent] = a_indent == b_indent;
+    } else {
+      facts[kDeeper] = b_indent > a_indent;
+      facts[kShallower] = b_indent < a_indent;
     }
-    if (layout.start_indent >= 0 && a_indent != b_indent) {
-      if (b_indent == layout.next_indent) start -= 4.0;
-      if (b_indent == layout.start_indent) start += 3.0;
-    }
-    if (blank_since_) start += 4.0;
-    if (layout.blank_separated && !blank_since_) start -= 3.0;
-    if (layout.numbered) {
-      if (number.style != NumberStyle::kNone && number.value == last_number_ + 1) {
-        start += 6.0;
-      } else if (number.style != NumberStyle::kNone && number.style != NumberStyle::kBare) {
-        start += 1.5;
-      } else {
-        start -= 5.0;
+    facts[kBlankBefore] = blank_since_;
+    facts[kNoBlankInBlankList] = layout.blank_separated && !blank_since_;
+    const std::size_t lines = overflow_ ? 5 : open_.size();
+    facts[kTwoLines] = lines >= 2;
+    facts[kThreeLines] = lines >= 3;
+    facts[kFiveLines] = lines >= 5;
+    const int score = Score(facts);
+    start = score > 0;
+    confidence = std::min(100, 50 + (score < 0 ? -score : score) / 10);
+    if (fact_log_ != nullptr) {
+      *fact_log_ += std::to_string(line.number);
+      for (std::size_t i = 0; i < kWeightCount; ++i) {
+        if (facts[i]) *fact_log_ += ' ' + std::to_string(i);
       }
-    } else if (number.style != NumberStyle::kNone && number.style != NumberStyle::kBare) {
-      start += 2.0;
+      *fact_log_ += '\n';
     }
-    if (LeadingNumber(a).length == a.size()) start -= 8.0;  // a number on its own line
   }
   blank_since_ = false;
-  const double sure = start < 0 ? -start : start;
-  const int confidence = static_cast<int>(std::min(100.0, 50.0 + sure * 10.0));
-  if (forced || start > 0) {
+  if (start) {
     Close();
     Open(line);
     if (number.style != NumberStyle::kNone) last_number_ = number.value;
@@ -672,6 +887,18 @@ std::pair<bool, int> KeepsHyphen(std::string_view before, std::string_view after
   return {false, piece.size() >= 2 ? 85 : 65};
 }
 
+// True when a line beginning with `piece` goes on with a link that ended the
+// line before in `last`: the link did not end there with punctuation, and
+// the line begins as a path or a name in it does.
+bool GoesOnLink(char last, std::string_view piece) {
+  if (last == '.' || last == ',' || last == ';' || last == ')' || last == ']' || last == '>') {
+    return false;
+  }
+  const char c = piece.front();
+  return IsLower(c) || IsDigit(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~' ||
+         c == '%' || c == '?' || c == '=' || c == '&' || c == '#';
+}
+
 }  // namespace
 
 void WrappedListJoiner::Close() {
@@ -691,12 +918,15 @@ void WrappedListJoiner::Close() {
       const std::string_view piece = Trimmed(open_[i].text);
       LineJoin join = open_joins_[i - 1];
       const std::size_t size = out.text.size();
+      const bool link = IsLinkWord(LastWord(out.text));
       if (size >= 2 && out.text[size - 1] == '-' &&
           (IsLetter(out.text[size - 2]) || IsDigit(out.text[size - 2])) && !piece.empty()) {
-        const auto [keep, sure] = KeepsHyphen(out.text, piece);
+        const auto [keep, sure] = link ? std::pair{true, 90} : KeepsHyphen(out.text, piece);
         join.hyphen = keep ? LineJoin::Hyphen::kKept : LineJoin::Hyphen::kRemoved;
         join.hyphen_confidence = sure;
         if (!keep) out.text.pop_back();
+      } else if (link && GoesOnLink(out.text.back(), piece)) {
+        join.glued = true;  // a link broken where the line ended
       } else {
         out.text += ' ';
       }

@@ -8,36 +8,22 @@
 
 #include "control/abbreviation_table.h"
 #include "parsing/reference_record.h"
+#include "parsing/windows1252.h"
 
 namespace quillmark {
 
 namespace {
 
-// The Unicode code points of the Windows-1252 bytes 128 to 159; the five
-// bytes the code page leaves undefined keep their own value.
-constexpr std::array<std::uint16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 // The UTF-8 bytes of every Windows-1252 byte from 128 on (two or three).
 struct Utf8Form {
   std::uint8_t size;
-  std::array<char, 3> bytes;
+  std::array<char, 4> bytes;
 };
 constexpr std::array<Utf8Form, 128> kHighUtf8 = [] {
   std::array<Utf8Form, 128> forms{};
   for (std::size_t i = 0; i < 128; ++i) {
-    const std::uint32_t code = i < 32 ? kHighControls[i] : static_cast<std::uint32_t>(i + 128);
-    if (code < 0x800) {
-      forms[i] = {
-          2, {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F)), 0}};
-    } else {
-      forms[i] = {
-          3,
-          {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
-           static_cast<char>(0x80 | (code & 0x3F))}};
-    }
+    const char32_t code = Windows1252ToUnicode(static_cast<unsigned char>(i + 128));
+    forms[i].size = static_cast<std::uint8_t>(EncodeUtf8(code, forms[i].bytes.data()));
   }
   return forms;
 }();

@@ -29,8 +29,6 @@ bool IsAlnumAt(std::string_view s, std::size_t i) {
   return i < s.size() && kAlphaNumerics.Contains(s[i]);
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // How many words of a rewritten text may be missing from the line before the
 // rest of that text is given up; each missing word costs a search to the end
 // of the stretch, so this bounds the work on a hostile line.

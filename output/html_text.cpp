@@ -1,17 +1,10 @@
 #include "output/html_text.h"
 
-#include <array>
-#include <cstdint>
+#include "parsing/windows1252.h"
 
 namespace quillmark {
 
 namespace {
-
-// Code points of the bytes 128 to 159; 0 marks the five unassigned ones.
-constexpr std::array<std::uint16_t, 32> kHighControls{
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -19,22 +12,7 @@ char32_t CodePointOf(unsigned char byte) {
   if (byte == '\n') return byte;
   if (byte < 0x20) return 0x2400 + byte;
   if (byte == 0x7F) return 0x2421;
-  if (byte < 0x80 || byte >= 0xA0) return byte;
-  const std::uint16_t mapped = kHighControls[byte - 0x80];
-  return mapped == 0 ? kReplacement : mapped;
-}
-
-void AppendCodePoint(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  return IsUnassignedWindows1252(byte) ? kReplacement : Windows1252ToUnicode(byte);
 }
 
 // The reference for one of the five characters that markup reserves, or
@@ -69,7 +47,7 @@ void Append(std::string_view text, std::string& out) {
       }
       continue;
     }
-    AppendCodePoint(CodePointOf(byte), out);
+    AppendUtf8CodePoint(CodePointOf(byte), out);
   }
 }
 
@@ -84,7 +62,7 @@ void AppendHtmlUtf8(std::string_view utf8, std::string& out) {
     const auto byte = static_cast<unsigned char>(c);
     const std::string_view reference = ReferenceFor(c);
     if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
-      AppendCodePoint(CodePointOf(byte), out);
+      AppendUtf8CodePoint(CodePointOf(byte), out);
     } else if (reference.empty()) {
       out += c;
     } else {

@@ -104,8 +104,6 @@ bool HasLooseNumber(std::string_view title) {
   return false;
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 void AppendNumber(std::size_t n, std::string& out) { out += std::to_string(n); }
 
 void AppendKey(int slot, std::string& out) {
@@ -138,6 +136,25 @@ std::string ReasonText(unsigned reasons, const ReviewReference& reference) {
     }
     add("marking unsure of " + letters);
   }
+  if (reasons & kUnsureJoin) {
+    const auto lines = [](const std::vector<std::size_t>& numbers) {
+      std::string list;
+      for (const std::size_t n : numbers) {
+        if (!list.empty()) list += ", ";
+        list += std::to_string(n);
+      }
+      return list;
+    };
+    if (!reference.unsure_joins.empty()) {
+      add((reference.unsure_joins.size() == 1 ? "unsure join of line " : "unsure join of lines ") +
+          lines(reference.unsure_joins));
+    }
+    if (!reference.unsure_hyphens.empty()) {
+      add((reference.unsure_hyphens.size() == 1 ? "unsure line-end hyphen before line "
+                                                : "unsure line-end hyphens before lines ") +
+          lines(reference.unsure_hyphens));
+    }
+  }
   return text;
 }
 
@@ -153,28 +170,48 @@ bool IsDoubtful(const ReviewReference& reference, int slot) {
   return reference.doubtful.find(LetterOf(slot)) != std::string_view::npos;
 }
 
-// Plain text of a line between highlights; markers ("*" and a field letter
-// of either case) are set apart so the eye finds them.
-void AppendLineGap(std::string_view gap, bool show_markers, std::string& out) {
-  std::size_t done = 0;
-  for (std::size_t i = 0; show_markers && i + 1 < gap.size(); ++i) {
-    if (gap[i] != '*' || SlotOf(UpperAscii(gap[i + 1])) == 0) continue;
-    AppendHtml(gap.substr(done, i - done), out);
+// A line the page shows: Windows-1252 bytes, or the UTF-8 text they were
+// read from, with where each byte's character begins in it.
+struct ShownLine {
+  std::string_view text;
+  std::string_view utf8;
+  const std::vector<std::size_t>* starts = nullptr;
+
+  // Appends the bytes [begin, end) of `text` as the page shows them.
+  void Append(std::size_t begin, std::size_t end, std::string& out) const {
+    if (starts == nullptr) {
+      AppendHtml(text.substr(begin, end - begin), out);
+    } else {
+      AppendHtmlUtf8(utf8.substr((*starts)[begin], (*starts)[end] - (*starts)[begin]), out);
+    }
+  }
+};
+
+// Plain text of a line between highlights, its bytes [begin, end); markers
+// ("*" and a field letter of either case) are set apart so the eye finds
+// them.
+void AppendLineGap(const ShownLine& line, std::size_t begin, std::size_t end, bool show_markers,
+                   std::string& out) {
+  const std::string_view text = line.text;
+  std::size_t done = begin;
+  for (std::size_t i = begin; show_markers && i + 1 < end; ++i) {
+    if (text[i] != '*' || SlotOf(UpperAscii(text[i + 1])) == 0) continue;
+    line.Append(done, i, out);
     out += "<span class=\"mk\">";
-    AppendHtml(gap.substr(i, 2), out);
+    AppendHtml(text.substr(i, 2), out);
     out += "</span>";
     done = i + 2;
     ++i;
   }
-  AppendHtml(gap.substr(done), out);
+  line.Append(done, end, out);
 }
 
-// `text` with its spans highlighted.
-void AppendHighlighted(std::string_view text, const std::vector<FieldSpan>& spans,
+// The line with its spans highlighted.
+void AppendHighlighted(const ShownLine& line, const std::vector<FieldSpan>& spans,
                        const ReviewReference& reference, bool show_markers, std::string& out) {
   std::size_t done = 0;
   for (const FieldSpan& span : spans) {
-    AppendLineGap(text.substr(done, span.begin - done), show_markers, out);
+    AppendLineGap(line, done, span.begin, show_markers, out);
     const char letter = LetterOf(span.slot);
     out += "<span class=\"hl f";
     out += letter;
@@ -186,11 +223,11 @@ void AppendHighlighted(std::string_view text, const std::vector<FieldSpan>& span
     out += ": ";
     out += kFieldLooks[static_cast<std::size_t>(span.slot)].name;
     out += "\">";
-    AppendHtml(text.substr(span.begin, span.end - span.begin), out);
+    line.Append(span.begin, span.end, out);
     out += "</span>";
     done = span.end;
   }
-  AppendLineGap(text.substr(done), show_markers, out);
+  AppendLineGap(line, done, line.text.size(), show_markers, out);
 }
 
 // The item of the "needs a look" list: a link to the entry, the reasons
@@ -247,14 +284,17 @@ void AppendShownText(const ReviewReference& reference, bool proposals, std::stri
     out += "<p class=\"typed\"><span class=\"label\">as typed</span>";
     AppendHtml(shown, out);
     out += "</p>\n<p class=\"line\" data-line=\"proposed\"><span class=\"label\">proposed</span>";
-    AppendHighlighted(reference.proposed, FindFieldSpans(reference.proposed, record), reference,
-                      true, out);
+    const ShownLine proposed{reference.proposed, reference.proposed_utf8,
+                             reference.proposed_starts};
+    AppendHighlighted(proposed, FindFieldSpans(reference.proposed, record), reference, true, out);
   } else if (reference.table_block) {
     out += "<p class=\"line block\" data-line=\"typed\">";
-    AppendHighlighted(shown, TableBlockSpans(shown, record), reference, false, out);
+    AppendHighlighted(ShownLine{shown, {}, nullptr}, TableBlockSpans(shown, record), reference,
+                      false, out);
   } else {
     out += "<p class=\"line\" data-line=\"typed\">";
-    AppendHighlighted(shown, FindFieldSpans(shown, record), reference, true, out);
+    AppendHighlighted(ShownLine{shown, {}, nullptr}, FindFieldSpans(shown, record), reference, true,
+                      out);
   }
   out += "</p>\n";
 }
@@ -304,8 +344,11 @@ void AppendFieldTable(const ReviewReference& reference, const AbbreviationTable&
 
 unsigned LookReasons(const ReviewReference& reference) {
   const ReferenceRecord& record = *reference.record;
-  if (record.IsUnsplit()) return kNotSplit;
-  unsigned reasons = 0;
+  const unsigned join = reference.unsure_joins.empty() && reference.unsure_hyphens.empty()
+                            ? 0u
+                            : static_cast<unsigned>(kUnsureJoin);
+  if (record.IsUnsplit()) return kNotSplit | join;
+  unsigned reasons = join;
   if (record[kYear].empty()) reasons |= kNoYear;
   if (record[kNames].empty()) reasons |= kNoNames;
   if (HasLooseNumber(record[kTitle])) reasons |= kNumbersInTitle;
@@ -332,6 +375,18 @@ void ReviewPage::Add(const ReviewReference& reference) {
   // 2. Its entry: the heading, the text with the fields highlighted, the
   // field table.
   AppendHeading(number, reasons != 0, KindOf(*reference.record), why, entries_);
+  if (reference.last_line > reference.first_line) {
+    joined_ = true;
+    entries_ += "<p class=\"lines\" data-lines=\"";
+    AppendNumber(reference.first_line, entries_);
+    entries_ += '-';
+    AppendNumber(reference.last_line, entries_);
+    entries_ += "\">joined from source lines ";
+    AppendNumber(reference.first_line, entries_);
+    entries_ += "\xE2\x80\x93";
+    AppendNumber(reference.last_line, entries_);
+    entries_ += "</p>\n";
+  }
   AppendShownText(reference, proposals_, entries_);
   AppendFieldTable(reference, abbreviations_, entries_);
   entries_ += "</article>\n";
@@ -347,6 +402,7 @@ std::string ReviewPage::Head() const {
   AppendHtmlUtf8(control_name_, out);
   out += ")</title>\n<style>";
   out += kStyle;
+  if (joined_) out += ".lines{color:#555;font-size:.85em;margin:.2em 0}\n";
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const char letter = slot == 0 ? '0' : LetterOf(slot);
     out += ".f";

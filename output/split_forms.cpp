@@ -2,6 +2,7 @@
 
 #include "parsing/line_reader.h"
 #include "parsing/reference_record.h"
+#include "parsing/table_block.h"
 #include "parsing/text.h"
 
 namespace quillmark {
@@ -19,7 +20,7 @@ bool WriteUnparsed(const ReferenceRecord& record, std::string& out) {
 
 void WriteMarkedParagraph(const ReferenceRecord& record, std::string& out) {
   if (WriteUnparsed(record, out)) return;
-  out.append("***").append(record[kNames]);
+  out.append(kTableStart).append(record[kNames]);
   for (int slot = kNames + 1; slot < kSlotCount; ++slot) {
     if (record[slot].empty()) continue;
     out.append(" *");
@@ -32,7 +33,7 @@ void WriteMarkedParagraph(const ReferenceRecord& record, std::string& out) {
 
 void WriteReferenceTable(const ReferenceRecord& record, std::string& out) {
   if (WriteUnparsed(record, out)) return;
-  out.append("***").append(kLineEnd);
+  out.append(kTableStart).append(kLineEnd);
   for (int slot = kNames; slot < kSlotCount; ++slot) {
     if (record[slot].empty()) continue;
     out += LetterOf(slot);
@@ -69,8 +70,8 @@ void ReadReferenceTable(LineReader& reader, ReferenceRecord& record) {
   std::string line;
   for (;;) {
     reader.ReadLine(line);
+    if (ClosesTableBlock(line)) return;
     const Pos n = Len(line);
-    if (n < 3) return;
     // The letter, the byte after it and the last byte frame the value.
     record[SlotOf(CharAt(line, 1))].assign(Mid(line, 3, n - 3));
   }

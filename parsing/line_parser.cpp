@@ -86,8 +86,6 @@ constexpr std::array<RecognisedText, 3> kRecognisedTexts{{
     {"AVAILABLE AT: HTTP://", 'U', 21},
 }};
 
-char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool IsDigitAt(std::string_view s, Pos pos) { return kDigits.Contains(CharAt(s, pos)); }
 
 // True when the filter keeps every byte of `line`, so the line can be copied
@@ -140,7 +138,7 @@ Pos FindInUpperCase(std::string_view line, std::string_view upper_text) {
     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
     const std::size_t start = at - anchor;
     std::size_t k = 0;
-    while (k < n && ToUpperAscii(line[start + k]) == upper_text[k]) ++k;
+    while (k < n && UpperAscii(line[start + k]) == upper_text[k]) ++k;
     if (k == n) return static_cast<Pos>(start) + 1;
     from = at + 1;
   }
@@ -348,7 +346,7 @@ void ParseReference(std::string_view line, ReferenceRecord& record) {
   // asterisks themselves never change, so doing it in place reads the same
   // bytes as an upper-case copy taken beforehand would.
   for (Pos k = Find(working, "*"); k > 0 && k < Len(working); k = Find(working, "*", k + 1)) {
-    SetCharAt(working, k + 1, ToUpperAscii(CharAt(working, k + 1)));
+    SetCharAt(working, k + 1, UpperAscii(CharAt(working, k + 1)));
   }
 
   // 5. Recognised texts become markers. They are searched in the line as it

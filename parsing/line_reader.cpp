@@ -46,27 +46,41 @@ bool LineReader::AtEnd() {
 
 void LineReader::ReadLine(std::string& line) {
   line.clear();
+  Take(line, false);
+}
+
+bool LineReader::ReadTypedLine(std::string& line) {
+  line.clear();
+  return Take(line, true);
+}
+
+bool LineReader::Take(std::string& line, bool keep_returns) {
   while (!AtEnd()) {
     const char* start = buffer_.get() + begin_;
     const std::size_t available = end_ - begin_;
     const void* lf = std::memchr(start, '\n', available);
     const std::size_t take =
         lf == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-    // Copy the stretch without its carriage returns.
-    const char* p = start;
-    const char* stop = start + take;
-    while (p < stop) {
-      const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(stop - p));
-      const char* piece_end = cr == nullptr ? stop : static_cast<const char*>(cr);
-      line.append(p, static_cast<std::size_t>(piece_end - p));
-      p = cr == nullptr ? stop : piece_end + 1;
+    if (keep_returns) {
+      line.append(start, take);
+    } else {
+      // Copy the stretch without its carriage returns.
+      const char* p = start;
+      const char* stop = start + take;
+      while (p < stop) {
+        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(stop - p));
+        const char* piece_end = cr == nullptr ? stop : static_cast<const char*>(cr);
+        line.append(p, static_cast<std::size_t>(piece_end - p));
+        p = cr == nullptr ? stop : piece_end + 1;
+      }
     }
     begin_ += take;
     if (lf != nullptr) {
       ++begin_;  // consume the line feed
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 }  // namespace quillmark

@@ -50,8 +50,14 @@ class LineReader {
   /// Replaces `line` by the next line (the empty text at the end).
   void ReadLine(std::string& line);
 
+  /// Replaces `line` by the next line as it stands, its carriage returns
+  /// kept; true when a line feed ended it (the feed is not in `line`).
+  bool ReadTypedLine(std::string& line);
+
  private:
   bool Fill();
+  // Appends the rest of the current line, carriage returns dropped or kept.
+  bool Take(std::string& line, bool keep_returns);
 
   ByteSource& source_;
   std::unique_ptr<char[]> buffer_;

@@ -1,10 +1,6 @@
-// The platform layer on POSIX systems. The console set-up uses ANSI/xterm
-// sequences (title and colours, both put back at the end; the window keeps
-// its size) when standard output is a terminal and writes nothing otherwise,
-// so that scripted use sees only the dialogue. POSIX has no sharing modes:
-// files are opened plainly, and any failure to open counts as "in use".
-// Outputs are replaced whole (posix_output_file.cpp); interrupts end the run
-// through posix_interrupt.cpp.
+// The platform layer on POSIX systems: the console gets ANSI/xterm title and
+// colours only when standard output is a terminal; files are opened plainly
+// (POSIX has no sharing modes), so any failure to open counts as "in use".
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/file_error.h"
 #include "platform/platform.h"
 #include "platform/posix_interrupt.h"
 #include "platform/posix_output_file.h"
@@ -24,8 +21,8 @@ namespace quillmark {
 
 namespace {
 
-std::runtime_error SystemError(const std::string& what, const std::string& path) {
-  return std::runtime_error(what + " " + path + ": " + std::strerror(errno));
+FileError SystemError(std::string_view step, const std::string& path) {
+  return FileError(step, path, std::strerror(errno));
 }
 
 class PosixInputFile : public ByteSource {
@@ -104,6 +101,10 @@ class PosixPlatform : public Platform {
     return Nameable(path) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   }
 
+  bool IsDanglingLink(const std::string& path) override {
+    return Nameable(path) && posix::IsDanglingLink(path);
+  }
+
   bool SameFile(const std::string& a, const std::string& b) override {
     struct stat first {};
     struct stat second {};
@@ -113,29 +114,21 @@ class PosixPlatform : public Platform {
   }
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override {
-    if (!Nameable(path)) {
-      failure_ = "a file name cannot hold a NUL byte";
-      return nullptr;
-    }
+    if (!Nameable(path)) throw FileError("cannot open", path, "a file name cannot hold a NUL byte");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      failure_ = std::strerror(errno);
-      return nullptr;
-    }
+    if (fd < 0) throw SystemError("cannot open", path);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-      failure_ = std::strerror(S_ISDIR(info.st_mode) ? EISDIR : errno);
+      const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
       ::close(fd);
-      return nullptr;
+      throw FileError("cannot open", path, std::strerror(error));
     }
     return std::make_unique<PosixInputFile>(fd, path);
   }
 
   std::unique_ptr<OutputFile> OpenForWriting(const std::string& path) override {
-    return posix::OpenOutput(path, failure_);
+    return posix::OpenOutput(path);
   }
-
-  std::string OpenFailure() const override { return failure_; }
 
   std::string SavedPath(const std::string& name) override {
     if (name.starts_with('/')) return name;
@@ -159,7 +152,6 @@ class PosixPlatform : public Platform {
   }
 
   bool styled_ = false;
-  std::string failure_;  // the reason of the last failed open
 };
 
 }  // namespace

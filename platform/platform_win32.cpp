@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_error.h"
 #include "platform/platform.h"
 #include "platform/win32_names.h"
 #include "platform/win32_output_file.h"
@@ -42,7 +43,7 @@ constexpr wchar_t kConsoleTitle[] = L"Quillmark beta 20131218 QZ";
 constexpr char kTenBlanks[] = "          ";
 
 [[noreturn]] void ThrowFileError(const std::string& what, const std::string& name, DWORD error) {
-  throw std::runtime_error(what + " " + name + ": " + SystemReason(error));
+  throw FileError(what, name, SystemReason(error));
 }
 
 // Owns a file handle and closes it once.
@@ -211,27 +212,19 @@ class Win32Platform : public Platform {
   }
 
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path) override {
-    if (path.empty() || NamesNoFile(path)) {
-      failure_ = SystemReason(ERROR_INVALID_NAME);
-      return nullptr;
-    }
+    if (path.empty() || NamesNoFile(path)) ThrowFileError("cannot open", path, ERROR_INVALID_NAME);
     // Sharing for reading only: a file that another process writes fails to
     // open, and the run reports it as in use.
     HANDLE handle =
         CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      failure_ = SystemReason(GetLastError());
-      return nullptr;
-    }
+    if (handle == INVALID_HANDLE_VALUE) ThrowFileError("cannot open", path, GetLastError());
     return std::make_unique<Win32ByteSource>(handle, path);
   }
 
   std::unique_ptr<OutputFile> OpenForWriting(const std::string& path) override {
-    return win32::OpenOutput(path, failure_);
+    return win32::OpenOutput(path);
   }
-
-  std::string OpenFailure() const override { return failure_; }
 
   // A relative name after the current folder and a backslash; any other
   // name (with a drive, from the root, a network path) as the system
@@ -264,9 +257,6 @@ class Win32Platform : public Platform {
     if (path.size() >= 2 && path[1] == ':') return 1;
     return std::string_view::npos;
   }
-
- private:
-  std::string failure_;  // the reason of the last failed open
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/file_error.h"
 #include "platform/platform.h"
 #include "platform/posix_interrupt.h"
 
@@ -24,8 +25,8 @@ namespace quillmark::posix {
 
 namespace {
 
-std::runtime_error WriteError(const std::string& path, int error) {
-  return std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+FileError WriteError(const std::string& path, int error) {
+  return FileError("cannot write", path, std::strerror(error));
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::string& shown) {
@@ -50,7 +51,7 @@ class DirectOutput : public OutputFile {
   DirectOutput& operator=(const DirectOutput&) = delete;
 
   void Write(std::string_view bytes) override {
-    if (fd_ < 0) throw std::runtime_error("cannot write " + shown_ + ": the file is closed");
+    if (fd_ < 0) throw FileError("cannot write", shown_, "the file is closed");
     WriteAll(fd_, bytes, shown_);
   }
 
@@ -88,7 +89,7 @@ class ReplacingOutput : public OutputFile {
   ReplacingOutput& operator=(const ReplacingOutput&) = delete;
 
   void Write(std::string_view bytes) override {
-    if (fd_ < 0) throw std::runtime_error("cannot write " + shown_ + ": the file is closed");
+    if (fd_ < 0) throw FileError("cannot write", shown_, "the file is closed");
     WriteAll(fd_, bytes, shown_);
   }
 
@@ -97,7 +98,7 @@ class ReplacingOutput : public OutputFile {
   void Close() override {
     if (fd_ < 0) {
       if (placed_) return;
-      throw std::runtime_error("cannot write " + shown_ + ": the file is closed");
+      throw FileError("cannot write", shown_, "the file is closed");
     }
     const int fd = fd_;
     if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) throw Fail();
@@ -112,7 +113,7 @@ class ReplacingOutput : public OutputFile {
   }
 
  private:
-  std::runtime_error Fail() {
+  FileError Fail() {
     const int error = errno;
     ::close(fd_);
     fd_ = -1;
@@ -175,17 +176,24 @@ unsigned long long NextRandom() {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& reason) {
+bool IsDanglingLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+         ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+std::unique_ptr<OutputFile> OpenOutput(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
-    reason = "a file name cannot hold a NUL byte";
-    return nullptr;
+    throw FileError("cannot write", path, "a file name cannot hold a NUL byte");
   }
   if (path.empty()) {
-    reason = std::strerror(ENOENT);
-    return nullptr;
+    throw FileError("cannot write", path, std::strerror(ENOENT));
   }
 
-  // A symbolic link stays a link: the file it points to is replaced.
+  // A symbolic link stays a link: the file it points to is replaced. A link
+  // to a missing file is refused rather than followed, which would create a
+  // file wherever it points.
+  if (IsDanglingLink(path)) throw FileError("cannot write", path, std::string(kDanglingLinkReason));
   std::string target = path;
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
@@ -201,21 +209,18 @@ std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& rea
     if (!S_ISREG(info.st_mode)) {
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
       if (fd < 0) {
-        reason = std::strerror(errno);
-        return nullptr;
+        throw FileError("cannot write", path, std::strerror(errno));
       }
       return std::make_unique<DirectOutput>(fd, path);
     }
     // A file the user may not write is not replaced either.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      reason = std::strerror(errno);
-      return nullptr;
+      throw FileError("cannot write", path, std::strerror(errno));
     }
     keep_mode = true;
     mode = info.st_mode & 07777;
   } else if (errno != ENOENT) {
-    reason = std::strerror(errno);
-    return nullptr;
+    throw FileError("cannot write", path, std::strerror(errno));
   }
 
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -224,14 +229,12 @@ std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& rea
     const int fd = ::open(new_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      reason = std::strerror(errno);
-      return nullptr;
+      throw FileError("cannot write", path, std::strerror(errno));
     }
     const int slot = RememberPendingFile(FullPath(new_path));
     return std::make_unique<ReplacingOutput>(fd, slot, new_path, target, path, keep_mode, mode);
   }
-  reason = std::strerror(EEXIST);
-  return nullptr;
+  throw FileError("cannot write", path, std::strerror(EEXIST));
 }
 
 }  // namespace quillmark::posix

@@ -19,6 +19,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/file_error.h"
+#include "platform/pending_files.h"
 #include "platform/platform.h"
 #include "platform/win32_names.h"
 
@@ -27,18 +29,11 @@ namespace quillmark::win32 {
 namespace {
 
 [[noreturn]] void ThrowWriteError(const std::string& name, DWORD error) {
-  throw std::runtime_error("cannot write " + name + ": " + SystemReason(error));
+  throw FileError("cannot write", name, SystemReason(error));
 }
 
-// The new files not yet in place, for the control handler. A slot is
-// claimed, its path written, then `used` set; released in reverse order.
-struct PendingFile {
-  std::atomic<bool> claimed{false};
-  std::atomic<bool> used{false};
-  wchar_t path[32768];
-};
-constexpr int kSlots = 8;
-PendingFile pending_files[kSlots];
+// The new files not yet in place, for the control handler.
+PendingFiles<wchar_t, 8, 32768> pending_files;
 
 // Held while a new file is created and remembered, and by the control
 // handler while it removes them, so that no new file escapes the handler.
@@ -52,24 +47,9 @@ class PendingLockHeld {
   PendingLockHeld& operator=(const PendingLockHeld&) = delete;
 };
 
-int RememberPendingFile(const std::wstring& path) {
-  if (path.size() >= 32768) return -1;
-  for (int slot = 0; slot < kSlots; ++slot) {
-    bool free = false;
-    if (!pending_files[slot].claimed.compare_exchange_strong(free, true)) continue;
-    std::copy(path.begin(), path.end(), pending_files[slot].path);
-    pending_files[slot].path[path.size()] = L'\0';
-    pending_files[slot].used.store(true);
-    return slot;
-  }
-  return -1;
-}
+int RememberPendingFile(const std::wstring& path) { return pending_files.Remember(path); }
 
-void ForgetPendingFile(int slot) {
-  if (slot < 0 || slot >= kSlots) return;
-  pending_files[slot].used.store(false);
-  pending_files[slot].claimed.store(false);
-}
+void ForgetPendingFile(int slot) { pending_files.Forget(slot); }
 
 // Collects the many short lines of a run and hands them to the system in
 // large blocks.
@@ -209,10 +189,9 @@ unsigned long long NextRandom() {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& reason) {
+std::unique_ptr<OutputFile> OpenOutput(const std::string& path) {
   if (path.empty() || NamesNoFile(path)) {
-    reason = SystemReason(ERROR_INVALID_NAME);
-    return nullptr;
+    throw FileError("cannot write", path, SystemReason(ERROR_INVALID_NAME));
   }
   const std::wstring target = Widen(path);
 
@@ -221,14 +200,12 @@ std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& rea
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      reason = SystemReason(ERROR_ACCESS_DENIED);
-      return nullptr;
+      throw FileError("cannot write", path, SystemReason(ERROR_ACCESS_DENIED));
     }
     HANDLE existing = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (existing == INVALID_HANDLE_VALUE) {
-      reason = SystemReason(GetLastError());
-      return nullptr;
+      throw FileError("cannot write", path, SystemReason(GetLastError()));
     }
     if (GetFileType(existing) != FILE_TYPE_DISK) {
       return std::make_unique<DirectOutput>(existing, path);
@@ -247,21 +224,17 @@ std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& rea
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      reason = SystemReason(error);
-      return nullptr;
+      throw FileError("cannot write", path, SystemReason(error));
     }
     const int slot = RememberPendingFile(new_path);
     return std::make_unique<ReplacingOutput>(handle, slot, new_path, target, path);
   }
-  reason = SystemReason(ERROR_FILE_EXISTS);
-  return nullptr;
+  throw FileError("cannot write", path, SystemReason(ERROR_FILE_EXISTS));
 }
 
 void RemovePendingFiles() {
   PendingLockHeld held;
-  for (PendingFile& file : pending_files) {
-    if (file.used.load()) DeleteFileW(file.path);
-  }
+  pending_files.RemoveAll([](const wchar_t* path) { DeleteFileW(path); });
 }
 
 }  // namespace quillmark::win32

@@ -13,9 +13,9 @@ namespace quillmark::win32 {
 /// Opens the output `path` as Platform::OpenForWriting promises: a new file
 /// beside the target, moved over it by Close() (MoveFileExW, replacing and
 /// writing through); a target that exists and is no disk file is written
-/// directly. Returns nullptr and sets `reason` when it cannot be opened,
-/// which includes an existing target that another program holds open.
-std::unique_ptr<OutputFile> OpenOutput(const std::string& path, std::string& reason);
+/// directly. Throws FileError when it cannot be opened, which includes an
+/// existing target that another program holds open.
+std::unique_ptr<OutputFile> OpenOutput(const std::string& path);
 
 /// Marks every new file not yet moved into place for deletion; the system
 /// removes them when the process ends. Safe to call from the console's

@@ -21,9 +21,8 @@ struct Invocation {
   std::string control;
   /// --threads; 0 lets the program choose.
   int threads = 0;
-  /// --chunk-size, not shown in the help: bytes of source per chunk of the
-  /// parallel conversion, so that tests can cut small inputs into many
-  /// chunks; 0 for the usual size.
+  /// Bytes of source per chunk of the parallel conversion; 0 for the usual
+  /// size. No option sets it: it comes from RunTuning (runflow/run.h).
   std::size_t chunk_size = 0;
 };
 

@@ -66,13 +66,17 @@ constexpr std::string_view kHelp =
     "                     quillmark --style 1 -- --draft.txt\n"
     "\n"
     "Other options:\n"
-    "  --threads N      convert on N threads (1 = one after the other; default: the\n"
-    "                   machine's cores, at most 16; more than 64 count as 64); the\n"
-    "                   output is the same for every N; also in the dialogue\n"
+    "  --threads N      convert on N threads, N from 1 to 256 (1 = one after the\n"
+    "                   other; default: the machine's cores, at most 16; more than\n"
+    "                   64 count as 64); the output is the same for every N; also\n"
+    "                   in the dialogue\n"
     "  -h, --help       show this text\n"
     "      --version    show the version\n";
 
 constexpr int kMaxThreads = 256;
+
+// An argument in quotes for an error message.
+std::string Quoted(std::string_view arg) { return "'" + OneLine(arg) + "'"; }
 constexpr std::size_t kMaxStyleDigits = 9;
 
 // The value of a decimal text of at most nine digits; nullopt otherwise.
@@ -157,10 +161,8 @@ class Parser {
       }
     } else if (name == "--threads") {
       if (const auto v = Required(name, value())) TakeThreads(*v);
-    } else if (name == "--chunk-size") {
-      if (const auto v = Required(name, value())) TakeChunkSize(*v);
     } else {
-      Fail("unknown option '" + std::string(name) + "'");
+      Fail("unknown option " + Quoted(name));
     }
   }
 
@@ -224,20 +226,10 @@ class Parser {
     if (Once(threads_given_, "--threads")) result_.options.invocation.threads = *count;
   }
 
-  // Not in the help: a testing aid that cuts the source into chunks of this
-  // many bytes for the parallel conversion.
-  void TakeChunkSize(const std::string& value) {
-    const std::optional<int> size = SmallNumber(value);
-    if (!size || *size < 1) return Fail("--chunk-size takes a number of bytes from 1");
-    if (Once(chunk_size_given_, "--chunk-size")) {
-      result_.options.invocation.chunk_size = static_cast<std::size_t>(*size);
-    }
-  }
-
   void TakeSource(const std::string& arg) {
     if (source_given_) {
-      return Fail("more than one SOURCE: '" + result_.options.invocation.source + "' and '" + arg +
-                  "'");
+      return Fail("more than one SOURCE: " + Quoted(result_.options.invocation.source) + " and " +
+                  Quoted(arg));
     }
     if (arg.empty()) return Fail("the SOURCE is an empty argument");
     source_given_ = true;
@@ -284,12 +276,27 @@ class Parser {
   bool output_given_ = false;
   bool control_given_ = false;
   bool threads_given_ = false;
-  bool chunk_size_given_ = false;
 };
 
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) { return Parser().Parse(args); }
+
+std::string OneLine(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) {
+      out += "\\x";
+      out += kHex[code >> 4];
+      out += kHex[code & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 std::string_view UsageLine() { return kUsage; }
 

@@ -50,6 +50,10 @@ struct ParsedOptions {
 /// give an error. Never throws for any argument list.
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
+/// An argument or file name as an error message shows it: its control bytes
+/// written as \xHH, so that the message stays one line.
+std::string OneLine(std::string_view text);
+
 /// The one line of usage shown with an argument error (no line end).
 std::string_view UsageLine();
 

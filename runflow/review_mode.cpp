@@ -4,17 +4,23 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "control/control_file.h"
 #include "engine/conversion.h"
 #include "engine/encoding.h"
 #include "engine/text_input.h"
+#include "engine/typed_line.h"
+#include "engine/wrapped_source.h"
 #include "marking/marker.h"
+#include "marking/wrapped_lists.h"
 #include "output/html_text.h"
 #include "output/review_page.h"
 #include "output/split_forms.h"
 #include "parsing/line_reader.h"
 #include "parsing/reference_record.h"
+#include "parsing/table_block.h"
 #include "platform/platform.h"
 #include "runflow/invocation.h"
 #include "runflow/run_files.h"
@@ -23,7 +29,6 @@ namespace quillmark {
 
 namespace {
 
-constexpr std::string_view kTableStart = "***";
 constexpr std::string_view kPageSuffix = "_review.html";
 constexpr int kFailure = 1;
 
@@ -38,28 +43,109 @@ std::string NameAsUtf8(std::string_view name) {
   return utf8;
 }
 
+// The lines of a source as the conversion reads them; a source in the typed
+// form (TextForm::kTyped) is read through TypedLine, which keeps each line
+// as typed too, and with each reference of a wrapped list joined into one
+// line as the marked copy has it (its headings and page numbers left out).
+class SourceLines {
+ public:
+  SourceLines(ByteSource& source, const TextInput& input, bool typed)
+      : reader_(source), encoding_(input.encoding), typed_(typed) {
+    if (typed_) {
+      wrapped_.emplace(source, encoding_);
+      Advance();
+    }
+  }
+
+  bool AtEnd() { return typed_ ? !has_next_ : reader_.AtEnd(); }
+
+  void ReadLine(std::string& line) {
+    if (!typed_) {
+      reader_.ReadLine(line);
+      return;
+    }
+    if (!has_next_) {
+      line.clear();
+      return;
+    }
+    std::swap(current_, next_);
+    Advance();
+    typed_line.Assign(current_.typed, encoding_);
+    unmappable += typed_line.unmappable();
+    line = typed_line.read();
+  }
+
+  // ReadReferenceLine's reading.
+  bool ReadReferenceLine(std::string& line) {
+    do {
+      ReadLine(line);
+    } while (!IsReferenceLine(line) && !AtEnd());
+    return IsReferenceLine(line);
+  }
+
+  // How the joiner made the last line read, when typed.
+  const ListLine& joined() const { return current_.joined; }
+
+  TypedLine typed_line;        // the last line, when typed
+  std::size_t unmappable = 0;  // characters read as "?", when typed
+
+ private:
+  void Advance() {
+    do {
+      has_next_ = wrapped_->Next(next_);
+    } while (has_next_ && next_.kind == WrappedLineKind::kKept);
+  }
+
+  LineReader reader_;
+  const TextEncoding encoding_;
+  const bool typed_;
+  std::optional<WrappedLines> wrapped_;
+  WrappedTypedLine current_;
+  WrappedTypedLine next_;
+  bool has_next_ = false;
+};
+
+// The proposal as the marked copy will hold it, for a source that is not
+// Windows-1252: `utf8` and the starts of `proposed`'s characters in it.
+// False when the copy would not be UTF-8 (a byte that is none, a lone
+// UTF-16 surrogate), which the page then shows as read.
+bool ProposalAsTyped(TypedLine& line, std::string_view proposed, TextEncoding encoding,
+                     std::string& utf8, std::vector<std::size_t>& starts) {
+  if (encoding == TextEncoding::kWindows1252) return false;
+  utf8.clear();
+  line.AppendMarked(proposed, utf8);
+  if (!IsWellFormedUtf8(utf8)) return false;
+  TypedLine copy;
+  copy.Assign(utf8, encoding);
+  copy.Starts(starts);
+  return copy.read() == proposed;
+}
+
 // Reads the references of `source` as the conversion does (reference lines,
 // reference-table blocks, marked paragraphs) and adds each one to `page`,
-// with its text as typed. With `show_marks` a line that the marking marks is
-// split as its marked copy, which the entry shows as well.
-void AddReferences(LineReader& source, bool show_marks, ReviewPage& page) {
+// with its text as read. With `show_marks` a line that the marking marks is
+// split as its marked copy, which the entry shows as well, in the copy's
+// own characters when `source` is typed.
+void AddReferences(SourceLines& source, bool show_marks, TextEncoding encoding, ReviewPage& page) {
   std::string line;
   std::string typed;
   std::string table_line;
   ReferenceRecord record;
   MarkResult proposal;
+  std::string proposed_utf8;
+  std::vector<std::size_t> proposed_starts;
   while (!source.AtEnd()) {
-    if (!ReadReferenceLine(source, line)) break;
+    if (!source.ReadReferenceLine(line)) break;
 
     ReviewReference reference;
-    if (line == kTableStart) {
+    if (OpensTableBlock(line)) {
       // Keep the block's lines, then let the table reader read them again,
       // so the record is the one the reference table would show.
       typed = line;
       typed += '\n';
       for (;;) {
         source.ReadLine(table_line);
-        if (table_line.size() < 3) break;
+        if (ClosesTableBlock(table_line)) break;
         typed += table_line;
         typed += '\n';
       }
@@ -75,9 +161,25 @@ void AddReferences(LineReader& source, bool show_marks, ReviewPage& page) {
         line = proposal.line;
         reference.proposed = proposal.line;
         reference.doubtful = proposal.doubtful;
+        if (show_marks && ProposalAsTyped(source.typed_line, proposal.line, encoding, proposed_utf8,
+                                          proposed_starts)) {
+          reference.proposed_utf8 = proposed_utf8;
+          reference.proposed_starts = &proposed_starts;
+        }
       }
       ParseSourceLine(line, record);
       reference.typed = typed;
+      if (show_marks && !source.joined().joins.empty()) {
+        const ListLine& joined = source.joined();
+        reference.first_line = joined.first;
+        reference.last_line = joined.last;
+        for (const LineJoin& join : joined.joins) {
+          if (join.confidence < kSureJoin) reference.unsure_joins.push_back(join.line);
+          if (join.hyphen != LineJoin::Hyphen::kNone && join.hyphen_confidence < kSureJoin) {
+            reference.unsure_hyphens.push_back(join.line);
+          }
+        }
+      }
     }
     reference.record = &record;
     page.Add(reference);
@@ -98,13 +200,16 @@ int RunReviewMode(const Invocation& invocation, bool show_marks, Platform& platf
   if (files->SourceIsStandardInput() || files->OutputIsStandardOutput()) {
     platform.UseBinaryStandardStreams();
   }
-  TextInput source = OpenRunSource(*files, platform, in, err);
+  // With proposals the source is read as typed, so that they show in the
+  // marked copy's own characters.
+  TextInput source = OpenRunSource(*files, platform, in, err,
+                                   show_marks ? TextForm::kTyped : TextForm::kWindows1252);
   if (!source.file) return kFailure;
   const std::string list_name =
       files->SourceIsStandardInput() ? std::string("standard input") : NameAsUtf8(files->source);
   ReviewPage page(list_name, NameAsUtf8(files->control), control->abbreviations, show_marks);
-  LineReader reader(*source.file);
-  AddReferences(reader, show_marks, page);
+  SourceLines lines(*source.file, source, show_marks);
+  AddReferences(lines, show_marks, source.encoding, page);
 
   // 3. The output.
   std::unique_ptr<OutputFile> output = OpenRunOutput(*files, platform, out, err);
@@ -113,7 +218,7 @@ int RunReviewMode(const Invocation& invocation, bool show_marks, Platform& platf
   output->Write(page.Entries());
   output->Write(ReviewPage::Tail());
   output->Close();
-  TellUnmappable(source.unmappable(), err);
+  TellUnmappable(source.unmappable() + lines.unmappable, err);
   if (!files->OutputIsStandardOutput()) out << files->output << '\n';
   return 0;
 }

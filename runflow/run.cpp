@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <istream>
+#include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -16,7 +18,6 @@
 #include "runflow/mark_mode.h"
 #include "runflow/options.h"
 #include "runflow/review_mode.h"
-#include "runflow/run_files.h"
 #include "runflow/unattended.h"
 
 namespace quillmark {
@@ -64,11 +65,14 @@ class RunFlow {
     if (!control) return kFailure;
 
     ShowGreeting(console_, *source_name);
-    TextInput source_file = OpenText(platform_, *source_name);
-    if (!source_file.file) {
-      NameOpenFailure("cannot open", *source_name);
+    std::unique_ptr<ByteSource> source;
+    try {
+      source = platform_.OpenForReading(*source_name);
+    } catch (const FileError& failure) {
+      NameOpenFailure("cannot open", *source_name, failure.reason());
       return Fail(Message::kSourceInUse);
     }
+    TextInput source_file = ReadText(std::move(source));
 
     const std::optional<RunChoice> choice = AskChoice(*control);
     if (!choice) return 0;  // the user resigned at a menu
@@ -82,9 +86,11 @@ class RunFlow {
         platform_.SameFile(output_name, std::string(kControlFileName))) {
       return Fail(Message::kOutputInUse, output_name);
     }
-    std::unique_ptr<OutputFile> output = platform_.OpenForWriting(output_name);
-    if (!output) {
-      NameOpenFailure("cannot write", output_name);
+    std::unique_ptr<OutputFile> output;
+    try {
+      output = platform_.OpenForWriting(output_name);
+    } catch (const FileError& failure) {
+      NameOpenFailure("cannot write", output_name, failure.reason());
       return Fail(Message::kOutputInUse, output_name);
     }
 
@@ -108,8 +114,7 @@ class RunFlow {
 
   // The system's reason why `name` could not be opened, in one line on
   // standard error beside the console message.
-  void NameOpenFailure(std::string_view what, std::string_view name) {
-    const std::string reason = platform_.OpenFailure();
+  void NameOpenFailure(std::string_view what, std::string_view name, std::string_view reason) {
     err_ << "quillmark: " << what << ' ' << name;
     if (!reason.empty()) err_ << ": " << reason;
     err_ << '\n';
@@ -164,12 +169,15 @@ class RunFlow {
       Fail(Message::kNoControlFile);
       return std::nullopt;
     }
-    TextInput file = OpenText(platform_, control_name);
-    if (!file.file) {
-      NameOpenFailure("cannot open", control_name);
+    std::unique_ptr<ByteSource> control_file;
+    try {
+      control_file = platform_.OpenForReading(control_name);
+    } catch (const FileError& failure) {
+      NameOpenFailure("cannot open", control_name, failure.reason());
       Fail(Message::kControlInUse);
       return std::nullopt;
     }
+    TextInput file = ReadText(std::move(control_file));
     LineReader reader(*file.file);
     ControlLoad load = LoadControlFile(reader);
     unmappable_ += file.unmappable();
@@ -221,6 +229,9 @@ class ConsoleRestorer {
   Platform& platform_;
 };
 
+// What a run that ran out of memory says, wherever that happened.
+constexpr std::string_view kOutOfMemory = "quillmark: out of memory\n";
+
 // Tells what is wrong with the arguments, and how they go.
 int UsageError(std::string_view error, std::ostream& err) {
   err << "quillmark: " << error << '\n' << UsageLine() << '\n';
@@ -233,6 +244,9 @@ int RunDialogue(const Invocation& invocation, Platform& platform, std::istream& 
   ConsoleRestorer restorer(platform);
   try {
     return RunFlow(platform, in, out, err).Execute(invocation);
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    err << kOutOfMemory;
   } catch (const std::exception& failure) {
     out.flush();
     err << "quillmark: " << failure.what() << '\n';
@@ -255,6 +269,8 @@ int RunMode(const Options& options, Platform& platform, std::istream& in, std::o
       default:
         return RunUnattended(options, platform, in, out, err);
     }
+  } catch (const std::bad_alloc&) {
+    err << kOutOfMemory;
   } catch (const std::exception& failure) {
     err << "quillmark: " << failure.what() << '\n';
   } catch (...) {
@@ -266,21 +282,27 @@ int RunMode(const Options& options, Platform& platform, std::istream& in, std::o
 }  // namespace
 
 int Run(const std::vector<std::string>& args, Platform& platform, std::istream& in,
-        std::ostream& out, std::ostream& err) {
-  const ParsedOptions parsed = ParseOptions(args);
-  if (!parsed.error.empty()) return UsageError(parsed.error, err);
-  const Options& options = parsed.options;
-  switch (options.action) {
-    case Action::kHelp:
-      out << HelpText();
-      return 0;
-    case Action::kVersion:
-      out << kTitle << " (quillmark " << QUILLMARK_VERSION << ")\n";
-      return 0;
-    case Action::kDialogue:
-      return RunDialogue(options.invocation, platform, in, out, err);
-    default:
-      return RunMode(options, platform, in, out, err);
+        std::ostream& out, std::ostream& err, const RunTuning& tuning) {
+  try {
+    ParsedOptions parsed = ParseOptions(args);
+    if (!parsed.error.empty()) return UsageError(parsed.error, err);
+    parsed.options.invocation.chunk_size = tuning.chunk_size;
+    const Options& options = parsed.options;
+    switch (options.action) {
+      case Action::kHelp:
+        out << HelpText();
+        return 0;
+      case Action::kVersion:
+        out << kTitle << " (quillmark " << QUILLMARK_VERSION << ")\n";
+        return 0;
+      case Action::kDialogue:
+        return RunDialogue(options.invocation, platform, in, out, err);
+      default:
+        return RunMode(options, platform, in, out, err);
+    }
+  } catch (const std::bad_alloc&) {
+    err << kOutOfMemory;
+    return kFailure;
   }
 }
 

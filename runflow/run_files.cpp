@@ -9,6 +9,7 @@
 #include "parsing/line_reader.h"
 #include "platform/platform.h"
 #include "runflow/dialogue.h"
+#include "runflow/options.h"
 
 namespace quillmark {
 
@@ -58,10 +59,11 @@ std::string MessageLine(Message message, std::string_view name) {
 
 // `reason`: the system's, for a file that could not be opened.
 void Tell(std::ostream& err, Message message, std::string_view path, std::string_view reason = {}) {
-  err << "quillmark: " << MessageLine(message, path);
+  const std::string name = OneLine(path);
+  err << "quillmark: " << MessageLine(message, name);
   // The output-in-use message names its file itself.
   if (message != Message::kOutputInUse) {
-    err << " (" << path;
+    err << " (" << name;
     if (!reason.empty()) err << ": " << reason;
     err << ')';
   } else if (!reason.empty()) {
@@ -115,6 +117,7 @@ std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& 
   }
 
   // 2. The control file: as given, or beside the source.
+  files.control_given = !invocation.control.empty();
   files.control =
       invocation.control.empty() ? folder + std::string(kControlFileName) : invocation.control;
 
@@ -132,15 +135,27 @@ std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& 
 
 std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platform,
                                           std::ostream& err) {
-  if (!platform.FileExists(files.control)) {
+  // A control file named on the command line that cannot be opened is told
+  // with the system's reason; only the one looked for beside the source
+  // gets the dialogue's message.
+  if (!files.control_given && !platform.FileExists(files.control)) {
     Tell(err, Message::kNoControlFile, files.control);
     return std::nullopt;
   }
-  TextInput input = OpenText(platform, files.control);
-  if (!input.file) {
-    Tell(err, Message::kControlInUse, files.control, platform.OpenFailure());
+  std::unique_ptr<ByteSource> file;
+  try {
+    file = platform.OpenForReading(files.control);
+  } catch (const FileError& failure) {
+    if (files.control_given) {
+      err << "quillmark: cannot open " << OneLine(files.control) << ": "
+          << (failure.reason().empty() ? std::string("it cannot be read") : failure.reason())
+          << '\n';
+    } else {
+      Tell(err, Message::kControlInUse, files.control, failure.reason());
+    }
     return std::nullopt;
   }
+  TextInput input = ReadText(std::move(file));
   LineReader reader(*input.file);
   ControlLoad load = LoadControlFile(reader);
   switch (load.error) {
@@ -160,20 +175,19 @@ std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platf
   return std::nullopt;
 }
 
-TextInput OpenText(Platform& platform, const std::string& path) {
-  std::unique_ptr<ByteSource> file = platform.OpenForReading(path);
-  if (!file) return {};
-  return ReadText(std::move(file));
-}
-
 TextInput OpenRunSource(const RunFiles& files, Platform& platform, std::istream& in,
-                        std::ostream& err) {
+                        std::ostream& err, TextForm form) {
   if (!files.SourceIsStandardInput()) {
-    TextInput input = OpenText(platform, files.source);
-    if (!input.file) Tell(err, Message::kSourceInUse, files.source, platform.OpenFailure());
-    return input;
+    std::unique_ptr<ByteSource> file;
+    try {
+      file = platform.OpenForReading(files.source);
+    } catch (const FileError& failure) {
+      Tell(err, Message::kSourceInUse, files.source, failure.reason());
+      return {};
+    }
+    return ReadText(std::move(file), form);
   }
-  return ReadText(std::make_unique<StreamByteSource>(in));
+  return ReadText(std::make_unique<StreamByteSource>(in), form);
 }
 
 std::unique_ptr<OutputFile> OpenRunOutput(const RunFiles& files, Platform& platform,
@@ -186,9 +200,18 @@ std::unique_ptr<OutputFile> OpenRunOutput(const RunFiles& files, Platform& platf
     Tell(err, Message::kOutputInUse, files.output);
     return nullptr;
   }
-  std::unique_ptr<OutputFile> output = platform.OpenForWriting(files.output);
-  if (!output) Tell(err, Message::kOutputInUse, files.output, platform.OpenFailure());
-  return output;
+  // Following a link to a missing file would write wherever it points.
+  if (platform.IsDanglingLink(files.output)) {
+    err << "quillmark: cannot write " << OneLine(files.output) << ": " << kDanglingLinkReason
+        << '\n';
+    return nullptr;
+  }
+  try {
+    return platform.OpenForWriting(files.output);
+  } catch (const FileError& failure) {
+    Tell(err, Message::kOutputInUse, files.output, failure.reason());
+    return nullptr;
+  }
 }
 
 void TellUnmappable(std::size_t count, std::ostream& err) {

@@ -16,20 +16,17 @@ namespace quillmark {
 class OutputFile;
 class Platform;
 
-/// The files of a run that asks nothing (every mode chosen by an option).
-/// Such a run enters no folder: every path is taken as the command line
-/// gives it, relative to the current folder.
-///
-/// Failures are told on `err` in one line, "quillmark: " and the text of the
-/// dialogue's message for the same situation (without its "press ENTER"
-/// part), followed by the file's name and the system's reason (when the
-/// platform knows it) in parentheses; the caller then ends with exit
-/// status 1.
+/// The files of a run that asks nothing, as the command line gives them
+/// (relative to the current folder). The functions below tell a failure on
+/// `err` in one line: "quillmark: ", the dialogue's message for it, and the
+/// file's name and the system's reason in parentheses.
 struct RunFiles {
   /// The source's path, or "-" for standard input.
   std::string source;
   /// The control file's path.
   std::string control;
+  /// True when --control named it.
+  bool control_given = false;
   /// The output's path, "-" for standard output; empty when the mode writes
   /// no file (--list-styles).
   std::string output;
@@ -51,20 +48,17 @@ struct RunFiles {
 std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& platform,
                                         std::string_view output_suffix, std::ostream& err);
 
-/// Opens and loads the control file; nullopt after telling the failure.
+/// Opens and loads the control file; nullopt after telling the failure. One
+/// that --control named and that cannot be opened is told as "quillmark:
+/// cannot open NAME: " and the system's reason.
 std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platform,
                                           std::ostream& err);
 
-/// Opens `path` and reads it as ReadText does. The file is empty when it
-/// cannot be opened.
-TextInput OpenText(Platform& platform, const std::string& path);
-
-/// Opens the source as the dialogue does (UTF-8 and UTF-16 recognised). A
-/// source on standard input is read from `in` whole first, since its
-/// encoding is known only from all of its bytes. `file` is empty after
-/// telling the failure.
+/// Opens the source as the dialogue does (UTF-8 and UTF-16 recognised), or
+/// reads it from `in` for "-" as it streams in (see ReadText). `file` is empty
+/// after telling the failure. `form` as for ReadText.
 TextInput OpenRunSource(const RunFiles& files, Platform& platform, std::istream& in,
-                        std::ostream& err);
+                        std::ostream& err, TextForm form = TextForm::kWindows1252);
 
 /// Opens the output for writing: through Platform::OpenForWriting (an
 /// existing file is replaced when Close() succeeds), or `out` for standard

@@ -80,8 +80,9 @@ int RunUnattended(const Options& options, Platform& platform, std::istream& in, 
   if (options.action == Action::kStyle) {
     const std::optional<int> style = FindStyle(control->styles, options.style);
     if (!style) {
-      err << "quillmark: the control file " << files->control << " has no style '" << options.style
-          << "' (" << control->styles.size() << " styles; --list-styles shows them)\n";
+      err << "quillmark: the control file " << OneLine(files->control) << " has no style '"
+          << OneLine(options.style) << "' (" << control->styles.size()
+          << " styles; --list-styles shows them)\n";
       return kFailure;
     }
     choice.run_mode = *style;

@@ -3,7 +3,10 @@
 // line, "?" when a decision is uncertain, a tab and the text. For measuring
 // the joiner without the marker (tools/wrap-eval.py --joiner).
 //
-//   wrap_join LIST.txt
+//   wrap_join [--facts] LIST.txt
+//
+// With --facts it prints, after the lines, one line "F N FACT..." for each
+// decision whether source line N begins a reference (the facts found true).
 
 #include <cstdio>
 #include <fstream>
@@ -15,13 +18,15 @@
 #include "parsing/line_reader.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: wrap_join LIST.txt\n";
+  const bool facts = argc == 3 && std::string(argv[1]) == "--facts";
+  if (argc != 2 && !facts) {
+    std::cerr << "usage: wrap_join [--facts] LIST.txt\n";
     return 2;
   }
-  std::ifstream file(argv[1], std::ios::binary);
+  const char* path = argv[argc - 1];
+  std::ifstream file(path, std::ios::binary);
   if (!file) {
-    std::cerr << "cannot open " << argv[1] << '\n';
+    std::cerr << "cannot open " << path << '\n';
     return 1;
   }
   std::ostringstream bytes;
@@ -29,6 +34,8 @@ int main(int argc, char** argv) {
   quillmark::StringByteSource source(bytes.str());
   quillmark::LineReader reader(source);
   quillmark::WrappedListJoiner joiner;
+  std::string log;
+  if (facts) joiner.LogFacts(&log);
   quillmark::ListLine out;
   std::string line;
   const auto print = [&] {
@@ -47,5 +54,11 @@ int main(int argc, char** argv) {
   }
   joiner.Finish();
   print();
+  std::size_t from = 0;
+  while (from < log.size()) {
+    const std::size_t end = log.find('\n', from);
+    std::cout << "F " << log.substr(from, end - from) << '\n';
+    from = end + 1;
+  }
   return 0;
 }

@@ -2,7 +2,7 @@
 # the line count stays, marking the marked copy again changes nothing, and
 # the marked copy converts with every reference split into fields.
 #
-# Arguments: -DPROGRAM= -DEXAMPLES= -DWORK= [-DEMULATOR=]
+# Arguments: -DPROGRAM= -DCHUNKED_PROGRAM= -DEXAMPLES= -DWORK= [-DEMULATOR=]
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -10,8 +10,13 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${EXAMPLES}/unmarked.txt ${EXAMPLES}/Quillmark.txt DESTINATION ${WORK})
 
+# A run given --chunk-size goes through the program that takes it.
 function(run_mark source)
-  execute_process(COMMAND ${EMULATOR} ${PROGRAM} --mark ${ARGN} ${source} WORKING_DIRECTORY ${WORK}
+  set(program ${PROGRAM})
+  if("--chunk-size" IN_LIST ARGN)
+    set(program ${CHUNKED_PROGRAM})
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${program} --mark ${ARGN} ${source} WORKING_DIRECTORY ${WORK}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
   if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
     message(FATAL_ERROR "--mark ${source}: exit ${rc}, stderr '${err}'")

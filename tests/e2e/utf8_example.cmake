@@ -1,7 +1,8 @@
 # The shipped example, once as Windows-1252 and once converted to UTF-8 (with
 # and without byte-order mark, and the UTF-8 copy also on four threads with
 # every reference in a chunk of its own), must give byte-identical documents
-# in every form. Arguments: -DPROGRAM= -DEXAMPLES= -DWORK= [-DEMULATOR=]
+# in every form. Arguments: -DPROGRAM= -DCHUNKED_PROGRAM= -DEXAMPLES= -DWORK=
+# [-DEMULATOR=]
 
 cmake_minimum_required(VERSION 3.25)
 find_program(ICONV iconv REQUIRED)
@@ -21,6 +22,7 @@ if(rc)
 endif()
 file(COPY ${WORK}/utf8/${source} DESTINATION ${WORK}/utf8threads)
 set(utf8threads_args --threads 4 --chunk-size 1)
+set(utf8threads_program ${CHUNKED_PROGRAM})
 file(READ ${WORK}/utf8/${source} utf8_hex HEX)
 file(WRITE ${WORK}/utf8bom/bom.hex "efbbbf${utf8_hex}")
 # Write the byte-order mark and the text as bytes.
@@ -37,7 +39,11 @@ foreach(index RANGE 3)
   list(GET outputs ${index} output)
   foreach(variant IN LISTS variants)
     file(WRITE ${WORK}/${variant}.answers "${answers}")
-    execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${${variant}_args} ${source} WORKING_DIRECTORY ${WORK}/${variant}
+    set(program ${PROGRAM})
+    if(DEFINED ${variant}_program)
+      set(program ${${variant}_program})
+    endif()
+    execute_process(COMMAND ${EMULATOR} ${program} ${${variant}_args} ${source} WORKING_DIRECTORY ${WORK}/${variant}
                     INPUT_FILE ${WORK}/${variant}.answers OUTPUT_QUIET RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "${variant}: exit status ${rc} for ${output}")

@@ -11,7 +11,10 @@ skip for CTest) when the consumer is not installed.
 
 Consumers: pandoc-csl-json, pandoc-bibtex (pandoc reads the file, and
 renders it with its citeproc), bibutils-bibtex (bib2xml), bibutils-ris
-(ris2xml). Each SOURCE.txt has its Quillmark.txt beside it.
+(ris2xml), and pandoc-csl-style: the route the README shows for any style of
+the citation-style-language-styles package, the CSL JSON export formatted by
+pandoc in APA as an RTF document, one paragraph per record, with no warning.
+Each SOURCE.txt has its Quillmark.txt beside it.
 """
 
 import argparse
@@ -30,7 +33,10 @@ CONSUMERS = {
     "pandoc-bibtex": ("bibtex", ".bib", ["pandoc"]),
     "bibutils-bibtex": ("bibtex", ".bib", ["bib2xml"]),
     "bibutils-ris": ("ris", ".ris", ["ris2xml"]),
+    "pandoc-csl-style": ("csl-json", ".json", ["pandoc"]),
 }
+
+CSL_STYLE = "/usr/share/citation-style-language/styles/apa.csl"
 
 PROCEEDINGS = re.compile(
     r"proceedings|proc\.|conference|symposium|meeting|workshop|congress|colloquium", re.I)
@@ -220,6 +226,23 @@ def read_with_pandoc(path, reader, work):
     return [csl_entry(item) for item in json.loads(result.stdout)], problems
 
 
+def format_with_style(path, base, count):
+    """The README's command: the CSL JSON export in a CSL style, as RTF."""
+    document = base + ".rtf"
+    result = run(["pandoc", "-f", "csljson", path, "--citeproc", "--csl", CSL_STYLE, "-s",
+                  "-o", document])
+    problems = [f"pandoc --csl: {line}" for line in result.stderr.decode().splitlines()]
+    if result.returncode != 0:
+        return problems + [f"pandoc --csl exited with {result.returncode}"]
+    rtf = open(document, "rb").read().decode("ascii")
+    if not rtf.startswith("{\\rtf1"):
+        problems.append("pandoc --csl wrote no RTF document")
+    paragraphs = rtf.count("{\\pard ")
+    if paragraphs != count:
+        problems.append(f"pandoc --csl formatted {paragraphs} entries of {count}")
+    return problems
+
+
 # ---- bibutils ----
 
 MODS = "{http://www.loc.gov/mods/v3}"
@@ -391,6 +414,8 @@ def check_list(program, consumer, source, work):
         problems.append(f"{name}: a second export of the same list differs")
 
     records = read_tables(base + "_t.txt")
+    if consumer == "pandoc-csl-style":
+        return problems + [f"{name}: {p}" for p in format_with_style(exported, base, len(records))]
     abbreviations = read_abbreviations(os.path.join(work, "Quillmark.txt"))
     expected = [expected_entry(record, abbreviations) for record in records]
     if consumer.startswith("pandoc"):
@@ -411,6 +436,10 @@ def main():
     parser.add_argument("sources", nargs="+")
     args = parser.parse_args()
 
+    if args.consumer == "pandoc-csl-style" and not os.path.exists(CSL_STYLE):
+        print(f"SKIPPED: {CSL_STYLE} is missing (apt-get install "
+              "citation-style-language-styles); pandoc-csl-style not checked")
+        return SKIP
     for tool in CONSUMERS[args.consumer][2]:
         if shutil.which(tool) is None:
             print(f"SKIPPED: {tool} is not installed (apt-get install "
@@ -428,7 +457,10 @@ def main():
         print(problem)
     if problems:
         return 1
-    print(f"{args.consumer}: every entry read back field by field as parsed")
+    if args.consumer == "pandoc-csl-style":
+        print(f"{args.consumer}: every entry formatted in {os.path.basename(CSL_STYLE)}")
+    else:
+        print(f"{args.consumer}: every entry read back field by field as parsed")
     return 0
 
 

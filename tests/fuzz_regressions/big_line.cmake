@@ -4,7 +4,9 @@
 #    the document is the header, one paragraph that holds the whole
 #    container text, and the trailer;
 #  - the same bulk without container marker, as marked paragraphs: the one
-#    output line is the whole line followed by "*".
+#    output line is the whole line followed by "*";
+#  - --mark on that bulk: the line is too long to mark, so the copy is the
+#    source byte for byte and the report counts it.
 # CTest's TIMEOUT bounds the time both runs may take.
 # Arguments: -DPROGRAM= -DCONTROL= -DWORK= [-DEMULATOR=]
 
@@ -60,5 +62,14 @@ math(EXPR expected "${bulk_size} + 3")
 file(READ ${WORK}/bulk_m.txt tail OFFSET ${bulk_size} HEX)
 if(NOT size EQUAL expected OR NOT tail STREQUAL "2a0d0a")
   message(FATAL_ERROR "bulk_m.txt holds ${size} bytes ending in ${tail}; expected ${expected} ending in *CR LF")
+endif()
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} --mark bulk.txt WORKING_DIRECTORY ${WORK}
+                OUTPUT_VARIABLE report ERROR_VARIABLE stderr RESULT_VARIABLE rc)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/bulk.txt ${WORK}/bulk_marked.txt
+                RESULT_VARIABLE differs)
+if(NOT rc EQUAL 0 OR NOT stderr STREQUAL "" OR differs
+   OR NOT report MATCHES "^1 references read, 0 marked .*\\(1 of them longer than 64 KiB\\)")
+  message(FATAL_ERROR "--mark bulk.txt: exit ${rc}, report '${report}', stderr '${stderr}', "
+                      "copy differs: ${differs}")
 endif()
 file(REMOVE_RECURSE ${WORK})

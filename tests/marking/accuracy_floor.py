@@ -7,31 +7,40 @@ when the evaluation script or a development part is missing.
 
     accuracy_floor.py --eval EVAL.py --bin PROGRAM --data-dir DIR --control Quillmark.txt
 """
-import argparse, os, re, subprocess, sys
+import argparse, os, re, subprocess, sys, tempfile
 
-# Per cent of the development references of each part; set a little below the
-# figures in docs/marking.md so that retraining noise passes and a real loss
-# does not. The smaller parts move more with one reference.
+# Per cent of the development references of each part, by the end-to-end
+# checks (--doubt: a book's title has no title beside it, «2011;144(5):» has
+# the volume 144); set a little below the figures in docs/marking.md so that
+# retraining noise passes and a real loss does not. The smaller parts move
+# more with one reference. The container's floor allows for the «In» that the
+# labels hold and the marked copy leaves out of the book of a chapter with
+# editors.
 FLOORS = {
     'dev-core-good.xml': {
-        'authors': 95.5, 'year': 98.0, 'title': 88.0, 'kind': 93.5, 'container': 86.0,
-        'volume': 96.5, 'pages': 97.0, 'editor': 90.0, 'publisher': 89.5, 'location': 90.5,
+        'authors': 95.5, 'year': 98.0, 'title': 88.0, 'kind': 93.5, 'container': 84.5,
+        'volume': 96.5, 'pages': 97.0, 'editor': 90.0, 'publisher': 90.0, 'location': 90.5,
+        'whole': 76.0,
     },
     'dev-ugly.xml': {
-        'authors': 85.0, 'year': 94.5, 'title': 43.0, 'kind': 64.5, 'container': 43.5,
-        'volume': 78.0, 'pages': 89.0, 'editor': 52.0, 'publisher': 45.0, 'location': 65.0,
+        'authors': 85.0, 'year': 94.5, 'title': 43.0, 'kind': 64.5, 'container': 43.0,
+        'volume': 81.0, 'pages': 89.0, 'editor': 47.0, 'publisher': 45.0, 'location': 65.0,
+        'whole': 20.0,
     },
     'dev-grobid.xml': {
         'authors': 97.0, 'year': 96.5, 'title': 88.0, 'kind': 94.5, 'container': 78.0,
-        'volume': 95.0, 'pages': 95.5, 'editor': 60.0, 'publisher': 58.0, 'location': 76.0,
+        'volume': 95.0, 'pages': 95.0, 'editor': 60.0, 'publisher': 58.0, 'location': 76.0,
+        'whole': 69.0,
     },
 }
 
 
 def measure(args, data):
     """The figures of the last line of the evaluation, or None when it failed."""
-    p = subprocess.run([sys.executable, args.eval, '--bin', args.bin, '--data', data,
-                        '--control', args.control], stdout=subprocess.PIPE, text=True, timeout=300)
+    with tempfile.TemporaryDirectory(prefix='qm_floor_') as keep:
+        p = subprocess.run([sys.executable, args.eval, '--doubt', '--keep', keep, '--bin', args.bin,
+                            '--data', data, '--control', args.control],
+                           stdout=subprocess.PIPE, text=True, timeout=300)
     print(p.stdout)
     last = p.stdout.strip().splitlines()[-1] if p.stdout.strip() else ''
     if p.returncode != 0 or not last.startswith('mark:'):

@@ -71,8 +71,51 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
        "A=Juniper V.|Y=2003|B=Paths through the hills|P=Hilltown University Press|C=Hilltown"},
       {"[2] J. K. Birch and L. M. Maple, \"A survey of bark patterns,\" Forest Review, vol. 7, "
        "no. 2, pp. 101-109, 2005.",
-       "A=Birch J.K., Maple L.M.|Y=2005|T=\"A survey of bark patterns,\"|J=Forest "
+       "A=Birch J.K., Maple L.M.|Y=2005|T=A survey of bark patterns|J=Forest "
        "Review|V=7|N=2|S=101|F=109|K=[2]"},
+      // A book: no title «)» beside its own.
+      {"Bandura, A. (1997). Self-efficacy: The exercise of control. W. H. Freeman.",
+       "A=Bandura A.|Y=1997|B=Self-efficacy: The exercise of control|P=W. H. Freeman"},
+      // Year-first volumes: the volume follows the semicolon.
+      {"Hanahan D, Weinberg RA. Hallmarks of cancer: the next generation. Cell. "
+       "2011;144(5):646-674.",
+       "A=Hanahan D., Weinberg R.A.|Y=2011|T=Hallmarks of cancer: the next "
+       "generation|J=Cell.|V=144|N=5|S=646|F=674"},
+      {"Lander ES, Linton LM, Birren B, et al. Initial sequencing and analysis of the human "
+       "genome. Nature. 2001 Feb 15;409(6822):860-921.",
+       "A=Lander E.S., Linton L.M., Birren B., et al.|Y=2001|T=Initial sequencing and analysis "
+       "of the human genome|J=Nature.|V=409|N=6822|S=860|F=921"},
+      // A doi.org address is the DOI.
+      {"Smith, J. (2015). Neurons. Neuron, 88(3), 1-10. "
+       "https://doi.org/10.1016/j.neuron.2015.10.027",
+       "A=Smith J.|Y=2015|J=Neurons. Neuron|V=88|N=3|S=1|F=10|O=10.1016/j.neuron.2015.10.027"},
+      // The editors' cue words stay out of their names.
+      {"Baumeister, R. F. (2005). Self and volition. In W. R. Miller & H. D. Delaney (Eds.), "
+       "Judeo-Christian perspectives on psychology (pp. 57-72). Washington, DC: American "
+       "Psychological Association.",
+       "A=Baumeister R.F.|Y=2005|T=Self and volition|D=Judeo-Christian perspectives on "
+       "psychology|E=Miller W.R., Delaney H.D.|P=American Psychological Association|C=Washington, "
+       "DC|S=57|F=72|X=In"},
+      // An IEEE title without its quotation marks and comma; the citation
+      // number in K.
+      {"[4] P. Yang and J. H. Chern, \"Design for reliability: the major challenge for VLSI,\" "
+       "Proc. IEEE, vol. 81, no. 5, pp. 730-744, May 1993.",
+       "A=Yang P., Chern J.H.|Y=1993|T=Design for reliability: the major challenge for "
+       "VLSI|J=Proc. IEEE|V=81|N=5|S=730|F=744|K=[4]"},
+      // No date: the year when the page was read is no year.
+      {"American Psychological Association. (n.d.). Publication manual. Retrieved March 3, "
+       "2020, from https://apastyle.apa.org",
+       "A=American Psychological Association.|B=Publication manual|X=(n.d.)|U=https://"
+       "apastyle.apa.org"},
+      // A bracket and a place are not cut by a marker.
+      {"Doe, J. (2010). Rivers of the west (Master's thesis). University of Nevada, Las Vegas.",
+       "A=Doe J.|Y=2010|B=Rivers of the west|P=University of Nevada, Las Vegas|X=(Master's "
+       "thesis)"},
+      // German: «In:» and «(Hg.)» around the editors.
+      {"Muller, H.: Die Stadt. In: Schmidt, K. (Hg.): Stadte im Wandel. Berlin: Springer 2005, "
+       "S. 10-20.",
+       "A=Muller H.|Y=2005|T=Die Stadt|D=Stadte im Wandel|E=Schmidt K.|P=Springer|C=Berlin|S=10|"
+       "F=20|X=In"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -85,8 +128,8 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
 TEST(MarkReferenceTest, KeepsEveryByteAndIsAFixedPoint) {
   constexpr std::string_view kLines[] = {
       "Oak, A. (2001). Growth. Journal of Cells, 12, 34-56. doi:10.1000/x.1",
-      "Pine R, Fir S. Needle length. J Tree Biol. 2012;45:1477-81.",
-      "Hazel, D. (2010). Water rights. In M. Poplar (Ed.), Handbook of law (pp. 5-29). Hillside: "
+      "Pine R.J., Fir S. Needle length. J Tree Biol. 2012;45:1477-81.",
+      "Hazel, D. (2010). Water rights. In Poplar, M. (Ed.), Handbook of law (pp. 5-29). Hillside: "
       "Meadow Books.",
       "Yew, T. (2019). Leaves. Retrieved from http://example.org/leaves",
       "no year, no names, nothing but words",
@@ -101,20 +144,57 @@ TEST(MarkReferenceTest, KeepsEveryByteAndIsAFixedPoint) {
   }
 }
 
-TEST(RewriteNamesTest, TurnsGivenNameFirstListsRound) {
+// Each row: the name list as the model's span holds it, and what the marked
+// copy holds instead. Lists that need nothing stay byte for byte.
+// What the user would have to mend is listed as doubtful, however sure the
+// model is: here two persons in one name entry.
+TEST(MarkReferenceTest, ListsAFieldThatComesOutWrongAsDoubtful) {
+  const MarkResult result =
+      MarkReference("Smith AB Jones. Chronic leukemia. Blood 2001;5:1-2.", MarkContext{});
+  ASSERT_TRUE(result.marked);
+  EXPECT_NE(result.doubtful.find('A'), std::string::npos) << result.line;
+}
+
+TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
   struct Case {
     std::string_view names, expected;
   };
   constexpr Case kCases[] = {
+      // Given name first: turned round.
       {"Joseph A. Schumpeter and Jane Doe", "Schumpeter, Joseph A., and Doe, Jane"},
-      {"J. K. Smith, L. Brown and M. van Dyke.", "Smith, J. K., Brown, L., and van Dyke, M.."},
-      // Chicago: the first entry already family first.
+      {"J. K. Smith, L. Brown and M. van Dyke.", "Smith, J. K., Brown, L., and van Dyke, M."},
       {"Schumpeter, Joseph A., and Jane Doe.", "Schumpeter, Joseph A., and Doe, Jane."},
-      // Family first already: byte for byte as it was.
+      {"John Smith, Jane Doe", "Smith, John, Doe, Jane"},
+      // Family name first: kept as typed, particles and double names too.
       {"Smith, J., & Brown, K. L.", "Smith, J., & Brown, K. L."},
       {"Smith, John Paul", "Smith, John Paul"},
-      {"de la Macorra JC, Peters OA.", "de la Macorra JC, Peters OA."},
+      {"Kuhn, Thomas S.", "Kuhn, Thomas S."},
+      {"Garc\xed"
+       "a M\xe1rquez, G.",
+       "Garc\xed"
+       "a M\xe1rquez, G."},
+      {"Van Halen, E.", "Van Halen, E."},
+      {"Ortega y Gasset, J.", "Ortega y Gasset, J."},
+      {"Hollander, E. Bartz, J. Chaplin, W.", "Hollander, E. Bartz, J. Chaplin, W."},
+      {"Bogoljub CIRIC, Hong DAI", "Bogoljub CIRIC, Hong DAI"},
       {"World Health Organization", "World Health Organization"},
+      // Vancouver initials get their periods, one person per entry.
+      {"Lander ES, Linton LM, Birren B", "Lander E.S., Linton L.M., Birren B."},
+      {"de la Macorra JC, Peters OA.", "de la Macorra J.C., Peters O.A."},
+      {"Zijlstra GAR, Kempen GIJM, Pine R", "Zijlstra GAR., Kempen GIJM., Pine R."},
+      {"Goldman JM Majhail NS van Klein JP", "Goldman J.M., Majhail N.S., van Klein J.P."},
+      // «et al.» is the last entry, after a comma.
+      {"Goldman JM, Majhail NS, Klein JP, et al.",
+       "Goldman J.M., Majhail N.S., Klein J.P., et al."},
+      {"Wilson S. et al", "Wilson S., et al."},
+      {"Smith, J., et al.", "Smith, J., et al."},
+      // Joining words of other languages between two persons.
+      {"Garc\xed"
+       "a, G. y P\xe9rez, J.",
+       "Garc\xed"
+       "a, G., & P\xe9rez, J."},
+      {"Dupont, J. et Martin, P.", "Dupont, J., & Martin, P."},
+      {"M\xfcller, H. und Schmidt, K.", "M\xfcller, H., & Schmidt, K."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.names);

@@ -103,10 +103,11 @@ TEST(WrappedListJoinerTest, NeverJoinsLinesWithMarkersOrTableBlocks) {
 
 TEST(WrappedListJoinerTest, AReferenceThatWouldPassTheLimitStaysUnjoined) {
   std::vector<std::string> list = {"Smith, J. (2003). The start of a very long paragraph and"};
-  const std::string piece = "more and more words that never come to an end in this text, the end.";
+  const std::string piece = "more and more words that never come to an end in this text and";
   while (list.size() * piece.size() < WrappedListJoiner::kMaxJoined + 2 * piece.size()) {
     list.push_back(piece);
   }
+  list.push_back("the end of the paragraph, Journal 12, 1-10.");
   list.push_back("Brown, K. (2001). A study of things that goes on and on and");
   list.push_back("on. Nature 3, 4-5.");
   const std::vector<ListLine> out = WrappedListJoiner::JoinAll(list);

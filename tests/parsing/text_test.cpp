@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "parsing/table_block.h"
+#include "parsing/windows1252.h"
+
 namespace quillmark {
 namespace {
 
@@ -226,6 +229,41 @@ TEST(TrimTest, ControlBytesAndBlanksAtBothEnds) {
   text = "\xa0x\xa0";  // no-break space is code 160, above 32
   Trim(text);
   EXPECT_EQ(text, "\xa0x\xa0");
+}
+
+TEST(Windows1252Test, EveryByteGoesToUnicodeAndBack) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t code = Windows1252ToUnicode(static_cast<unsigned char>(byte));
+    EXPECT_EQ(UnicodeToWindows1252(code), byte) << byte;
+  }
+  EXPECT_EQ(Windows1252ToUnicode(0x80), U'\u20AC');
+  EXPECT_EQ(Windows1252ToUnicode(0x96), U'\u2013');
+  EXPECT_EQ(Windows1252ToUnicode(0x9F), U'\u0178');
+  EXPECT_EQ(UnicodeToWindows1252(0x80), -1);  // a C1 control the code page puts elsewhere
+  EXPECT_EQ(UnicodeToWindows1252(0x0100), -1);
+  std::string unassigned;
+  for (int byte = 0x80; byte < 0xA0; ++byte) {
+    if (IsUnassignedWindows1252(static_cast<unsigned char>(byte)))
+      unassigned += static_cast<char>(byte);
+  }
+  EXPECT_EQ(unassigned, "\x81\x8D\x8F\x90\x9D");
+}
+
+TEST(Windows1252Test, Utf8FormsOfOneToFourBytes) {
+  std::string out;
+  for (const char32_t c : {U'A', U'\u00E9', U'\u20AC', U'\U0001F600'}) AppendUtf8CodePoint(c, out);
+  EXPECT_EQ(out, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+}
+
+TEST(TableBlockTest, ExactlyThreeAsterisksOpenAndAShortLineCloses) {
+  EXPECT_TRUE(OpensTableBlock("***"));
+  for (const std::string_view line : {"", "**", "****", "*** ", "***A"}) {
+    EXPECT_FALSE(OpensTableBlock(line)) << line;
+  }
+  for (const std::string_view line : {"", "A", "A*"}) EXPECT_TRUE(ClosesTableBlock(line)) << line;
+  for (const std::string_view line : {"A**", "***", "A*x*"}) {
+    EXPECT_FALSE(ClosesTableBlock(line)) << line;
+  }
 }
 
 }  // namespace

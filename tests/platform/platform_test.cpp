@@ -18,6 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// True when `open` throws a FileError that gives the system's reason.
+template <typename Open>
+bool FailsWithReason(Open open) {
+  try {
+    open();
+  } catch (const FileError& failure) {
+    return !failure.reason().empty();
+  }
+  return false;
+}
+
 class PlatformTest : public ::testing::Test {
  protected:
   PlatformTest() {
@@ -114,22 +125,18 @@ TEST_F(PlatformTest, NamesThatNameNoFile) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(platform_->FileExists(Path(name)));
-    EXPECT_EQ(platform_->OpenForWriting(Path(name)), nullptr);
-    EXPECT_NE(platform_->OpenFailure(), "");
-    EXPECT_EQ(platform_->OpenForReading(Path(name)), nullptr);
+    EXPECT_TRUE(FailsWithReason([&] { platform_->OpenForWriting(Path(name)); }));
+    EXPECT_TRUE(FailsWithReason([&] { platform_->OpenForReading(Path(name)); }));
   }
   EXPECT_EQ(Names(), std::vector<std::string>{"out"});
   EXPECT_EQ(Get("out"), "kept");
 }
 
 TEST_F(PlatformTest, OutputThatCannotBeOpenedSaysWhy) {
-  EXPECT_EQ(platform_->OpenForWriting(Path("missing/out.rtf")), nullptr);
-  EXPECT_NE(platform_->OpenFailure(), "");
+  EXPECT_TRUE(FailsWithReason([&] { platform_->OpenForWriting(Path("missing/out.rtf")); }));
   fs::create_directory(Path("folder"));
-  EXPECT_EQ(platform_->OpenForWriting(Path("folder")), nullptr);
-  EXPECT_NE(platform_->OpenFailure(), "");
-  EXPECT_EQ(platform_->OpenForReading(Path("folder")), nullptr);
-  EXPECT_NE(platform_->OpenFailure(), "");
+  EXPECT_TRUE(FailsWithReason([&] { platform_->OpenForWriting(Path("folder")); }));
+  EXPECT_TRUE(FailsWithReason([&] { platform_->OpenForReading(Path("folder")); }));
 }
 
 TEST_F(PlatformTest, NamesOutsideWindows1252AreKeptInUtf8) {
@@ -141,7 +148,7 @@ TEST_F(PlatformTest, NamesOutsideWindows1252AreKeptInUtf8) {
   fs::create_directory(folder);
   const std::string name = Path("") + lodz + "/out.rtf";
   std::unique_ptr<OutputFile> out = platform_->OpenForWriting(name);
-  ASSERT_NE(out, nullptr) << platform_->OpenFailure();
+  ASSERT_NE(out, nullptr);
   out->Write("text");
   out->Close();
   EXPECT_TRUE(fs::exists(folder / "out.rtf"));
@@ -191,6 +198,27 @@ TEST_F(PlatformTest, LinkStaysALinkAndDevicesAreWrittenDirectly) {
   out->Write("gone");
   out->Close();
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(PlatformTest, LinkToAMissingFileIsRefused) {
+  // A link to a file that exists is followed (above); one to a missing file
+  // is refused, and nothing is created where it points.
+  fs::create_symlink("missing.rtf", Path("dangling.rtf"));
+  fs::create_symlink("real.rtf", Path("link.rtf"));
+  Put("real.rtf", "yesterday");
+  EXPECT_TRUE(platform_->IsDanglingLink(Path("dangling.rtf")));
+  EXPECT_FALSE(platform_->IsDanglingLink(Path("link.rtf")));
+  EXPECT_FALSE(platform_->IsDanglingLink(Path("real.rtf")));
+  EXPECT_FALSE(platform_->IsDanglingLink(Path("nothing.rtf")));
+  try {
+    platform_->OpenForWriting(Path("dangling.rtf"));
+    ADD_FAILURE() << "a link to a missing file was opened";
+  } catch (const FileError& failure) {
+    EXPECT_EQ(failure.reason(), kDanglingLinkReason);
+  }
+  EXPECT_TRUE(fs::is_symlink(Path("dangling.rtf")));
+  EXPECT_FALSE(fs::exists(Path("missing.rtf")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);
 }
 #endif
 

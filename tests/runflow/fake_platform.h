@@ -23,7 +23,6 @@ class FakePlatform : public Platform {
   std::set<std::string> full;
   std::string current = "/work";
   int console_setups = 0;
-  std::string failure;  // the reason of the last failed open
 
   void SetUpConsole(std::uint16_t, std::int16_t, std::int16_t) override { ++console_setups; }
   void RestoreConsole() override {}
@@ -47,8 +46,8 @@ class FakePlatform : public Platform {
     const std::string full_path = Resolve(path);
     const auto it = files.find(full_path);
     if (it == files.end() || locked.count(full_path) != 0) {
-      failure = it == files.end() ? "No such file or directory" : "Permission denied";
-      return nullptr;
+      throw FileError("cannot open", path,
+                      it == files.end() ? "No such file or directory" : "Permission denied");
     }
     return std::make_unique<StringByteSource>(it->second);
   }
@@ -58,13 +57,11 @@ class FakePlatform : public Platform {
     const std::size_t slash = full_path.rfind('/');
     if (locked.count(full_path) != 0 || folders.count(full_path) != 0 ||
         folders.count(slash == 0 ? "/" : full_path.substr(0, slash)) == 0) {
-      failure = "Permission denied";
-      return nullptr;
+      throw FileError("cannot write", path, "Permission denied");
     }
     return std::make_unique<FakeOutput>(*this, full_path);
   }
 
-  std::string OpenFailure() const override { return failure; }
   std::string SavedPath(const std::string& name) override {
     return name.starts_with('/') ? name : current + "/" + name;
   }
@@ -82,7 +79,7 @@ class FakePlatform : public Platform {
     FakeOutput(FakePlatform& platform, std::string path)
         : platform_(platform), path_(std::move(path)) {}
     void Write(std::string_view bytes) override {
-      if (platform_.full.count(path_) != 0) throw std::runtime_error("cannot write " + path_);
+      if (platform_.full.count(path_) != 0) throw FileError("cannot write", path_, "");
       written_.append(bytes);
     }
     void Close() override { platform_.files[path_] = written_; }

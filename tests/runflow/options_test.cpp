@@ -25,7 +25,6 @@ std::string Describe(const ParsedOptions& parsed) {
   if (!o.invocation.output.empty()) text += " out=" + o.invocation.output;
   if (!o.invocation.control.empty()) text += " ctl=" + o.invocation.control;
   if (o.invocation.threads != 0) text += " threads=" + std::to_string(o.invocation.threads);
-  if (o.invocation.chunk_size != 0) text += " chunk=" + std::to_string(o.invocation.chunk_size);
   return text;
 }
 
@@ -40,7 +39,6 @@ TEST(OptionsTest, ArgumentListsAndWhatTheyAskFor) {
       {{}, "dialogue"},
       {{"refs.txt"}, "dialogue src=refs.txt"},
       {{"--threads", "4", "refs.txt"}, "dialogue src=refs.txt threads=4"},
-      {{"--threads", "4", "--chunk-size", "1", "a.txt"}, "dialogue src=a.txt threads=4 chunk=1"},
       // Modes, values as the next argument or after "=", options anywhere.
       {{"--style", "7", "refs.txt"}, "style 7 src=refs.txt"},
       {{"refs.txt", "--style=Harvard author-date"}, "style Harvard author-date src=refs.txt"},
@@ -61,6 +59,10 @@ TEST(OptionsTest, ArgumentListsAndWhatTheyAskFor) {
       // Wrong or unknown options and values.
       {{"--bogus"}, "error: unknown option '--bogus'"},
       {{"-x", "a.txt"}, "error: unknown option '-x'"},
+      // A control byte in an argument is shown, so the message stays one line.
+      {{"--sty\nle\t\x7f"}, "error: unknown option '--sty\\x0ale\\x09\\x7f'"},
+      {{"a\r.txt", "b\x01\xe9.txt"},
+       "error: more than one SOURCE: 'a\\x0d.txt' and 'b\\x01\xe9.txt'"},
       {{"--style"}, "error: --style needs a value"},
       {{"--style", "--split", "1"}, "error: --style needs a value"},
       {{"--style="}, "error: --style needs a value"},
@@ -71,7 +73,7 @@ TEST(OptionsTest, ArgumentListsAndWhatTheyAskFor) {
       {{"--export", "json"}, "error: --export takes csl-json, bibtex or ris"},
       {{"--threads", "0"}, "error: --threads takes a number from 1 to 256"},
       {{"--threads", "-2"}, "error: --threads needs a value"},
-      {{"--chunk-size", "0"}, "error: --chunk-size takes a number of bytes from 1"},
+      {{"--chunk-size", "1", "a.txt"}, "error: unknown option '--chunk-size'"},
       {{"--list-styles=yes"}, "error: --list-styles takes no value"},
       // Twice, two sources, and what cannot go together.
       {{"a.txt", "b.txt"}, "error: more than one SOURCE: 'a.txt' and 'b.txt'"},
@@ -98,6 +100,10 @@ TEST(OptionsTest, UsageIsOneLineAndHelpNamesEveryOption) {
         "--review", "--threads", "--help", "--version", "--"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
   }
+  // The range --threads takes, as the parser holds it.
+  EXPECT_NE(HelpText().find("N from 1 to 256"), std::string_view::npos);
+  EXPECT_EQ(Describe(ParseOptions({"--threads", "257"})),
+            "error: --threads takes a number from 1 to 256");
 }
 
 }  // namespace

@@ -143,6 +143,16 @@ TEST_F(UnattendedTest, FailuresAreOneLineOnStandardError) {
        1,
        "quillmark: The program requires the control file Quillmark.txt located in the same "
        "folder as the source file. (Quillmark.txt)\n"},
+      // A control file that --control names gets the system's reason; the one
+      // beside the source (above) keeps the dialogue's message.
+      {{"--split", "1", "--control", "nothere.txt", "lists/refs.txt"},
+       1,
+       "quillmark: cannot open nothere.txt: No such file or directory\n"},
+      // A name with a control byte stays on one line.
+      {{"--split", "1", "lists/miss\ning.txt"},
+       1,
+       "quillmark: The source file seems to be used by another process (lists/miss\\x0aing.txt: "
+       "No such file or directory)\n"},
       {{"--split", "1"},
        1,
        "quillmark: The program can be launched dragging the icon of the source file onto the "
