@@ -45,18 +45,6 @@ void ReadForm(std::string_view typed, TextEncoding encoding, std::string& read) 
   }
 }
 
-// The table-block rule applied to a typed line as the chunks of a source
-// are cut: carriage returns dropped.
-bool OpensBlock(std::string_view typed) {
-  std::string line;
-  for (const char c : typed) {
-    if (c == '\r') continue;
-    if (line.size() == kTableStart.size()) return false;
-    line += c;
-  }
-  return OpensTableBlock(line);
-}
-
 }  // namespace
 
 WrappedListSource::WrappedListSource(ByteSource& typed, TextEncoding encoding)
@@ -94,7 +82,7 @@ void WrappedListSource::Pull() {
     if (in_table_) {
       role = WrappedListJoiner::Role::kTableLine;
       if (ClosesTableBlock(read)) in_table_ = false;
-    } else if (OpensBlock(line.text)) {
+    } else if (OpensTableBlockRaw(line.text)) {
       role = WrappedListJoiner::Role::kTableOpening;
       in_table_ = true;
     }
