@@ -21,16 +21,11 @@ struct SourceChunk {
   std::exception_ptr read_failure;
 };
 
-/// Cuts the input of a ByteSource into SourceChunks of about `target` bytes.
-///
-/// A cut falls only behind a line feed, and never inside a reference-table
-/// block: the block opened by a line that is exactly "***" (carriage returns
-/// dropped) runs to its first line of fewer than 3 bytes, as the conversion
-/// loop reads it. A marked paragraph is one line and so never split. A chunk
-/// is longer than `target` by at most its last line or block.
-///
-/// The source is read exactly as LineReader reads it: pieces of the same size,
-/// nothing from a Ctrl-Z byte on, no read after the end or after a failure.
+/// Cuts the input of a ByteSource into SourceChunks of about `target` bytes,
+/// behind a line feed and never inside a reference-table block
+/// (parsing/table_block.h), so a chunk overshoots by at most its last line or
+/// block. The source is read as LineReader reads it (the same pieces, nothing
+/// from a Ctrl-Z on, no read after the end or a failure).
 class ChunkCutter {
  public:
   ChunkCutter(ByteSource& source, std::size_t target);

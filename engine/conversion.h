@@ -33,19 +33,15 @@ bool ReadReferenceLine(LineReader& source, std::string& line);
 /// without those three bytes, which `line` loses.
 void ParseSourceLine(std::string& line, ReferenceRecord& record);
 
-/// Fills `record` with the next reference of `source`: a reference line, a
-/// marked paragraph ("***" and the marked line) or a reference-table block
-/// (a line "***" and its field lines). Lines before it of fewer than three
-/// bytes, or of blanks and control bytes only, are skipped. Returns false when the input ends
-/// first. `line` is the caller's buffer for the line read.
+/// Fills `record` with the next reference of `source` (a reference line, a
+/// marked paragraph or a reference-table block), skipping the lines before it
+/// that are no reference line; false when the input ends first. `line` is the
+/// caller's buffer.
 bool ReadNextRecord(LineReader& source, std::string& line, ReferenceRecord& record);
 
-/// Writes the whole output document: the header of the chosen form, one
-/// record per reference of `source` (reference lines, marked paragraphs and
-/// reference-table blocks), and the RTF trailer in style mode. The
-/// references are converted on `options.threads` threads with the same
-/// bytes, writes and failures as the sequential run (see ConvertInOrder).
-/// Throws what reading `source` or writing `output` throws.
+/// Writes the document of `choice`: its header, one record per reference of
+/// `source`, and the RTF trailer in style mode, the same on any number of
+/// threads (see ConvertInOrder). Throws what reading or writing throws.
 /// REQUIRES: a style `run_mode` names an entry of `control.styles`.
 void ConvertDocument(ByteSource& source, const ControlFile& control, RunChoice choice,
                      const ParallelOptions& options, OutputFile& output);

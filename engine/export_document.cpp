@@ -15,13 +15,10 @@ namespace quillmark {
 
 namespace {
 
-// An entry made on any thread cannot know its key (which depends on the
-// entries before it) nor whether it is the first. It leaves three marks
-// that the ordered writer fills in: one where the separator from the entry
-// before goes, then one before and one after the key's base where the key
-// goes. So the writer looks for one byte only and tells the marks apart by
-// counting them. No entry text holds this byte: every format writes control
-// characters escaped or as blanks, and a base is letters and digits.
+// An entry made on any thread knows neither its key nor whether it is the
+// first, so it leaves three of these marks for the ordered writer: one for the
+// separator, two around the key's base. No entry text holds the byte: the
+// formats escape or blank control characters.
 constexpr char kMark = '\x01';
 
 // Makes the entries of one thread.

@@ -10,14 +10,11 @@ class ByteSource;
 class OutputFile;
 struct ControlFile;
 
-/// Writes every reference of `source` (reference lines, marked paragraphs
-/// and reference-table blocks, read as the other modes read them) as one
-/// entry of `format`, in source order, none left out; keys are unique in the
-/// document. The entries are made on `options.threads` threads (see
-/// ConvertInOrder); the keys are given in source order as the bytes are
-/// written, so the document is the same for any thread count. Memory: the
-/// chunks in flight and a slot per distinct key base. Throws what reading `source`
-/// or writing `output` throws.
+/// Writes every reference of `source`, read as the other modes read them, as
+/// one entry of `format` in source order, with keys unique in the document.
+/// The keys are given as the bytes are written, so the document is the same
+/// on any number of threads (see ConvertInOrder). Throws what reading or
+/// writing throws.
 void ExportDocument(ByteSource& source, const ControlFile& control, ExportFormat format,
                     const ParallelOptions& options, OutputFile& output);
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/wrapped_source.h"
 #include "parsing/line_reader.h"
 #include "parsing/table_block.h"
 
@@ -29,6 +30,8 @@ MarkTally& MarkTally::operator+=(const MarkTally& other) {
   marked += other.marked;
   doubtful += other.doubtful;
   too_long += other.too_long;
+  source_lines += other.source_lines;
+  joined += other.joined;
   return *this;
 }
 
@@ -52,6 +55,11 @@ void LineMarker::MarkLine(std::string_view typed, std::string& copy) {
   } else {
     MarkReferenceLine(typed, copy);
   }
+}
+
+void LineMarker::CopyTableOpening(std::string_view typed, std::string& copy) {
+  ++tally.references;
+  copy += typed;
 }
 
 void LineMarker::MarkReferenceLine(std::string_view typed, std::string& copy) {
@@ -82,16 +90,30 @@ MarkTally MarkDocument(ByteSource& source, TextEncoding encoding, bool byte_orde
   };
   std::vector<std::shared_ptr<Thread>> threads;  // one for each converting thread
   const bool reencode = encoding == TextEncoding::kUtf16LE || encoding == TextEncoding::kUtf16BE;
+  WrappedListSource joined(source, encoding);
   ConvertInOrder(
-      source, byte_order_mark ? ByteOrderMark(encoding) : "", "",
+      joined, byte_order_mark ? ByteOrderMark(encoding) : "", "",
       [&threads, encoding, reencode] {
         auto thread = std::make_shared<Thread>(encoding);
         threads.push_back(thread);
         return [thread, encoding, reencode](LineReader& reader, std::string& out) {
+          // Each line comes with its kind in front (WrappedLineKind).
           const bool line_feed = reader.ReadTypedLine(thread->typed);
           std::string& copy = reencode ? thread->copy : out;
           if (reencode) copy.clear();
-          thread->marker.MarkLine(thread->typed, copy);
+          const std::string_view typed = std::string_view(thread->typed).substr(1);
+          switch (static_cast<WrappedLineKind>(thread->typed[0])) {
+            case WrappedLineKind::kLine:
+              thread->marker.MarkLine(typed, copy);
+              break;
+            case WrappedLineKind::kTableOpening:
+              thread->marker.CopyTableOpening(typed, copy);
+              break;
+            case WrappedLineKind::kKept:
+            case WrappedLineKind::kTableLine:
+              copy += typed;
+              break;
+          }
           if (line_feed) copy += '\n';
           if (reencode) AppendEncoded(copy, encoding, out);
           return true;
@@ -100,6 +122,8 @@ MarkTally MarkDocument(ByteSource& source, TextEncoding encoding, bool byte_orde
       options, output);
   MarkTally tally;
   for (const std::shared_ptr<Thread>& thread : threads) tally += thread->marker.tally;
+  tally.source_lines = joined.source_lines();
+  tally.joined = joined.joined_references();
   return tally;
 }
 

@@ -19,8 +19,10 @@ class OutputFile;
 struct MarkTally {
   std::size_t references = 0;
   std::size_t marked = 0;
-  std::size_t doubtful = 0;  // marked, with at least one doubtful field
-  std::size_t too_long = 0;  // reference lines left as they were for their length
+  std::size_t doubtful = 0;      // marked, with at least one doubtful field
+  std::size_t too_long = 0;      // reference lines left as they were for their length
+  std::size_t source_lines = 0;  // lines of the source
+  std::size_t joined = 0;        // references of a wrapped list joined from several lines
 
   MarkTally& operator+=(const MarkTally& other);
 };
@@ -39,6 +41,10 @@ class LineMarker {
   /// Appends the marked copy of `typed` (one line of the typed form, without
   /// its line feed) to `copy`, in the typed form.
   void MarkLine(std::string_view typed, std::string& copy);
+
+  /// Appends the line `typed` that opens a reference-table block to `copy`,
+  /// as MarkLine does outside a block.
+  void CopyTableOpening(std::string_view typed, std::string& copy);
 
   /// Appends the marked copy of the reference line `typed` to `copy`; a line
   /// whose Windows-1252 form is longer than kLongestMarkedLine is copied as
@@ -60,9 +66,10 @@ class LineMarker {
 
 /// Writes the marked copy of `source` (the typed form of `encoding`, see
 /// TextForm) to `output` in `encoding` itself, after its byte-order mark
-/// when `byte_order_mark`; each line keeps its own line end. The copy is the
-/// same for every thread count of `options`. Returns the tally of the whole
-/// source.
+/// when `byte_order_mark`; each line keeps its own line end. A wrapped list
+/// has each reference joined into one line first (WrappedListSource), its
+/// headings and page numbers copied unmarked. The copy is the same for
+/// every thread count of `options`. Returns the tally of the whole source.
 MarkTally MarkDocument(ByteSource& source, TextEncoding encoding, bool byte_order_mark,
                        const ParallelOptions& options, OutputFile& output);
 

@@ -540,16 +540,23 @@ bool ListLine::Uncertain() const {
   return false;
 }
 
-void WrappedListJoiner::Add(std::string_view line) {
-  Line next{std::string(line), ++numbered_, false};
-  if (in_table_) {
-    next.barrier = true;
-    if (ClosesTableBlock(line)) in_table_ = false;
-  } else if (OpensTableBlock(line)) {
-    next.barrier = true;
-    in_table_ = true;
+void WrappedListJoiner::Add(std::string_view line, Role role) {
+  Line next{std::string(line), ++numbered_};
+  if (role == Role::kByText) {
+    if (in_table_) {
+      role = Role::kTableLine;
+      if (ClosesTableBlock(line)) in_table_ = false;
+    } else if (OpensTableBlock(line)) {
+      role = Role::kTableOpening;
+      in_table_ = true;
+    }
+  }
+  if (role == Role::kTableOpening) {
+    next.kind = ListLine::Kind::kTableOpening;
+  } else if (role == Role::kTableLine) {
+    next.kind = ListLine::Kind::kTableLine;
   } else if (line.starts_with(kTableStart) || HoldsMarker(line)) {
-    next.barrier = true;
+    next.kind = ListLine::Kind::kAsIs;
   }
   block_bytes_ += next.text.size();
   block_.push_back(std::move(next));
@@ -606,7 +613,7 @@ void WrappedListJoiner::DecideBlock() {
   for (const Line& line : block_) {
     const std::string_view t = Trimmed(line.text);
     LineClass kind = LineClass::kContent;
-    if (line.barrier) {
+    if (line.kind != ListLine::Kind::kReference) {
       kind = LineClass::kBarrier;
     } else if (t.empty()) {
       kind = LineClass::kBlank;
@@ -712,7 +719,7 @@ void WrappedListJoiner::DecideBlock() {
       case LineClass::kBarrier:
         Close();
         previous_valid_ = false;
-        Emit(ListLine::Kind::kAsIs, line);
+        Emit(line.kind, line);
         break;
       case LineClass::kBlank:
         if (layout.wrapped) {
@@ -880,6 +887,18 @@ std::pair<bool, int> KeepsHyphen(std::string_view before, std::string_view after
   return {false, piece.size() >= 2 ? 85 : 65};
 }
 
+// True when a line beginning with `piece` goes on with a link that ended the
+// line before in `last`: the link did not end there with punctuation, and
+// the line begins as a path or a name in it does.
+bool GoesOnLink(char last, std::string_view piece) {
+  if (last == '.' || last == ',' || last == ';' || last == ')' || last == ']' || last == '>') {
+    return false;
+  }
+  const char c = piece.front();
+  return IsLower(c) || IsDigit(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~' ||
+         c == '%' || c == '?' || c == '=' || c == '&' || c == '#';
+}
+
 }  // namespace
 
 void WrappedListJoiner::Close() {
@@ -899,12 +918,15 @@ void WrappedListJoiner::Close() {
       const std::string_view piece = Trimmed(open_[i].text);
       LineJoin join = open_joins_[i - 1];
       const std::size_t size = out.text.size();
+      const bool link = IsLinkWord(LastWord(out.text));
       if (size >= 2 && out.text[size - 1] == '-' &&
           (IsLetter(out.text[size - 2]) || IsDigit(out.text[size - 2])) && !piece.empty()) {
-        const auto [keep, sure] = KeepsHyphen(out.text, piece);
+        const auto [keep, sure] = link ? std::pair{true, 90} : KeepsHyphen(out.text, piece);
         join.hyphen = keep ? LineJoin::Hyphen::kKept : LineJoin::Hyphen::kRemoved;
         join.hyphen_confidence = sure;
         if (!keep) out.text.pop_back();
+      } else if (link && GoesOnLink(out.text.back(), piece)) {
+        join.glued = true;  // a link broken where the line ended
       } else {
         out.text += ' ';
       }

@@ -23,15 +23,18 @@ struct LineJoin {
   int confidence = 0;             // that this line continues the reference
   Hyphen hyphen = Hyphen::kNone;  // what became of a hyphen ending the line before
   int hyphen_confidence = 100;
+  bool glued = false;  // joined without a blank: a link broken at the line end
 };
 
 /// One line handed on by the joiner.
 struct ListLine {
   enum class Kind {
-    kAsIs,       // a line of a list that is not wrapped, or a line with markers, a
-                 // marked paragraph or a reference-table line: its bytes unchanged
-    kReference,  // a reference of a wrapped list, joined from one or more lines
-    kKept,       // a heading or a page number between references, unchanged
+    kAsIs,          // a line of a list that is not wrapped, or a line with markers or a
+                    // marked paragraph: its bytes unchanged
+    kReference,     // a reference of a wrapped list, joined from one or more lines
+    kKept,          // a heading or a page number between references, unchanged
+    kTableOpening,  // the line "***" that opens a reference-table block, unchanged
+    kTableLine,     // a further line of the block, its closing line included
   };
   Kind kind = Kind::kAsIs;
   std::string text;
@@ -62,8 +65,16 @@ class WrappedListJoiner {
  public:
   static constexpr std::size_t kMaxJoined = 64 * 1024;
 
+  /// What the caller knows of a line's place in a reference-table block.
+  enum class Role {
+    kByText,        // nothing: the joiner follows parsing/table_block.h itself
+    kText,          // outside any block
+    kTableOpening,  // opens a block
+    kTableLine,     // inside one, or closes it
+  };
+
   /// The next source line as read: Windows-1252, without its line end.
-  void Add(std::string_view line);
+  void Add(std::string_view line, Role role = Role::kByText);
   /// No line follows: every line is handed on.
   void Finish();
   /// Moves the next finished line into `out`; false when none is ready.
@@ -82,7 +93,8 @@ class WrappedListJoiner {
   struct Line {
     std::string text;
     std::size_t number = 0;
-    bool barrier = false;  // never joined: markers, a marked paragraph, a table line
+    // kReference for a line that may be joined; else what it is handed on as.
+    ListLine::Kind kind = ListLine::Kind::kReference;
   };
   // What the lines of a block tell of the list's layout.
   struct Layout {

@@ -8,13 +8,10 @@
 
 namespace quillmark {
 
-/// Appends `entry` as one BibTeX entry under `key`: @article, @inproceedings,
-/// @incollection, @book or @misc with author and editor ("Family, Given and
-/// ..."), year, title, journal and shortjournal, booktitle, volume, number,
-/// pages ("S--F"), publisher, address, doi, url. What TeX reserves is escaped
-/// (a "--" as "-{}-"), titles get a second pair of braces to keep their case,
-/// doi and url are verbatim, names without initials are braced whole, and
-/// control characters become blanks.
+/// Appends `entry` as one BibTeX entry (@article, @inproceedings,
+/// @incollection, @book or @misc) under `key`. Texts are escaped as TeX reads
+/// them back, titles braced twice to keep their case, doi and url verbatim,
+/// names without initials braced whole, control characters made blanks.
 void AppendBibtexEntry(const ExportEntry& entry, std::string_view key, std::string& out);
 
 }  // namespace quillmark

@@ -118,14 +118,10 @@ void Trim(std::string& text);
 /// Removes every trailing byte with a code from 0 to 32.
 void TrimRight(std::string& text);
 
-/// Replaces every occurrence of `search` in `text` by `replacement`. After
-/// each replacement the search starts again from the beginning of the changed
-/// text, so occurrences that a replacement forms with its neighbours are
-/// replaced too. Every byte behind an occurrence is kept, however long the
-/// text, and the work grows with the length of the text, not with its square.
-/// When `replacement` itself contains `search`, the search instead continues
-/// behind the inserted replacement, so the routine always ends.
-/// Does nothing when `text` or `search` is empty.
+/// Replaces `search` by `replacement` until none is left, occurrences that a
+/// replacement forms with its neighbours included, in time linear in the text.
+/// A `replacement` that holds `search` is not searched again, so it ends; an
+/// empty `search` changes nothing.
 void ReplaceAll(std::string& text, std::string_view search, std::string_view replacement);
 
 /// 1-based position of the first four-byte window of `text` that converts by

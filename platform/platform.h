@@ -13,21 +13,15 @@
 
 namespace quillmark {
 
-/// What the run needs of the operating system: the console window, the
-/// current folder and files shared for reading only. Everything else of the
-/// program is platform-free.
-///
-/// File names are the program's byte strings: as they stand on POSIX, UTF-8
-/// on Windows (where bytes that are not UTF-8 are read in the ANSI code
-/// page). A name with a NUL byte, or on Windows a device name such as NUL,
-/// AUX, CON, PRN, COM1 or LPT1, names no file: it does not exist, and it
-/// cannot be opened.
-///
-/// The platform of MakePlatform() also ends the program on an interrupt
-/// (SIGINT, SIGTERM, SIGHUP; Ctrl-C, Ctrl-Break, closing the console
-/// window): every output not yet closed is removed, the console is restored,
-/// one line goes to standard error, and the exit status is 130 (POSIX:
-/// 128 + the signal's number).
+/// The reason given when an output is a symbolic link to a missing file.
+inline constexpr std::string_view kDanglingLinkReason = "a link to a missing file";
+
+/// What the run needs of the operating system: the console, the current
+/// folder and files. Names are byte strings (UTF-8 on Windows); one with a NUL
+/// byte, or a Windows device name (NUL, AUX, CON, ...), names no file.
+/// MakePlatform()'s platform ends the program on an interrupt: open outputs
+/// removed, console restored, one line on standard error, exit status 130
+/// (POSIX: 128 + the signal's number).
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -48,6 +42,14 @@ class Platform {
 
   /// True only for an existing file; a folder of that name does not count.
   virtual bool FileExists(const std::string& path) = 0;
+
+  /// True when `path` is a symbolic link to a file that does not exist. Such
+  /// an output is refused (OpenForWriting fails): writing it would create a
+  /// file wherever the link points.
+  virtual bool IsDanglingLink(const std::string& path) {
+    (void)path;
+    return false;
+  }
 
   /// True when both paths name the same existing file (same identity, not
   /// the same spelling).

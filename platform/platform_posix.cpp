@@ -1,10 +1,6 @@
-// The platform layer on POSIX systems. The console set-up uses ANSI/xterm
-// sequences (title and colours, both put back at the end; the window keeps
-// its size) when standard output is a terminal and writes nothing otherwise,
-// so that scripted use sees only the dialogue. POSIX has no sharing modes:
-// files are opened plainly, and any failure to open counts as "in use".
-// Outputs are replaced whole (posix_output_file.cpp); interrupts end the run
-// through posix_interrupt.cpp.
+// The platform layer on POSIX systems: the console gets ANSI/xterm title and
+// colours only when standard output is a terminal; files are opened plainly
+// (POSIX has no sharing modes), so any failure to open counts as "in use".
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -103,6 +99,10 @@ class PosixPlatform : public Platform {
   bool FileExists(const std::string& path) override {
     struct stat info {};
     return Nameable(path) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  }
+
+  bool IsDanglingLink(const std::string& path) override {
+    return Nameable(path) && posix::IsDanglingLink(path);
   }
 
   bool SameFile(const std::string& a, const std::string& b) override {

@@ -176,6 +176,12 @@ unsigned long long NextRandom() {
 
 }  // namespace
 
+bool IsDanglingLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+         ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
 std::unique_ptr<OutputFile> OpenOutput(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
     throw FileError("cannot write", path, "a file name cannot hold a NUL byte");
@@ -184,7 +190,10 @@ std::unique_ptr<OutputFile> OpenOutput(const std::string& path) {
     throw FileError("cannot write", path, std::strerror(ENOENT));
   }
 
-  // A symbolic link stays a link: the file it points to is replaced.
+  // A symbolic link stays a link: the file it points to is replaced. A link
+  // to a missing file is refused rather than followed, which would create a
+  // file wherever it points.
+  if (IsDanglingLink(path)) throw FileError("cannot write", path, std::string(kDanglingLinkReason));
   std::string target = path;
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {

@@ -62,6 +62,10 @@ int RunMarkMode(const Invocation& invocation, Platform& platform, std::istream& 
     report << " (" << tally.too_long << " of them longer than " << kLongestMarkedLine / 1024
            << " KiB)";
   }
+  if (tally.joined > 0) {
+    report << "; " << tally.source_lines << " source lines became " << tally.references
+           << " references (" << tally.joined << " joined from wrapped lines)";
+  }
   if (source_file.encoding != TextEncoding::kWindows1252) {
     report << "; the copy is " << EncodingName(source_file.encoding) << " as the source";
   }

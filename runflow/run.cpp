@@ -3,6 +3,7 @@
 #include <exception>
 #include <istream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -228,6 +229,9 @@ class ConsoleRestorer {
   Platform& platform_;
 };
 
+// What a run that ran out of memory says, wherever that happened.
+constexpr std::string_view kOutOfMemory = "quillmark: out of memory\n";
+
 // Tells what is wrong with the arguments, and how they go.
 int UsageError(std::string_view error, std::ostream& err) {
   err << "quillmark: " << error << '\n' << UsageLine() << '\n';
@@ -240,6 +244,9 @@ int RunDialogue(const Invocation& invocation, Platform& platform, std::istream& 
   ConsoleRestorer restorer(platform);
   try {
     return RunFlow(platform, in, out, err).Execute(invocation);
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    err << kOutOfMemory;
   } catch (const std::exception& failure) {
     out.flush();
     err << "quillmark: " << failure.what() << '\n';
@@ -262,6 +269,8 @@ int RunMode(const Options& options, Platform& platform, std::istream& in, std::o
       default:
         return RunUnattended(options, platform, in, out, err);
     }
+  } catch (const std::bad_alloc&) {
+    err << kOutOfMemory;
   } catch (const std::exception& failure) {
     err << "quillmark: " << failure.what() << '\n';
   } catch (...) {
@@ -274,21 +283,26 @@ int RunMode(const Options& options, Platform& platform, std::istream& in, std::o
 
 int Run(const std::vector<std::string>& args, Platform& platform, std::istream& in,
         std::ostream& out, std::ostream& err, const RunTuning& tuning) {
-  ParsedOptions parsed = ParseOptions(args);
-  if (!parsed.error.empty()) return UsageError(parsed.error, err);
-  parsed.options.invocation.chunk_size = tuning.chunk_size;
-  const Options& options = parsed.options;
-  switch (options.action) {
-    case Action::kHelp:
-      out << HelpText();
-      return 0;
-    case Action::kVersion:
-      out << kTitle << " (quillmark " << QUILLMARK_VERSION << ")\n";
-      return 0;
-    case Action::kDialogue:
-      return RunDialogue(options.invocation, platform, in, out, err);
-    default:
-      return RunMode(options, platform, in, out, err);
+  try {
+    ParsedOptions parsed = ParseOptions(args);
+    if (!parsed.error.empty()) return UsageError(parsed.error, err);
+    parsed.options.invocation.chunk_size = tuning.chunk_size;
+    const Options& options = parsed.options;
+    switch (options.action) {
+      case Action::kHelp:
+        out << HelpText();
+        return 0;
+      case Action::kVersion:
+        out << kTitle << " (quillmark " << QUILLMARK_VERSION << ")\n";
+        return 0;
+      case Action::kDialogue:
+        return RunDialogue(options.invocation, platform, in, out, err);
+      default:
+        return RunMode(options, platform, in, out, err);
+    }
+  } catch (const std::bad_alloc&) {
+    err << kOutOfMemory;
+    return kFailure;
   }
 }
 

@@ -17,16 +17,11 @@ struct RunTuning {
   std::size_t chunk_size = 0;
 };
 
-/// One whole run, chosen by the arguments `args` (runflow/options.h).
-/// Without a mode option it is the console dialogue: console set-up, source
-/// file from `args` (or the built-in name), control file, menus, output name,
-/// conversion and report; it reads `in` and writes `out`, and a failure that
-/// has no console message of its own is named in one line on `err`. With a
-/// mode option (--style, --split, --export, ...) it asks nothing and writes
-/// to `out` only the output or the list that was asked for.
-/// Returns the exit status: 0 after a finished run or when the user resigns
-/// at a menu, 1 after a failure message or an unexpected failure, 2 after a
-/// wrong or unknown option (with one line of usage on `err`).
+/// One whole run as `args` ask (runflow/options.h): the console dialogue on
+/// `in` and `out`, or with a mode option a run that asks nothing; a failure
+/// without a console message of its own is one line on `err`. Returns the exit
+/// status: 0 done or resigned, 1 after a failure, 2 after a wrong option.
+/// Lack of memory anywhere ends with "quillmark: out of memory" and 1.
 int Run(const std::vector<std::string>& args, Platform& platform, std::istream& in,
         std::ostream& out, std::ostream& err, const RunTuning& tuning = {});
 

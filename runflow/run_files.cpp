@@ -200,6 +200,12 @@ std::unique_ptr<OutputFile> OpenRunOutput(const RunFiles& files, Platform& platf
     Tell(err, Message::kOutputInUse, files.output);
     return nullptr;
   }
+  // Following a link to a missing file would write wherever it points.
+  if (platform.IsDanglingLink(files.output)) {
+    err << "quillmark: cannot write " << OneLine(files.output) << ": " << kDanglingLinkReason
+        << '\n';
+    return nullptr;
+  }
   try {
     return platform.OpenForWriting(files.output);
   } catch (const FileError& failure) {

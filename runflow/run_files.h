@@ -16,15 +16,10 @@ namespace quillmark {
 class OutputFile;
 class Platform;
 
-/// The files of a run that asks nothing (every mode chosen by an option).
-/// Such a run enters no folder: every path is taken as the command line
-/// gives it, relative to the current folder.
-///
-/// Failures are told on `err` in one line, "quillmark: " and the text of the
-/// dialogue's message for the same situation (without its "press ENTER"
-/// part), followed by the file's name and the system's reason (when the
-/// platform knows it) in parentheses; the caller then ends with exit
-/// status 1.
+/// The files of a run that asks nothing, as the command line gives them
+/// (relative to the current folder). The functions below tell a failure on
+/// `err` in one line: "quillmark: ", the dialogue's message for it, and the
+/// file's name and the system's reason in parentheses.
 struct RunFiles {
   /// The source's path, or "-" for standard input.
   std::string source;
@@ -59,10 +54,9 @@ std::optional<RunFiles> ResolveRunFiles(const Invocation& invocation, Platform& 
 std::optional<ControlFile> LoadRunControl(const RunFiles& files, Platform& platform,
                                           std::ostream& err);
 
-/// Opens the source as the dialogue does (UTF-8 and UTF-16 recognised). A
-/// source on standard input is read from `in` whole first, since its
-/// encoding is known only from all of its bytes. `file` is empty after
-/// telling the failure. `form` as for ReadText.
+/// Opens the source as the dialogue does (UTF-8 and UTF-16 recognised), or
+/// reads it from `in` for "-" as it streams in (see ReadText). `file` is empty
+/// after telling the failure. `form` as for ReadText.
 TextInput OpenRunSource(const RunFiles& files, Platform& platform, std::istream& in,
                         std::ostream& err, TextForm form = TextForm::kWindows1252);
 

@@ -300,6 +300,8 @@ def main():
         return train(args)
     if not args.bin and not args.joiner:
         sys.exit('wrap: give --bin or --joiner')
+    args.bin = args.bin and os.path.abspath(args.bin)
+    args.joiner = args.joiner and os.path.abspath(args.joiner)
     items = load(args.part)
     rng = random.Random(args.seed)
     rng.shuffle(items)
@@ -350,9 +352,19 @@ def main():
         keys = {}
         for j, o in enumerate(references):
             keys.setdefault(key(o[0]), []).append(j)
+        # In --mark's copy a reference is looked for as the marker writes it one per line too
+        # (it may turn names family name first, with an «and»).
+        marked_flat = None
+        if args.bin:
+            flat_source = b''.join(t + b'\r\n' for t in texts)
+            flat_out, flat_recs = run(flat_source)
+            if len(flat_out) == len(texts):
+                marked_flat = [o[0] for o in flat_out]
         found = []
-        for t in texts:
+        for n, t in enumerate(texts):
             js = keys.get(key(t))
+            if not js and marked_flat:
+                js = keys.get(key(marked_flat[n]))
             found.append(js.pop(0) if js else None)
         got = sum(f is not None for f in found)
         one_line += got
@@ -362,8 +374,6 @@ def main():
             hyphen_all[keep] += 1
             hyphen_ok[keep] += (re.sub(rb'\*[A-Za-z]', b'', joined).find(whole) >= 0)
         if args.bin:
-            flat_source = b''.join(t + b'\r\n' for t in texts)
-            flat_out, flat_recs = run(flat_source)
             # Records of the marked copy, one for each of its lines: the wrapped references'.
             rec_of = {}
             if len(recs) == len(out):

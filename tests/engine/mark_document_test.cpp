@@ -127,5 +127,45 @@ TEST(MarkDocumentTest, LinesOverTheBoundAreCopiedAndCounted) {
   }
 }
 
+// A wrapped list: each reference becomes one line with the line end of its
+// last line, in the source's encoding, the same on every thread count; a
+// heading stays unmarked, a table block inside the list untouched.
+TEST(MarkDocumentTest, WrappedReferencesBecomeOneLineEach) {
+  constexpr std::string_view kWrapped =
+      "Literatur\r\n"
+      "Kowalski, \xC5\x81., and Nowak, B. (2001). Gr\xC3\xB3wth of cells in the\r\n"
+      "   valleys of the north. Journal of Cells, 12(3), 34-\r\n"
+      "   56.\n"
+      "Oak, A. (2003). Paths through the hills and the valleys of the\r\n"
+      "   south. Hill Press, Greenwood.\r\n"
+      "***\r\n"
+      "A*Oak A.*\r\n"
+      "\r\n"
+      "Elm, B., and Ash, C. (2005). Bark and what grows on it in a wet\n"
+      "   year. Forest Review 7, 101-109.\n";
+  constexpr std::string_view kJoined =
+      "Literatur\r\n"
+      "Kowalski, \xC5\x81., and Nowak, B. (2001). Gr\xC3\xB3wth of cells in the valleys of the "
+      "north. Journal of Cells, 12(3), 34-56.\n"
+      "Oak, A. (2003). Paths through the hills and the valleys of the south. Hill Press, "
+      "Greenwood.\r\n"
+      "***\r\nA*Oak A.*\r\n\r\n"
+      "Elm, B., and Ash, C. (2005). Bark and what grows on it in a wet year. Forest Review 7, "
+      "101-109.\n";
+  for (const bool utf16 : {false, true}) {
+    SCOPED_TRACE(utf16 ? "utf-16le" : "utf-8");
+    const std::string bytes = utf16 ? Utf16(kWrapped, true) : std::string(kWrapped);
+    const Marked one = MarkBytes(bytes, 1);
+    EXPECT_EQ(MarkBytes(bytes, 4).copy, one.copy);
+    EXPECT_EQ(TypedWithoutMarkers(one.copy),
+              TypedWithoutMarkers(utf16 ? Utf16(kJoined, true) : std::string(kJoined)));
+    EXPECT_EQ(one.tally.source_lines, 11u);
+    EXPECT_EQ(one.tally.joined, 3u);
+    EXPECT_EQ(one.tally.references, 4u);
+    EXPECT_EQ(one.tally.marked, 3u);
+  }
+  EXPECT_TRUE(MarkBytes(std::string(kWrapped), 1).copy.starts_with("Literatur\r\n*A"));
+}
+
 }  // namespace
 }  // namespace quillmark

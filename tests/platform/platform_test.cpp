@@ -199,6 +199,27 @@ TEST_F(PlatformTest, LinkStaysALinkAndDevicesAreWrittenDirectly) {
   out->Close();
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
+
+TEST_F(PlatformTest, LinkToAMissingFileIsRefused) {
+  // A link to a file that exists is followed (above); one to a missing file
+  // is refused, and nothing is created where it points.
+  fs::create_symlink("missing.rtf", Path("dangling.rtf"));
+  fs::create_symlink("real.rtf", Path("link.rtf"));
+  Put("real.rtf", "yesterday");
+  EXPECT_TRUE(platform_->IsDanglingLink(Path("dangling.rtf")));
+  EXPECT_FALSE(platform_->IsDanglingLink(Path("link.rtf")));
+  EXPECT_FALSE(platform_->IsDanglingLink(Path("real.rtf")));
+  EXPECT_FALSE(platform_->IsDanglingLink(Path("nothing.rtf")));
+  try {
+    platform_->OpenForWriting(Path("dangling.rtf"));
+    ADD_FAILURE() << "a link to a missing file was opened";
+  } catch (const FileError& failure) {
+    EXPECT_EQ(failure.reason(), kDanglingLinkReason);
+  }
+  EXPECT_TRUE(fs::is_symlink(Path("dangling.rtf")));
+  EXPECT_FALSE(fs::exists(Path("missing.rtf")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);
+}
 #endif
 
 }  // namespace
