@@ -741,6 +741,26 @@ std::vector<std::string> SortedWords(std::string_view text) {
   return words;
 }
 
+// The letters and digits of a text, sorted, without those of the words that
+// join two persons («and», «und», «y»…), which the name rewrite may turn into
+// «&»; the rewrite may also reorder names and put periods between initials.
+std::string SortedLetters(std::string_view text) {
+  static constexpr std::string_view kJoining[] = {"and", "und", "et", "y", "e", "i", "og"};
+  std::string letters;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && !kAlphaNumerics.Contains(text[i])) ++i;
+    const std::size_t b = i;
+    while (i < text.size() && kAlphaNumerics.Contains(text[i])) ++i;
+    const std::string_view word = text.substr(b, i - b);
+    if (std::find(std::begin(kJoining), std::end(kJoining), word) == std::end(kJoining)) {
+      letters.append(word);
+    }
+  }
+  std::sort(letters.begin(), letters.end());
+  return letters;
+}
+
 }  // namespace
 
 namespace {
@@ -778,7 +798,7 @@ std::string CheckMarkReference(std::string_view input) {
     return {};
   }
   const std::string bare = WithoutMarkers(result.line);
-  if (bare != input && SortedWords(bare) != SortedWords(input)) {
+  if (bare != input && SortedLetters(bare) != SortedLetters(input)) {
     return "the marked line " + Show(result.line) + " lost or gained bytes";
   }
   ReferenceRecord record;
