@@ -106,6 +106,12 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
       {"Doe, J. (2010). Rivers of the west (Master's thesis). University of Nevada, Las Vegas.",
        "A=Doe J.|Y=2010|B=Rivers of the west|P=University of Nevada|C=Las Vegas|X=(Master's "
        "thesis)"},
+      // A physics list without a title: the journal's abbreviations, the volume
+      // written onto it, the last person after «&».
+      {"V. Agrawal, T. Gaisser, P. Lipari & T. Stanev Phys. Rev.D53 ( 1996)1314 .",
+       "A=Agrawal V., Gaisser T., Lipari P., Stanev T.|Y=1996|J=Phys. Rev.|V=D53|F=1314"},
+      {"[12] A. Einstein, B. Podolsky, and N. Rosen, Phys. Rev. 47, 777 (1935).",
+       "A=Einstein A., Podolsky B., Rosen N.|Y=1935|J=Phys. Rev.|V=47|S=777|K=[12]"},
       // German: «In:» and «(Hg.)» around the editors.
       {"Muller, H.: Die Stadt. In: Schmidt, K. (Hg.): Stadte im Wandel. Berlin: Springer 2005, "
        "S. 10-20.",
