@@ -45,18 +45,6 @@ void ReadForm(std::string_view typed, TextEncoding encoding, std::string& read) 
   }
 }
 
-// The table-block rule applied to a typed line as the chunks of a source
-// are cut: carriage returns dropped.
-bool OpensBlock(std::string_view typed) {
-  std::string line;
-  for (const char c : typed) {
-    if (c == '\r') continue;
-    if (line.size() == kTableStart.size()) return false;
-    line += c;
-  }
-  return OpensTableBlock(line);
-}
-
 }  // namespace
 
 WrappedLines::WrappedLines(ByteSource& typed, TextEncoding encoding)
@@ -81,7 +69,7 @@ bool WrappedLines::Next(WrappedTypedLine& line) {
     if (in_table_) {
       role = WrappedListJoiner::Role::kTableLine;
       if (ClosesTableBlock(read_)) in_table_ = false;
-    } else if (OpensBlock(typed.text)) {
+    } else if (OpensTableBlockRaw(typed.text)) {
       role = WrappedListJoiner::Role::kTableOpening;
       in_table_ = true;
     }
