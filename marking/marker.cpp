@@ -12,6 +12,7 @@
 #include "marking/names.h"
 #include "marking/tagger.h"
 #include "marking/tokens.h"
+#include "marking/word_shape.h"
 #include "parsing/line_parser.h"
 #include "parsing/reference_record.h"
 #include "parsing/text.h"
@@ -186,6 +187,8 @@ std::pair<std::size_t, std::size_t> QuotedTitle(std::string_view text) {
 // no name: «In», «In:», «edited by», «hrsg. von».
 std::size_t LeadingCue(std::string_view text) {
   static constexpr std::string_view kCues[] = {"In: ",
+                                               "In : ",
+                                               "in : ",
                                                "In ",
                                                "in: ",
                                                "in ",
@@ -384,6 +387,13 @@ void LabelLinks(std::string_view line, const std::vector<Token>& tokens, std::ve
       margins[i] = kDoubtfulMargin;
     }
   }
+  // «DOI: https://doi.org/10.…»: the word before the address is the DOI's.
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const std::string_view t = TokenText(line, tokens[i]);
+    if (StartsWithUpper(t, "DOI") && t.size() <= 4 && labels[i + 1] == Label::kDoi) {
+      labels[i] = Label::kDoi;
+    }
+  }
 }
 
 bool IsTextLabel(Label label) {
@@ -421,12 +431,62 @@ bool IsNameSuffix(std::string_view w) {
   return false;
 }
 
+// «Phys.», «Rev.», «Nucl.», «Lett.»: an abbreviated word of a journal's name
+// (a capital, one to four small letters, a period).
+bool IsJournalAbbreviation(std::string_view w) {
+  if (w.size() < 3 || w.size() > 6 || w.back() != '.' || w.front() < 'A' || w.front() > 'Z') {
+    return false;
+  }
+  for (std::size_t i = 1; i + 1 < w.size(); ++i) {
+    if (w[i] < 'a' || w[i] > 'z') return false;
+  }
+  return true;
+}
+
+// Physics lists without titles («A. Smith and B. Jones, Phys. Rev. 47, 777»):
+// the abbreviated words right before the journal belong to it, not to the
+// names or a title; a family name that the journal took from the end of the
+// names («& T. Stanev Phys. Rev.») goes back to the names.
+void JoinJournalAbbreviations(std::string_view line, const std::vector<Token>& tokens,
+                              std::vector<Label>& labels) {
+  std::size_t first = 0;
+  while (first < tokens.size() && labels[first] != Label::kJournal) ++first;
+  if (first == tokens.size()) return;
+  std::size_t i = first;
+  // Only onto a journal that itself begins abbreviated («Rev.», not
+  // «Operations Research» after a title's last word «Input.»).
+  while (i > 0 && (labels[i - 1] == Label::kTitle || labels[i - 1] == Label::kAuthor) &&
+         IsJournalAbbreviation(TokenText(line, tokens[i])) &&
+         IsJournalAbbreviation(TokenText(line, tokens[i - 1]))) {
+    labels[--i] = Label::kJournal;
+  }
+  // «& T. Stanev Phys. Rev.»: the last person after «&» or «and».
+  const auto joins = [&line, &tokens](std::size_t k) {
+    const std::string_view t = TokenText(line, tokens[k]);
+    return t == "&" || t == "and";
+  };
+  if (i > 1 && labels[i - 1] == Label::kAuthor && i + 1 < tokens.size() &&
+      labels[i + 1] == Label::kJournal && IsInitial(TokenText(line, tokens[i - 1])) &&
+      joins(i - 2)) {
+    const std::string_view name = TokenText(line, tokens[i]);
+    bool family = name.size() >= 2 && name.front() >= 'A' && name.front() <= 'Z';
+    for (std::size_t k = 1; k < name.size(); ++k)
+      family = family && name[k] >= 'a' && name[k] <= 'z';
+    if (family && IsJournalAbbreviation(TokenText(line, tokens[i + 1]))) labels[i] = Label::kAuthor;
+  }
+}
+
 // No field boundary inside a bracket or a name: the tokens of a bracketed
 // group of words («(Master's thesis)») get one label, and of two capitalised
 // words with nothing between them («Las Vegas», «New York Times») the less
 // sure one takes the other's label.
 void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
                   std::vector<Label>& labels, const std::vector<int>& margins) {
+  // «( 1996)»: an opening bracket standing alone belongs to what follows.
+  for (std::size_t i = tokens.size(); i-- > 1;) {
+    const std::string_view t = TokenText(line, tokens[i - 1]);
+    if (t.find_first_not_of("([") == std::string_view::npos) labels[i - 1] = labels[i];
+  }
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (TokenText(line, tokens[i]).front() != '(') continue;
     int depth = 0;
@@ -587,6 +647,28 @@ void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind 
   spans = std::move(out);
 }
 
+// «Phys. Rev.D53», «Phys. Lett.85»: a volume written onto the journal's
+// last abbreviated word becomes a volume span of its own, when the line has
+// none.
+void SplitGluedVolume(std::string_view line, std::vector<Span>& spans) {
+  for (const Span& s : spans) {
+    if (s.label == Label::kVolume) return;
+  }
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const Span s = spans[i];
+    if (s.label != Label::kJournal) continue;
+    std::size_t b = s.end;
+    while (b > s.begin && IsDigit(line[b - 1])) --b;
+    if (b == s.end || b == s.begin) return;
+    if (line[b - 1] >= 'A' && line[b - 1] <= 'Z' && b - 1 > s.begin) --b;
+    if (line[b - 1] != '.' || b - 1 == s.begin || !kLetters.Contains(line[b - 2])) return;
+    spans[i].end = b;
+    spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                 Span{Label::kVolume, b, s.end, s.margin});
+    return;
+  }
+}
+
 // Plans a name list (`letter` A or E): the cue words before and after it
 // go to a field of no role, the names between are rewritten (RewriteNames).
 void PlanNames(std::string_view line, const Span& s, char letter, Plan& plan) {
@@ -714,6 +796,17 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
         // The parser turns the first «doi:» and «http://» into markers itself;
         // a marker of ours in front of them would be emptied.
         const std::size_t prefix = DoiPrefix(text);
+        const bool doi_org = FindUpper(text, "DOI.ORG/") != std::string_view::npos;
+        if (holds_doi && doi_org && prefix != std::string_view::npos && s.begin + prefix > doi &&
+            container != 0 && container_at <= s.begin) {
+          // «DOI: https://doi.org/10.…»: a second container marker between
+          // «DOI» and its colon keeps the parser from taking the address as
+          // the DOI, and takes the address itself.
+          plan.insertions.push_back({doi + 3, Marker(container)});
+          plan.insertions.push_back({s.begin + prefix, Marker('O')});
+          plan.expected[kDoi] = text.substr(prefix);
+          break;
+        }
         if (holds_doi) {
         } else if (!holds_http && prefix != std::string_view::npos && prefix > 0) {
           // «https://doi.org/10.…»: the DOI is what follows the address. The
@@ -1005,12 +1098,14 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   tagged = labels;
   LabelLinks(line, tokens, labels, margins);
   SmoothLabels(line, tokens, labels, margins);
+  JoinJournalAbbreviations(line, tokens, labels);
   const Label container = kind == Kind::kJournal  ? Label::kJournal
                           : kind == Kind::kInWork ? Label::kContainer
                                                   : Label::kTitle;
   if (std::find(labels.begin(), labels.end(), container) == labels.end()) labels = tagged;
   std::vector<Span> spans = Spans(tokens, labels, margins);
   SplitYearFirstVolume(line, spans, kind);
+  SplitGluedVolume(line, spans);
 
   // 2. Markers from the labelled spans, read back by the parser. A year the
   // parser finds where the model saw none is mostly one the model missed,

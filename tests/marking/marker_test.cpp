@@ -89,6 +89,9 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
       {"Smith, J. (2015). Neurons. Neuron, 88(3), 1-10. "
        "https://doi.org/10.1016/j.neuron.2015.10.027",
        "A=Smith J.|Y=2015|T=Neurons|J=Neuron|V=88|N=3|S=1|F=10|O=10.1016/j.neuron.2015.10.027"},
+      {"Smith, J. (2010). Work. Oxford Econ. Papers, 63(1), 1-20. DOI: "
+       "https://doi.org/10.1093/oep/gpq002.",
+       "A=Smith J.|Y=2010|T=Work|J=Oxford Econ. Papers|V=63|N=1|S=1|F=20|O=10.1093/oep/gpq002"},
       // The editors' cue words stay out of their names.
       {"Baumeister, R. F. (2005). Self and volition. In W. R. Miller & H. D. Delaney (Eds.), "
        "Judeo-Christian perspectives on psychology (pp. 57-72). Washington, DC: American "
@@ -106,6 +109,12 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
       {"Doe, J. (2010). Rivers of the west (Master's thesis). University of Nevada, Las Vegas.",
        "A=Doe J.|Y=2010|B=Rivers of the west|P=University of Nevada|C=Las Vegas|X=(Master's "
        "thesis)"},
+      // A physics list without a title: the journal's abbreviations, the volume
+      // written onto it, the last person after «&».
+      {"V. Agrawal, T. Gaisser, P. Lipari & T. Stanev Phys. Rev.D53 ( 1996)1314 .",
+       "A=Agrawal V., Gaisser T., Lipari P., Stanev T.|Y=1996|J=Phys. Rev.|V=D53|F=1314"},
+      {"[12] A. Einstein, B. Podolsky, and N. Rosen, Phys. Rev. 47, 777 (1935).",
+       "A=Einstein A., Podolsky B., Rosen N.|Y=1935|J=Phys. Rev.|V=47|S=777|K=[12]"},
       // German: «In:» and «(Hg.)» around the editors.
       {"Muller, H.: Die Stadt. In: Schmidt, K. (Hg.): Stadte im Wandel. Berlin: Springer 2005, "
        "S. 10-20.",
