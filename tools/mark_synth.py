@@ -34,7 +34,7 @@ from mark_data import ROOT, clean, gap_tag  # noqa: E402
 STYLES = '/usr/share/citation-style-language/styles'
 CLOSE = '\ue0ff'
 FIELDS = ['author', 'title', 'journal', 'volume', 'pages', 'doi', 'container-title', 'editor',
-          'publisher', 'location', 'url']
+          'publisher', 'location', 'url', 'genre']
 OPEN = {f: chr(0xe001 + i) for i, f in enumerate(FIELDS)}
 FIELD_OF = {v: k for k, v in OPEN.items()}
 
@@ -90,9 +90,9 @@ def record(rng, i, pool, families, givens):
     if kind == 'article-journal':
         rec['container-title'] = wrap('journal', rng.choice(pool['journal']))
         rec['volume'] = wrap('volume', str(rng.randint(1, 300)))
-        if rng.random() < 0.6:
+        if rng.random() < 0.35:
             rec['issue'] = wrap('volume', str(rng.randint(1, 12)))
-        if rng.random() < 0.9:
+        if rng.random() < 0.95:
             rec['page'] = wrap('pages', pages)
         if rng.random() < 0.2:
             rec['DOI'] = wrap('doi', f'10.{rng.randint(1000, 9999)}/{rng.choice("abcdefgh")}{rng.randint(100, 99999)}')
@@ -108,7 +108,7 @@ def record(rng, i, pool, families, givens):
         if rng.random() < 0.8:
             rec['publisher-place'] = wrap('location', rng.choice(pool['location']))
         if kind == 'thesis':
-            rec['genre'] = rng.choice(['PhD thesis', 'Master\'s thesis', 'Dissertation'])
+            rec['genre'] = wrap('genre', rng.choice(['PhD thesis', 'Master\'s thesis', 'Dissertation']))
     if rng.random() < 0.08:
         rec['URL'] = wrap('url', f'http://www.{rng.choice(["example", "archive", "library"])}.org/'
                           f'{rng.randint(1, 9999)}')

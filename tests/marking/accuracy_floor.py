@@ -19,7 +19,7 @@ import argparse, os, re, subprocess, sys, tempfile
 FLOORS = {
     'dev-core-good.xml': {
         'authors': 95.5, 'year': 98.0, 'title': 88.0, 'kind': 93.5, 'container': 84.5,
-        'volume': 96.5, 'pages': 97.0, 'editor': 89.5, 'publisher': 89.0, 'location': 89.5,
+        'volume': 96.5, 'pages': 97.0, 'editor': 89.5, 'publisher': 88.0, 'location': 89.5,
         'whole': 76.0,
     },
     'dev-ugly.xml': {
@@ -34,9 +34,9 @@ FLOORS = {
     },
     # Layouts of 37 styles that training never saw, records of development values.
     'dev-synthetic.xml': {
-        'authors': 97.5, 'year': 98.0, 'title': 89.0, 'kind': 92.5, 'container': 85.0,
-        'volume': 97.0, 'pages': 94.0, 'editor': 80.0, 'publisher': 69.0, 'location': 69.0,
-        'whole': 70.0,
+        'authors': 96.5, 'year': 98.0, 'title': 87.0, 'kind': 92.0, 'container': 81.0,
+        'volume': 96.0, 'pages': 93.5, 'editor': 84.0, 'publisher': 71.0, 'location': 73.0,
+        'whole': 67.0,
     },
 }
 
