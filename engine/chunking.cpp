@@ -16,17 +16,10 @@ constexpr char kCtrlZ = 26;
 constexpr std::size_t kLargestReserve = 4 * 1024 * 1024;
 
 // Whether the reading is inside a table block after the raw line
-// [begin, end) (its line feed excluded), given whether it was before. The
-// block rule sees the line as LineReader gives it, without carriage returns;
-// its first four bytes decide both tests.
+// [begin, end) (its line feed excluded), given whether it was before.
 bool InTableAfter(bool in_table, const char* begin, const char* end) {
-  char head[4];
-  std::size_t n = 0;
-  for (const char* p = begin; p < end && n < 4; ++p) {
-    if (*p != '\r') head[n++] = *p;
-  }
-  const std::string_view line(head, n);
-  return in_table ? !ClosesTableBlock(line) : OpensTableBlock(line);
+  const std::string_view raw(begin, static_cast<std::size_t>(end - begin));
+  return in_table ? !ClosesTableBlockRaw(raw) : OpensTableBlockRaw(raw);
 }
 
 }  // namespace

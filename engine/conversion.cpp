@@ -54,8 +54,8 @@ void SplitRecord(int split_form, const ReferenceRecord& record, std::string& out
 }  // namespace
 
 bool IsReferenceLine(std::string_view line) {
-  return line.size() >= 3 && std::any_of(line.begin(), line.end(),
-                                         [](char c) { return static_cast<unsigned char>(c) > 32; });
+  return line.size() >= 3 &&
+         std::any_of(line.begin(), line.end(), [](char c) { return !IsControlOrBlank(c); });
 }
 
 bool ReadReferenceLine(LineReader& source, std::string& line) {

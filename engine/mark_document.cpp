@@ -9,22 +9,6 @@
 
 namespace quillmark {
 
-namespace {
-
-// The table-block rule applied to a typed line as the chunks of the source
-// are cut: carriage returns dropped.
-bool OpensBlock(std::string_view typed) {
-  std::string line;
-  for (const char c : typed) {
-    if (c == '\r') continue;
-    if (line.size() == kTableStart.size()) return false;
-    line += c;
-  }
-  return OpensTableBlock(line);
-}
-
-}  // namespace
-
 MarkTally& MarkTally::operator+=(const MarkTally& other) {
   references += other.references;
   marked += other.marked;
@@ -46,7 +30,7 @@ void LineMarker::MarkLine(std::string_view typed, std::string& copy) {
   if (in_table_) {
     if (ReadsShort(typed)) in_table_ = false;
     copy += typed;
-  } else if (OpensBlock(typed)) {
+  } else if (OpensTableBlockRaw(typed)) {
     in_table_ = true;
     ++tally.references;
     copy += typed;

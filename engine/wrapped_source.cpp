@@ -45,109 +45,99 @@ void ReadForm(std::string_view typed, TextEncoding encoding, std::string& read) 
   }
 }
 
-// The table-block rule applied to a typed line as the chunks of a source
-// are cut: carriage returns dropped.
-bool OpensBlock(std::string_view typed) {
-  std::string line;
-  for (const char c : typed) {
-    if (c == '\r') continue;
-    if (line.size() == kTableStart.size()) return false;
-    line += c;
-  }
-  return OpensTableBlock(line);
-}
-
 }  // namespace
 
-WrappedListSource::WrappedListSource(ByteSource& typed, TextEncoding encoding)
+WrappedLines::WrappedLines(ByteSource& typed, TextEncoding encoding)
     : reader_(typed), encoding_(encoding) {}
 
-std::size_t WrappedListSource::Read(char* buffer, std::size_t capacity) {
-  if (out_begin_ == out_.size()) {
-    out_.clear();
-    out_begin_ = 0;
-    Pull();
-  }
-  const std::size_t count = std::min(capacity, out_.size() - out_begin_);
-  if (count > 0) std::memcpy(buffer, out_.data() + out_begin_, count);
-  out_begin_ += count;
-  return count;
-}
-
-void WrappedListSource::Pull() {
-  std::string read;
-  while (out_.empty()) {
-    if (joiner_.Take(taken_)) {
-      Frame(taken_);
-      continue;
+bool WrappedLines::Next(WrappedTypedLine& line) {
+  for (;;) {
+    if (joiner_.Take(line.joined)) {
+      Build(line);
+      return true;
     }
-    if (finished_) return;
+    if (finished_) return false;
     if (reader_.AtEnd()) {
       joiner_.Finish();
       finished_ = true;
       continue;
     }
-    Typed line;
-    line.line_feed = reader_.ReadTypedLine(line.text);
-    ReadForm(line.text, encoding_, read);
+    Typed typed;
+    typed.line_feed = reader_.ReadTypedLine(typed.text);
+    ReadForm(typed.text, encoding_, read_);
     WrappedListJoiner::Role role = WrappedListJoiner::Role::kText;
     if (in_table_) {
       role = WrappedListJoiner::Role::kTableLine;
-      if (ClosesTableBlock(read)) in_table_ = false;
-    } else if (OpensBlock(line.text)) {
+      if (ClosesTableBlock(read_)) in_table_ = false;
+    } else if (OpensTableBlockRaw(typed.text)) {
       role = WrappedListJoiner::Role::kTableOpening;
       in_table_ = true;
     }
-    typed_.push_back(std::move(line));
-    joiner_.Add(read, role);
+    typed_.push_back(std::move(typed));
+    joiner_.Add(read_, role);
   }
 }
 
-void WrappedListSource::Frame(const ListLine& line) {
+void WrappedLines::Build(WrappedTypedLine& line) {
+  const ListLine& joined = line.joined;
   // The lines before this one that the joiner dropped (blank lines).
-  while (first_held_ < line.first) {
+  while (first_held_ < joined.first) {
     typed_.pop_front();
     ++first_held_;
   }
-  WrappedLineKind kind = WrappedLineKind::kLine;
-  switch (line.kind) {
+  switch (joined.kind) {
     case ListLine::Kind::kKept:
-      kind = WrappedLineKind::kKept;
+      line.kind = WrappedLineKind::kKept;
       break;
     case ListLine::Kind::kTableOpening:
-      kind = WrappedLineKind::kTableOpening;
+      line.kind = WrappedLineKind::kTableOpening;
       break;
     case ListLine::Kind::kTableLine:
-      kind = WrappedLineKind::kTableLine;
+      line.kind = WrappedLineKind::kTableLine;
       break;
     case ListLine::Kind::kAsIs:
     case ListLine::Kind::kReference:
+      line.kind = WrappedLineKind::kLine;
       break;
   }
-  out_ += static_cast<char>(kind);
-  if (kind != WrappedLineKind::kKept && kind != WrappedLineKind::kTableLine) ++references_;
-  const Typed& last = typed_[line.last - first_held_];
-  if (line.joins.empty()) {
-    out_ += last.text;
+  Typed& last = typed_[joined.last - first_held_];
+  line.line_feed = last.line_feed;
+  if (joined.joins.empty()) {
+    line.typed = std::move(last.text);
   } else {
     ++joined_;
-    out_ += TrimTyped(typed_.front().text, encoding_);
-    for (const LineJoin& join : line.joins) {
+    line.typed = TrimTyped(typed_.front().text, encoding_);
+    for (const LineJoin& join : joined.joins) {
       const std::string_view piece = TrimTyped(typed_[join.line - first_held_].text, encoding_);
-      if (join.hyphen == LineJoin::Hyphen::kRemoved && out_.back() == '-') {
-        out_.pop_back();
+      if (join.hyphen == LineJoin::Hyphen::kRemoved && line.typed.ends_with('-')) {
+        line.typed.pop_back();
       } else if (join.hyphen == LineJoin::Hyphen::kNone && !join.glued) {
-        out_ += ' ';
+        line.typed += ' ';
       }
-      out_ += piece;
+      line.typed += piece;
     }
-    if (last.text.ends_with('\r')) out_ += '\r';
+    if (last.text.ends_with('\r')) line.typed += '\r';
   }
-  if (last.line_feed) out_ += '\n';
-  while (first_held_ <= line.last) {
+  while (first_held_ <= joined.last) {
     typed_.pop_front();
     ++first_held_;
   }
+}
+
+std::size_t WrappedListSource::Read(char* buffer, std::size_t capacity) {
+  if (out_begin_ == out_.size()) {
+    out_.clear();
+    out_begin_ = 0;
+    if (lines_.Next(line_)) {
+      out_ += static_cast<char>(line_.kind);
+      out_ += line_.typed;
+      if (line_.line_feed) out_ += '\n';
+    }
+  }
+  const std::size_t count = std::min(capacity, out_.size() - out_begin_);
+  if (count > 0) std::memcpy(buffer, out_.data() + out_begin_, count);
+  out_begin_ += count;
+  return count;
 }
 
 }  // namespace quillmark

@@ -20,49 +20,68 @@ enum class WrappedLineKind : char {
   kTableLine = 'T',     // a further line of the block
 };
 
+/// One line of a source as the list joiner hands it on, in the typed form.
+struct WrappedTypedLine {
+  WrappedLineKind kind = WrappedLineKind::kLine;
+  std::string typed;       // without its line feed, carriage returns kept
+  bool line_feed = false;  // a line feed ends it
+  ListLine joined;         // the joiner's line: its source lines and joins
+};
+
 /// Reads the typed form of a source (TextForm::kTyped of `encoding`) and
-/// yields it with each wrapped reference joined into one line
-/// (WrappedListJoiner): every line of the result is one kind byte
-/// (WrappedLineKind) and a line as typed, or a joined reference built from
-/// the typed lines (trimmed, joined with one blank or at a line-end hyphen)
-/// with the line end of its last line. A line the joiner hands on as it is
-/// keeps its bytes and its line end. The table blocks are found as the
-/// marked copy finds them, so a reader of the result needs no state across
-/// lines. Reads the source in one pass, holding a block of lines at most.
-class WrappedListSource : public ByteSource {
+/// hands it on line by line with each wrapped reference joined into one line
+/// (WrappedListJoiner): a joined reference is built from its typed lines
+/// (trimmed, joined with one blank or at a line-end hyphen) and has the line
+/// end of its last line; every other line keeps its bytes and its line end.
+/// The table blocks are found as the marked copy finds them. Reads the
+/// source in one pass, holding a block of lines at most.
+class WrappedLines {
  public:
-  WrappedListSource(ByteSource& typed, TextEncoding encoding);
+  WrappedLines(ByteSource& typed, TextEncoding encoding);
 
-  std::size_t Read(char* buffer, std::size_t capacity) override;
+  /// Replaces `line` by the next line; false at the end.
+  bool Next(WrappedTypedLine& line);
 
-  /// Lines read from the source so far, and how many of the references
-  /// handed on were joined from more than one line.
+  /// Lines read from the source so far, and how many of the lines handed
+  /// on are references joined from more than one line.
   std::size_t source_lines() const { return joiner_.source_lines(); }
   std::size_t joined_references() const { return joined_; }
-  std::size_t references() const { return references_; }
 
  private:
   struct Typed {
-    std::string text;        // without its line feed, carriage returns kept
-    bool line_feed = false;  // a line feed ended it
+    std::string text;
+    bool line_feed = false;
   };
-  // Reads source lines until the joiner hands a line on, or to the end.
-  void Pull();
-  void Frame(const ListLine& line);
+  void Build(WrappedTypedLine& line);
 
   LineReader reader_;
   TextEncoding encoding_;
   WrappedListJoiner joiner_;
-  TypedLine read_;
   std::deque<Typed> typed_;     // the source lines the joiner has not handed on
   std::size_t first_held_ = 1;  // the number of typed_.front()
   bool in_table_ = false;
   bool finished_ = false;
+  std::string read_;
+  std::size_t joined_ = 0;
+};
+
+/// The lines of WrappedLines as bytes: each line is its kind byte
+/// (WrappedLineKind), its typed text and its line feed, so that a reader of
+/// it needs no state across lines.
+class WrappedListSource : public ByteSource {
+ public:
+  WrappedListSource(ByteSource& typed, TextEncoding encoding) : lines_(typed, encoding) {}
+
+  std::size_t Read(char* buffer, std::size_t capacity) override;
+
+  std::size_t source_lines() const { return lines_.source_lines(); }
+  std::size_t joined_references() const { return lines_.joined_references(); }
+
+ private:
+  WrappedLines lines_;
+  WrappedTypedLine line_;
   std::string out_;  // framed bytes not yet read
   std::size_t out_begin_ = 0;
-  ListLine taken_;
-  std::size_t joined_ = 0;
-  std::size_t references_ = 0;
 };
 
 }  // namespace quillmark

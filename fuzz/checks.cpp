@@ -12,6 +12,7 @@
 
 #include "control/control_file.h"
 #include "engine/encoding.h"
+#include "engine/typed_line.h"
 #include "marking/marker.h"
 #include "output/name_format.h"
 #include "output/rtf.h"
@@ -740,6 +741,54 @@ std::vector<std::string> SortedWords(std::string_view text) {
   return words;
 }
 
+// The letters and digits of a text, sorted, without those of the words that
+// join two persons («and», «und», «y»…), which the name rewrite may turn into
+// «&»; the rewrite may also reorder names and put periods between initials.
+std::string SortedLetters(std::string_view text) {
+  static constexpr std::string_view kJoining[] = {"and", "und", "et", "y", "e", "i", "og"};
+  std::string letters;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && !kAlphaNumerics.Contains(text[i])) ++i;
+    const std::size_t b = i;
+    while (i < text.size() && kAlphaNumerics.Contains(text[i])) ++i;
+    const std::string_view word = text.substr(b, i - b);
+    if (std::find(std::begin(kJoining), std::end(kJoining), word) == std::end(kJoining)) {
+      letters.append(word);
+    }
+  }
+  std::sort(letters.begin(), letters.end());
+  return letters;
+}
+
+}  // namespace
+
+namespace {
+
+// The input as a typed UTF-8 line, marked as the conversion reads it: the
+// copy reads as the marked line, and is UTF-8 when the input is.
+std::string CheckMarkedCopy(std::string_view input) {
+  TypedLine line;
+  line.Assign(input, TextEncoding::kUtf8);
+  if (TypedLine::ReadLength(input, TextEncoding::kUtf8) != line.read().size()) {
+    return "the read length of " + Show(input) + " is not that of its line as read";
+  }
+  const MarkResult result = MarkReference(line.read(), MarkContext{});
+  if (!result.marked) return {};
+  std::string copy;
+  line.AppendMarked(result.line, copy);
+  TypedLine again;
+  again.Assign(copy, TextEncoding::kUtf8);
+  if (again.read() != result.line) {
+    return "the typed copy " + Show(copy) + " reads as " + Show(again.read()) + ", not as " +
+           Show(result.line);
+  }
+  if (IsWellFormedUtf8(input) && !IsWellFormedUtf8(copy)) {
+    return "the typed copy " + Show(copy) + " is no longer UTF-8";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string CheckMarkReference(std::string_view input) {
@@ -749,7 +798,7 @@ std::string CheckMarkReference(std::string_view input) {
     return {};
   }
   const std::string bare = WithoutMarkers(result.line);
-  if (bare != input && SortedWords(bare) != SortedWords(input)) {
+  if (bare != input && SortedLetters(bare) != SortedLetters(input)) {
     return "the marked line " + Show(result.line) + " lost or gained bytes";
   }
   ReferenceRecord record;
@@ -757,7 +806,7 @@ std::string CheckMarkReference(std::string_view input) {
   if (record.IsUnsplit()) return "the marked line " + Show(result.line) + " is not split";
   const MarkResult again = MarkReference(result.line, MarkContext{});
   if (again.line != result.line) return "marking " + Show(result.line) + " again changed it";
-  return {};
+  return CheckMarkedCopy(input);
 }
 
 namespace {

@@ -67,7 +67,9 @@ std::string CheckTranscode(std::string_view input);
 /// does not mark as it is; that a marked line, without the markers, is the
 /// input byte for byte, or, when a name list was turned round, holds the same
 /// words; that the parser splits the marked line (one kind of container);
-/// and that marking the marked line again changes nothing.
+/// and that marking the marked line again changes nothing. Then, the input
+/// taken as a typed UTF-8 line: that its marked copy reads as the marker's
+/// line for it, and is UTF-8 when the input is.
 std::string CheckMarkReference(std::string_view input);
 
 /// The input is a command line, its arguments separated by NUL bytes. Runs

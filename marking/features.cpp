@@ -50,7 +50,28 @@ enum Kind : unsigned char {
   kKindWord,
   kKindShape,
   kKindCue,
+  kQuoteEdge,
+  kAfterQuote,
 };
+
+constexpr int kLineCues = 6;
+
+// Quotation marks of the languages in Windows-1252: " “ ” „ ‘ ’ « » ‹ ›.
+bool IsQuoteMark(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return c == '"' || u == 0x93 || u == 0x94 || u == 0x84 || u == 0x91 || u == 0x92 || u == 0xAB ||
+         u == 0xBB || u == 0x8B || u == 0x9B;
+}
+
+// Whether the token ends with a quotation mark, before its closing punctuation.
+bool EndsWithQuote(std::string_view text) {
+  std::size_t e = text.size();
+  while (e > 0 && (text[e - 1] == '.' || text[e - 1] == ',' || text[e - 1] == ';' ||
+                   text[e - 1] == ':' || text[e - 1] == ')' || text[e - 1] == ']')) {
+    --e;
+  }
+  return e > 0 && IsQuoteMark(text[e - 1]);
+}
 
 constexpr std::uint64_t kFnvOffset = 1469598103934665603ULL;
 constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
@@ -119,7 +140,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
 
   static const TokenView kEdge{"<edge>", "<edge>", "<edge>", 0, false, false};
   // Cues of the whole line: an «In», an editor word, a publisher word, a
-  // volume-like number with an issue, a page word.
+  // volume-like number with an issue, a page word, a quotation.
   int line_cues = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const int c = views[i].word_class;
@@ -129,10 +150,11 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     if (c == 4) line_cues |= 16;
     const std::string& shape = views[i].shape;
     if (shape.starts_with("9(9)")) line_cues |= 8;
+    if (IsQuoteMark(TokenText(line, tokens[i]).front())) line_cues |= 32;
   }
   // The line's own features: its words, shapes with digits, and cues.
   features.line_ids.push_back(Hash(kKindBias, 0));
-  for (int cue = 0; cue < 5; ++cue) {
+  for (int cue = 0; cue < kLineCues; ++cue) {
     if (line_cues & (1 << cue)) features.line_ids.push_back(Hash(kKindCue, cue));
   }
   for (std::size_t i = 0; i < n; ++i) {
@@ -147,6 +169,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
 
   bool seen_in = false;
   bool quoted = false;
+  bool after_quote = false;
   int brackets = 0;
   int segment = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -159,10 +182,12 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     const TokenView& next2 = i + 2 < n ? views[i + 2] : kEdge;
     auto add = [&features](std::uint64_t id) { features.ids.push_back(id); };
 
-    // Quotation marks and brackets open before this token.
-    const bool opens_quote =
-        !text.empty() && (text.front() == '"' || static_cast<unsigned char>(text.front()) == 0x93);
+    // A quotation opens at a token that starts with a quotation mark and
+    // closes after one that ends with one.
+    const bool opens_quote = !quoted && IsQuoteMark(text.front());
     const bool quote_now = quoted || opens_quote;
+    const bool closes_quote =
+        quote_now && EndsWithQuote(text) && !(opens_quote && text.size() == 1);
 
     add(Hash(kBias, 0));
     add(Hash(kWord, v.word));
@@ -205,28 +230,25 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
                               : std::string_view(prev.raw).substr(prev.raw.size() - 1),
              std::string_view(v.shape).substr(0, 3)));
     add(Hash(kAfterIn, seen_in ? 1 : 0));
+    add(Hash(kQuoteEdge, (opens_quote ? 1 : 0) + (closes_quote ? 2 : 0)));
+    if (after_quote) add(Hash(kAfterQuote, v.shape.substr(0, 2)));
     {
       std::string edges;
       edges += text.front();
       edges += text.back();
       add(Hash(kEdgeChars, edges));
     }
-    for (int cue = 0; cue < 5; ++cue) {
+    for (int cue = 0; cue < kLineCues; ++cue) {
       if (line_cues & (1 << cue)) add(Hash(kLineCue, cue, v.shape.substr(0, 2)));
     }
 
     // State carried to the next token.
     for (char c : text) {
-      const auto u = static_cast<unsigned char>(c);
       if (c == '(' || c == '[') ++brackets;
       if ((c == ')' || c == ']') && brackets > 0) --brackets;
-      if (u == 0x93) quoted = true;
-      if (u == 0x94) quoted = false;
     }
-    if (opens_quote && text.front() == '"')
-      quoted = text.size() == 1 || text.back() != '"';
-    else if (quoted && !text.empty() && text.back() == '"')
-      quoted = false;
+    quoted = quote_now && !closes_quote;
+    after_quote = closes_quote;
     if (v.sentence_end) ++segment;
     if (v.word_class == 2 && i > 0) seen_in = true;
   }

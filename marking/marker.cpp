@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "marking/features.h"
@@ -11,6 +12,7 @@
 #include "marking/names.h"
 #include "marking/tagger.h"
 #include "marking/tokens.h"
+#include "marking/word_shape.h"
 #include "parsing/line_parser.h"
 #include "parsing/reference_record.h"
 #include "parsing/text.h"
@@ -97,12 +99,23 @@ std::size_t YearAt(std::string_view line, std::size_t begin, std::size_t end) {
   return std::string_view::npos;
 }
 
+// The first position of `what` (in capitals) in `line`, the letter case of
+// `line` aside, or npos.
 std::size_t FindUpper(std::string_view line, std::string_view what) {
-  std::string upper(line);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  if (what.empty() || what.size() > line.size()) return std::string_view::npos;
+  const char first = what.front();
+  for (std::size_t i = 0; i + what.size() <= line.size(); ++i) {
+    if ((line[i] & '\xDF') != first) continue;  // neither the capital nor the small letter
+    std::size_t k = 1;
+    while (k < what.size()) {
+      char c = line[i + k];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      if (c != what[k]) break;
+      ++k;
+    }
+    if (k == what.size()) return i;
   }
-  return upper.find(what);
+  return std::string_view::npos;
 }
 
 char LetterOfLabel(Label label, char kind) {
@@ -409,20 +422,71 @@ bool IsNameSuffix(std::string_view w) {
   return false;
 }
 
+// «Phys.», «Rev.», «Nucl.», «Lett.»: an abbreviated word of a journal's name
+// (a capital, one to four small letters, a period).
+bool IsJournalAbbreviation(std::string_view w) {
+  if (w.size() < 3 || w.size() > 6 || w.back() != '.' || w.front() < 'A' || w.front() > 'Z') {
+    return false;
+  }
+  for (std::size_t i = 1; i + 1 < w.size(); ++i) {
+    if (w[i] < 'a' || w[i] > 'z') return false;
+  }
+  return true;
+}
+
+// Physics lists without titles («A. Smith and B. Jones, Phys. Rev. 47, 777»):
+// the abbreviated words right before the journal belong to it, not to the
+// names or a title; a family name that the journal took from the end of the
+// names («& T. Stanev Phys. Rev.») goes back to the names.
+void JoinJournalAbbreviations(std::string_view line, const std::vector<Token>& tokens,
+                              std::vector<Label>& labels) {
+  std::size_t first = 0;
+  while (first < tokens.size() && labels[first] != Label::kJournal) ++first;
+  if (first == tokens.size()) return;
+  std::size_t i = first;
+  // Only onto a journal that itself begins abbreviated («Rev.», not
+  // «Operations Research» after a title's last word «Input.»).
+  while (i > 0 && (labels[i - 1] == Label::kTitle || labels[i - 1] == Label::kAuthor) &&
+         IsJournalAbbreviation(TokenText(line, tokens[i])) &&
+         IsJournalAbbreviation(TokenText(line, tokens[i - 1]))) {
+    labels[--i] = Label::kJournal;
+  }
+  // «& T. Stanev Phys. Rev.»: the last person after «&» or «and».
+  const auto joins = [&line, &tokens](std::size_t k) {
+    const std::string_view t = TokenText(line, tokens[k]);
+    return t == "&" || t == "and";
+  };
+  if (i > 1 && labels[i - 1] == Label::kAuthor && i + 1 < tokens.size() &&
+      labels[i + 1] == Label::kJournal && IsInitial(TokenText(line, tokens[i - 1])) &&
+      joins(i - 2)) {
+    const std::string_view name = TokenText(line, tokens[i]);
+    bool family = name.size() >= 2 && name.front() >= 'A' && name.front() <= 'Z';
+    for (std::size_t k = 1; k < name.size(); ++k)
+      family = family && name[k] >= 'a' && name[k] <= 'z';
+    if (family && IsJournalAbbreviation(TokenText(line, tokens[i + 1]))) labels[i] = Label::kAuthor;
+  }
+}
+
 // No field boundary inside a bracket or a name: the tokens of a bracketed
 // group of words («(Master's thesis)») get one label, and of two capitalised
 // words with nothing between them («Las Vegas», «New York Times») the less
 // sure one takes the other's label.
 void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
                   std::vector<Label>& labels, const std::vector<int>& margins) {
+  // «( 1996)»: an opening bracket standing alone belongs to what follows.
+  for (std::size_t i = tokens.size(); i-- > 1;) {
+    const std::string_view t = TokenText(line, tokens[i - 1]);
+    if (t.find_first_not_of("([") == std::string_view::npos) labels[i - 1] = labels[i];
+  }
   for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (TokenText(line, tokens[i]).front() != '(') continue;
     int depth = 0;
     std::size_t j = i;
     for (; j < tokens.size() && j < i + 8; ++j) {
       for (char c : TokenText(line, tokens[j])) depth += c == '(' ? 1 : c == ')' ? -1 : 0;
       if (depth <= 0) break;
     }
-    if (j == i || j >= tokens.size() || depth != 0 || TokenText(line, tokens[i]).front() != '(') {
+    if (j == i || j >= tokens.size() || depth != 0) {
       continue;
     }
     bool text = true, mixed = false;
@@ -533,10 +597,24 @@ YearFirstVolume FindYearFirstVolume(std::string_view line) {
 }
 
 // Replaces the spans over a year-first volume by a date span and a volume
-// span (the model labels such a token as one field).
-void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans) {
+// span (the model labels such a token as one field), unless that would leave
+// the reference without its container.
+void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind kind) {
   const YearFirstVolume found = FindYearFirstVolume(line);
   if (found.year == std::string_view::npos) return;
+  // A whole work takes its title, other text or publisher for the container
+  // when it has no title; the split keeps one of them.
+  const auto container = [kind](Label l) {
+    return kind == Kind::kJournal ? l == Label::kJournal
+           : kind == Kind::kInWork
+               ? l == Label::kContainer
+               : l == Label::kTitle || l == Label::kOther || l == Label::kPublisher;
+  };
+  bool kept = false;
+  for (const Span& s : spans) {
+    kept = kept || (container(s.label) && (s.end <= found.year || s.begin >= found.end));
+  }
+  if (!kept) return;
   std::vector<Span> out;
   int margin = kDoubtfulMargin * 4;
   for (const Span& s : spans) {
@@ -558,6 +636,28 @@ void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans) {
              {Span{Label::kDate, found.year, found.volume, margin},
               Span{Label::kVolume, found.volume, found.end, margin}});
   spans = std::move(out);
+}
+
+// «Phys. Rev.D53», «Phys. Lett.85»: a volume written onto the journal's
+// last abbreviated word becomes a volume span of its own, when the line has
+// none.
+void SplitGluedVolume(std::string_view line, std::vector<Span>& spans) {
+  for (const Span& s : spans) {
+    if (s.label == Label::kVolume) return;
+  }
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const Span s = spans[i];
+    if (s.label != Label::kJournal) continue;
+    std::size_t b = s.end;
+    while (b > s.begin && IsDigit(line[b - 1])) --b;
+    if (b == s.end || b == s.begin) return;
+    if (line[b - 1] >= 'A' && line[b - 1] <= 'Z' && b - 1 > s.begin) --b;
+    if (line[b - 1] != '.' || b - 1 == s.begin || !kLetters.Contains(line[b - 2])) return;
+    spans[i].end = b;
+    spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                 Span{Label::kVolume, b, s.end, s.margin});
+    return;
+  }
 }
 
 // Plans a name list (`letter` A or E): the cue words before and after it
@@ -764,61 +864,104 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
 std::string Build(std::string_view line, const Plan& plan) {
   std::string out;
   out.reserve(line.size() + 3 * plan.insertions.size() + 8);
-  std::size_t next = 0;
-  std::size_t replaced = 0;
-  for (std::size_t i = 0; i <= line.size(); ++i) {
-    while (next < plan.insertions.size() && plan.insertions[next].at == i) {
-      out += plan.insertions[next++].text;
+  const auto& insertions = plan.insertions;
+  const auto& replacements = plan.replacements;
+  std::size_t pos = 0, next = 0, replaced = 0;
+  for (;;) {
+    const std::size_t insertion =
+        next < insertions.size() ? insertions[next].at : std::string_view::npos;
+    const std::size_t replacement =
+        replaced < replacements.size() ? replacements[replaced].begin : std::string_view::npos;
+    const std::size_t at = std::min(insertion, replacement);
+    if (at == std::string_view::npos) break;
+    if (at > pos) out.append(line.substr(pos, at - pos));
+    pos = std::max(pos, at);
+    if (insertion <= replacement) {
+      out += insertions[next++].text;
+      continue;
     }
-    if (i == line.size()) break;
-    if (replaced < plan.replacements.size() && plan.replacements[replaced].begin == i) {
-      const Replacement& r = plan.replacements[replaced++];
-      out += r.text;
-      // Markers planned inside the stretch go in behind it.
-      while (next < plan.insertions.size() && plan.insertions[next].at < r.end) {
-        out += plan.insertions[next++].text;
-      }
-      if (r.end > r.begin) {
-        i = r.end - 1;
-        continue;
-      }
-    }
-    out += line[i];
+    // The stretch written anew; markers planned inside it go in behind it.
+    const Replacement& r = replacements[replaced++];
+    out += r.text;
+    while (next < insertions.size() && insertions[next].at < r.end) out += insertions[next++].text;
+    pos = std::max(pos, r.end);
   }
+  if (pos < line.size()) out.append(line.substr(pos));
   return out;
 }
 
-// Letters and digits only, in lower case: what a field comparison looks at.
-std::string Essence(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (kAlphaNumerics.Contains(c)) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// The letters and digits of `text` in lower case, one by one: what a field
+// comparison looks at.
+class EssenceReader {
+ public:
+  explicit EssenceReader(std::string_view text) : text_(text) {}
+  // The next letter or digit, or 0 at the end.
+  char Next() {
+    while (at_ < text_.size() && !kAlphaNumerics.Contains(text_[at_])) ++at_;
+    return at_ < text_.size() ? LowerAscii(text_[at_++]) : 0;
   }
-  return out;
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+bool HasEssence(std::string_view text) { return EssenceReader(text).Next() != 0; }
+
+bool SameEssence(std::string_view a, std::string_view b) {
+  EssenceReader x(a), y(b);
+  for (;;) {
+    const char c = x.Next();
+    if (c != y.Next()) return false;
+    if (c == 0) return true;
+  }
 }
 
-// The runs of letters of a text, in lower case and sorted.
-std::vector<std::string> LetterRuns(std::string_view text) {
-  std::vector<std::string> runs;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && !kLetters.Contains(text[i])) ++i;
-    const std::size_t b = i;
-    while (i < text.size() && kLetters.Contains(text[i])) ++i;
-    if (i > b) runs.push_back(Essence(text.substr(b, i - b)));
+// The letters and digits of `tail` are the last ones of `text`.
+bool EssenceEndsWith(std::string_view text, std::string_view tail) {
+  std::size_t i = text.size(), j = tail.size();
+  for (;;) {
+    while (j > 0 && !kAlphaNumerics.Contains(tail[j - 1])) --j;
+    if (j == 0) return true;
+    while (i > 0 && !kAlphaNumerics.Contains(text[i - 1])) --i;
+    if (i == 0 || LowerAscii(text[i - 1]) != LowerAscii(tail[j - 1])) return false;
+    --i;
+    --j;
   }
-  std::sort(runs.begin(), runs.end());
-  return runs;
+}
+
+// The run of letters that begins at or after `at` in `text`: [begin, end).
+std::pair<std::size_t, std::size_t> NextLetterRun(std::string_view text, std::size_t at) {
+  while (at < text.size() && !kLetters.Contains(text[at])) ++at;
+  std::size_t end = at;
+  while (end < text.size() && kLetters.Contains(text[end])) ++end;
+  return {at, end};
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
 }
 
 // Every word of two or more letters of the planned name list is a word of
 // the parsed one, the joining words («and», «und») aside, which the name
 // normalization drops.
 bool NamesKept(std::string_view planned, std::string_view parsed) {
-  const std::vector<std::string> got = LetterRuns(parsed);
-  for (const std::string& word : LetterRuns(planned)) {
-    if (word.size() < 2 || word == "and" || word == "und") continue;
-    if (!std::binary_search(got.begin(), got.end(), word)) return false;
+  for (auto [b, e] = NextLetterRun(planned, 0); b < planned.size();
+       std::tie(b, e) = NextLetterRun(planned, e)) {
+    const std::string_view word = planned.substr(b, e - b);
+    if (word.size() < 2 || SameLetters(word, "and") || SameLetters(word, "und")) continue;
+    bool found = false;
+    for (auto [pb, pe] = NextLetterRun(parsed, 0); pb < parsed.size() && !found;
+         std::tie(pb, pe) = NextLetterRun(parsed, pe)) {
+      found = SameLetters(word, parsed.substr(pb, pe - pb));
+    }
+    if (!found) return false;
   }
   return true;
 }
@@ -880,11 +1023,10 @@ int CheckPlan(const ReferenceRecord& record, Plan& plan) {
     if (slot == kNames || slot == kEditors) {
       right = NamesKept(want, got);
     } else if (want.empty()) {
-      right = Essence(got).empty() || slot == SlotOf('K') || slot == SlotOf('X');
+      right = !HasEssence(got) || slot == SlotOf('K') || slot == SlotOf('X');
     } else {
-      right = Essence(got) == Essence(want) ||
-              ((slot == kDoi || slot == kUrl) && Essence(want).ends_with(Essence(got)) &&
-               !Essence(got).empty());
+      right = SameEssence(got, want) ||
+              ((slot == kDoi || slot == kUrl) && HasEssence(got) && EssenceEndsWith(want, got));
     }
     if (!right) {
       plan.doubtful[static_cast<std::size_t>(slot)] = true;
@@ -930,10 +1072,20 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   thread_local std::vector<int> margins;
   std::int64_t kind_margin = 0;
   const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins, &kind_margin);
+  // Links and smoothed boundaries, unless they take the container's label
+  // from every token of the line.
+  thread_local std::vector<Label> tagged;
+  tagged = labels;
   LabelLinks(line, tokens, labels, margins);
   SmoothLabels(line, tokens, labels, margins);
+  JoinJournalAbbreviations(line, tokens, labels);
+  const Label container = kind == Kind::kJournal  ? Label::kJournal
+                          : kind == Kind::kInWork ? Label::kContainer
+                                                  : Label::kTitle;
+  if (std::find(labels.begin(), labels.end(), container) == labels.end()) labels = tagged;
   std::vector<Span> spans = Spans(tokens, labels, margins);
-  SplitYearFirstVolume(line, spans);
+  SplitYearFirstVolume(line, spans, kind);
+  SplitGluedVolume(line, spans);
 
   // 2. Markers from the labelled spans, read back by the parser. A year the
   // parser finds where the model saw none is mostly one the model missed,

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "marking/word_shape.h"
@@ -10,6 +12,8 @@
 namespace quillmark {
 
 namespace {
+
+using WordList = std::span<const std::string_view>;
 
 bool IsCapital(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -58,8 +62,9 @@ bool IsBodyWord(std::string_view w) {
       "Council",      "Agency",       "Department",  "Ministry",   "Committee",
       "Group",        "Office",       "Bureau",      "Commission", "Center",
       "Centre",       "University",   "Foundation",  "Board",      "Service"};
+  if (w.size() < 5) return false;
   for (std::string_view b : kBodies) {
-    if (w.starts_with(b)) return true;
+    if (b.front() == w.front() && w.starts_with(b)) return true;
   }
   return false;
 }
@@ -96,7 +101,7 @@ bool IsFamilyName(std::string_view w) {
 // A given name or an initial before the family name.
 bool IsGivenName(std::string_view w) { return IsDottedInitials(w) || IsFamilyName(w); }
 
-bool HasBodyWord(const std::vector<std::string_view>& w) {
+bool HasBodyWord(WordList w) {
   for (std::string_view word : w) {
     if (IsBodyWord(word)) return true;
   }
@@ -106,7 +111,7 @@ bool HasBodyWord(const std::vector<std::string_view>& w) {
 // A piece written given name first: two to five words, the last a family
 // name, the words before it given names or initials (name particles aside),
 // and no word of a body («Institute», «Society»).
-bool IsGivenFirst(const std::vector<std::string_view>& w) {
+bool IsGivenFirst(WordList w) {
   if (w.size() < 2 || w.size() > 5 || !IsFamilyName(w.back()) || HasBodyWord(w)) return false;
   if (!IsGivenName(w.front())) return false;
   for (std::size_t i = 1; i + 1 < w.size(); ++i) {
@@ -117,7 +122,7 @@ bool IsGivenFirst(const std::vector<std::string_view>& w) {
 
 // A family name alone: one to three family-name words, particles before
 // them («Smith», «van der Berg», «García Márquez»).
-bool IsFamilyOnly(const std::vector<std::string_view>& w) {
+bool IsFamilyOnly(WordList w) {
   if (w.empty() || w.size() > 4 || HasBodyWord(w)) return false;
   bool family = false;
   for (std::string_view word : w) {
@@ -132,7 +137,7 @@ bool IsFamilyOnly(const std::vector<std::string_view>& w) {
 
 // Given names after a family name and its comma: one to three given names
 // or initials («Thomas S.», «J. K.», «John Paul», «JK»).
-bool IsGivenPart(const std::vector<std::string_view>& w) {
+bool IsGivenPart(WordList w) {
   if (w.empty() || w.size() > 3 || HasBodyWord(w)) return false;
   for (std::string_view word : w) {
     if (!IsGivenName(word) && !IsBareInitials(word)) return false;
@@ -142,10 +147,9 @@ bool IsGivenPart(const std::vector<std::string_view>& w) {
 
 // A family name followed by its initials: «Lander ES», «de la Macorra JC»,
 // «Smith J.K.», «Korit A.A».
-bool IsFamilyInitials(const std::vector<std::string_view>& w) {
+bool IsFamilyInitials(WordList w) {
   if (w.size() < 2 || !IsInitials(w.back())) return false;
-  const std::vector<std::string_view> family(w.begin(), w.end() - 1);
-  return IsFamilyOnly(family);
+  return IsFamilyOnly(w.first(w.size() - 1));
 }
 
 // Initials with their periods: «ES» gives «E.S.», «A.A» gives «A.A.»; three
@@ -170,7 +174,7 @@ std::string GivenName(std::string_view w) {
   return std::string(w);
 }
 
-std::string Joined(const std::vector<std::string_view>& w, std::size_t begin, std::size_t end) {
+std::string Joined(WordList w, std::size_t begin, std::size_t end) {
   std::string out;
   for (std::size_t i = begin; i < end; ++i) {
     if (i > begin) out += ' ';
@@ -180,7 +184,7 @@ std::string Joined(const std::vector<std::string_view>& w, std::size_t begin, st
 }
 
 // The given names, separated by blanks («Thomas S.», «J. K.»).
-std::string GivenNames(const std::vector<std::string_view>& w, std::size_t begin, std::size_t end) {
+std::string GivenNames(WordList w, std::size_t begin, std::size_t end) {
   std::string out;
   for (std::size_t i = begin; i < end; ++i) {
     if (i > begin) out += ' ';
@@ -189,8 +193,9 @@ std::string GivenNames(const std::vector<std::string_view>& w, std::size_t begin
   return out;
 }
 
-std::vector<std::string_view> Words(std::string_view text) {
-  std::vector<std::string_view> words;
+// The words of `text` between blanks, into `words`.
+void Words(std::string_view text, std::vector<std::string_view>& words) {
+  words.clear();
   std::size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && text[i] == ' ') ++i;
@@ -198,7 +203,6 @@ std::vector<std::string_view> Words(std::string_view text) {
     while (i < text.size() && text[i] != ' ') ++i;
     if (i > b) words.push_back(text.substr(b, i - b));
   }
-  return words;
 }
 
 // One piece of the list between commas, semicolons and conjunctions.
@@ -210,7 +214,7 @@ struct Piece {
 
 // A piece that ends a person: a whole name (given first, or a family name
 // with its initials), or given names or initials after a lone family name.
-bool EndsPerson(const std::vector<Piece>& pieces, const std::vector<std::string_view>& current) {
+bool EndsPerson(const std::vector<Piece>& pieces, WordList current) {
   if (current.empty()) return false;
   if (IsGivenFirst(current) || IsFamilyInitials(current)) return true;
   if (IsInitials(current.back())) return true;
@@ -219,16 +223,17 @@ bool EndsPerson(const std::vector<Piece>& pieces, const std::vector<std::string_
 }
 
 // Cuts the list into pieces at commas, semicolons, conjunctions and «et al.».
-std::vector<Piece> Pieces(std::string_view body, bool& changed) {
+std::vector<Piece> Pieces(std::string_view body, bool closing_period, bool& changed) {
   std::vector<Piece> pieces;
+  std::vector<std::string_view> words;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= body.size(); ++i) {
     if (i < body.size() && body[i] != ',' && body[i] != ';') continue;
-    const std::vector<std::string_view> words = Words(body.substr(start, i - start));
+    Words(body.substr(start, i - start), words);
     Piece piece;
     auto flush = [&pieces, &piece]() {
       if (!piece.words.empty()) {
-        pieces.push_back(piece);
+        pieces.push_back(std::move(piece));
         piece = Piece{};
       }
     };
@@ -236,13 +241,17 @@ std::vector<Piece> Pieces(std::string_view body, bool& changed) {
       const std::string_view w = words[k];
       if (IsEt(w) && k + 1 < words.size() && IsAl(words[k + 1])) {
         if (!piece.words.empty()) changed = true;  // «Wilson S. et al» gets its comma
-        if (words[k + 1] != "al." || w != "et") changed = true;
+        const bool at_end = words[k + 1].data() + words[k + 1].size() == body.data() + body.size();
+        if (w != "et" ||
+            (words[k + 1] != "al." && !(words[k + 1] == "al" && at_end && closing_period))) {
+          changed = true;
+        }
         flush();
         Piece et_al;
         et_al.conjunction = piece.conjunction;
         et_al.et_al = true;
         et_al.words = {w, words[k + 1]};
-        pieces.push_back(et_al);
+        pieces.push_back(std::move(et_al));
         piece = Piece{};
         ++k;
         continue;
@@ -264,7 +273,7 @@ std::vector<Piece> Pieces(std::string_view body, bool& changed) {
       }
       piece.words.push_back(w);
     }
-    if (!piece.words.empty() || !piece.conjunction.empty()) pieces.push_back(piece);
+    if (!piece.words.empty() || !piece.conjunction.empty()) pieces.push_back(std::move(piece));
     start = i + 1;
   }
   return pieces;
@@ -273,14 +282,12 @@ std::vector<Piece> Pieces(std::string_view body, bool& changed) {
 // «Goldman JM Majhail NS Klein JP»: Vancouver entries without commas, a
 // family name (with particles) and its bare initials, two or more times.
 // Returns where each person ends, or nothing.
-std::vector<std::size_t> VancouverRun(const std::vector<std::string_view>& w) {
+std::vector<std::size_t> VancouverRun(WordList w) {
   std::vector<std::size_t> ends;
   std::size_t begin = 0;
   for (std::size_t i = 0; i < w.size(); ++i) {
     if (!IsBareInitials(w[i])) continue;
-    const std::vector<std::string_view> family(w.begin() + static_cast<std::ptrdiff_t>(begin),
-                                               w.begin() + static_cast<std::ptrdiff_t>(i));
-    if (!IsFamilyOnly(family)) return {};
+    if (!IsFamilyOnly(w.subspan(begin, i - begin))) return {};
     ends.push_back(i + 1);
     begin = i + 1;
   }
@@ -312,7 +319,11 @@ bool IsShiftedList(const std::vector<Piece>& pieces) {
 // «Bogoljub CIRIC, Hong DAI»: family names in capitals, which a rewrite
 // would take for initials; a word of five capitals or more shows them.
 bool HasCapitalFamilyNames(std::string_view body) {
-  for (std::string_view w : Words(body)) {
+  for (std::size_t b = 0; b < body.size();) {
+    std::size_t e = body.find(' ', b);
+    if (e == std::string_view::npos) e = body.size();
+    const std::string_view w = body.substr(b, e - b);
+    b = e + 1;
     std::size_t capitals = 0;
     for (char c : w) {
       capitals = IsCapital(c) ? capitals + 1 : 0;
@@ -320,6 +331,44 @@ bool HasCapitalFamilyNames(std::string_view body) {
     }
   }
   return false;
+}
+
+// «Oak, A., Elm, B. C., & Ash, C.», «Oak A. B., van Elm C.»: each piece
+// between commas one family name, or family names and then dotted initials,
+// after an «and» or «&» at most. Such a list is read as typed.
+bool IsPlainFamilyFirst(std::string_view body) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= body.size(); ++i) {
+    if (i < body.size() && body[i] != ',' && body[i] != ';') continue;
+    std::string_view piece = body.substr(start, i - start);
+    start = i + 1;
+    while (piece.starts_with(' ')) piece.remove_prefix(1);
+    while (piece.ends_with(' ')) piece.remove_suffix(1);
+    if (piece.starts_with("& ")) piece.remove_prefix(2);
+    if (piece.starts_with("and ")) piece.remove_prefix(4);
+    if (piece.find(' ') == std::string_view::npos) {
+      if (!IsFamilyName(piece) && !IsInitial(piece)) return false;
+      continue;
+    }
+    // Family names first, then dotted initials only.
+    bool initials = false;
+    for (std::size_t b = 0; b < piece.size();) {
+      std::size_t e = piece.find(' ', b);
+      if (e == std::string_view::npos) e = piece.size();
+      const std::string_view w = piece.substr(b, e - b);
+      b = e + 1;
+      if (w.empty()) continue;
+      if (w == "&" || w == "and") {
+        initials = false;
+      } else if (IsInitial(w)) {
+        initials = true;
+      } else if (initials || (!IsFamilyName(w) && !IsParticle(w))) {
+        return false;
+      }
+    }
+    if (!initials) return false;  // «John Smith»: a person given name first
+  }
+  return true;
 }
 
 }  // namespace
@@ -332,8 +381,24 @@ std::string RewriteNames(std::string_view names) {
   std::string_view tail = names.substr(end);
 
   // 2. Pieces between commas, semicolons, conjunctions and «et al.».
+  if (IsPlainFamilyFirst(
+          names.substr(0, end < names.size() && names[end] == '.' ? end + 1 : end))) {
+    return std::string(names);
+  }
   bool changed = false;
-  const std::vector<Piece> pieces = Pieces(body, changed);
+  const bool closing_period = tail.starts_with('.');
+  const std::vector<Piece> pieces = Pieces(body, closing_period, changed);
+  // Whether `written` differs from the words `typed` of the list: a period
+  // given to the last word is the list's closing one.
+  const auto differs = [body, closing_period](WordList typed, std::string_view written) {
+    const std::string_view text(
+        typed.front().data(),
+        static_cast<std::size_t>(typed.back().data() + typed.back().size() - typed.front().data()));
+    if (text == written) return false;
+    const bool at_end = text.data() + text.size() == body.data() + body.size();
+    return !(at_end && closing_period && written.size() == text.size() + 1 &&
+             written.starts_with(text) && written.back() == '.');
+  };
   if (IsShiftedList(pieces) || HasCapitalFamilyNames(body)) return std::string(names);
 
   // 3. Entries. A family name alone takes the next piece as its given names
@@ -354,7 +419,7 @@ std::string RewriteNames(std::string_view names) {
       // «García Márquez, G.», «Kuhn, Thomas S.», «Smith, John Paul»; but
       // «John Smith, Jane Doe» is two persons given name first.
       const std::string given = GivenNames(next->words, 0, next->words.size());
-      if (given != Joined(next->words, 0, next->words.size())) changed = true;
+      if (differs(next->words, given)) changed = true;
       entry.append(Joined(w, 0, w.size())).append(", ").append(given);
       ++p;
     } else if (IsGivenFirst(w)) {
@@ -374,7 +439,7 @@ std::string RewriteNames(std::string_view names) {
       changed = true;
     } else if (IsFamilyInitials(w)) {
       const std::string initials = DottedInitials(w.back());
-      if (initials != w.back()) changed = true;
+      if (differs(WordList(w).last(1), initials)) changed = true;
       entry.append(Joined(w, 0, w.size() - 1)).append(" ").append(initials);
     } else {
       entry.append(Joined(w, 0, w.size()));

@@ -32,8 +32,6 @@ Separators ReadSeparators(std::string_view format) {
   return separators;
 }
 
-bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 std::string_view TrimView(std::string_view text) {
   while (!text.empty() && IsControlOrBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsControlOrBlank(text.back())) text.remove_suffix(1);

@@ -136,6 +136,25 @@ std::string ReasonText(unsigned reasons, const ReviewReference& reference) {
     }
     add("marking unsure of " + letters);
   }
+  if (reasons & kUnsureJoin) {
+    const auto lines = [](const std::vector<std::size_t>& numbers) {
+      std::string list;
+      for (const std::size_t n : numbers) {
+        if (!list.empty()) list += ", ";
+        list += std::to_string(n);
+      }
+      return list;
+    };
+    if (!reference.unsure_joins.empty()) {
+      add((reference.unsure_joins.size() == 1 ? "unsure join of line " : "unsure join of lines ") +
+          lines(reference.unsure_joins));
+    }
+    if (!reference.unsure_hyphens.empty()) {
+      add((reference.unsure_hyphens.size() == 1 ? "unsure line-end hyphen before line "
+                                                : "unsure line-end hyphens before lines ") +
+          lines(reference.unsure_hyphens));
+    }
+  }
   return text;
 }
 
@@ -325,8 +344,11 @@ void AppendFieldTable(const ReviewReference& reference, const AbbreviationTable&
 
 unsigned LookReasons(const ReviewReference& reference) {
   const ReferenceRecord& record = *reference.record;
-  if (record.IsUnsplit()) return kNotSplit;
-  unsigned reasons = 0;
+  const unsigned join = reference.unsure_joins.empty() && reference.unsure_hyphens.empty()
+                            ? 0u
+                            : static_cast<unsigned>(kUnsureJoin);
+  if (record.IsUnsplit()) return kNotSplit | join;
+  unsigned reasons = join;
   if (record[kYear].empty()) reasons |= kNoYear;
   if (record[kNames].empty()) reasons |= kNoNames;
   if (HasLooseNumber(record[kTitle])) reasons |= kNumbersInTitle;
@@ -353,6 +375,18 @@ void ReviewPage::Add(const ReviewReference& reference) {
   // 2. Its entry: the heading, the text with the fields highlighted, the
   // field table.
   AppendHeading(number, reasons != 0, KindOf(*reference.record), why, entries_);
+  if (reference.last_line > reference.first_line) {
+    joined_ = true;
+    entries_ += "<p class=\"lines\" data-lines=\"";
+    AppendNumber(reference.first_line, entries_);
+    entries_ += '-';
+    AppendNumber(reference.last_line, entries_);
+    entries_ += "\">joined from source lines ";
+    AppendNumber(reference.first_line, entries_);
+    entries_ += "\xE2\x80\x93";
+    AppendNumber(reference.last_line, entries_);
+    entries_ += "</p>\n";
+  }
   AppendShownText(reference, proposals_, entries_);
   AppendFieldTable(reference, abbreviations_, entries_);
   entries_ += "</article>\n";
@@ -368,6 +402,7 @@ std::string ReviewPage::Head() const {
   AppendHtmlUtf8(control_name_, out);
   out += ")</title>\n<style>";
   out += kStyle;
+  if (joined_) out += ".lines{color:#555;font-size:.85em;margin:.2em 0}\n";
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const char letter = slot == 0 ? '0' : LetterOf(slot);
     out += ".f";

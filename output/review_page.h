@@ -30,6 +30,13 @@ struct ReviewReference {
   /// one ends. When given, the page shows the proposal in these characters.
   std::string_view proposed_utf8 = {};
   const std::vector<std::size_t>* proposed_starts = nullptr;
+  /// For a reference joined from several lines of a wrapped list: its first
+  /// and last source line (1-based), and the source lines whose join onto
+  /// the line before, or whose line-end hyphen before them, is unsure.
+  std::size_t first_line = 0;
+  std::size_t last_line = 0;
+  std::vector<std::size_t> unsure_joins = {};
+  std::vector<std::size_t> unsure_hyphens = {};
 };
 
 /// Why a reference is listed under "needs a look"; a set of these bits.
@@ -39,6 +46,7 @@ enum LookReason : unsigned {
   kNoNames = 4,         // split, field A empty
   kNumbersInTitle = 8,  // field T holds a number of two or more digits not joined to a letter
   kDoubtfulMarks = 16,  // the marking is unsure of a field
+  kUnsureJoin = 32,     // joined from wrapped lines, unsure where or how
 };
 
 /// The reasons that apply to `reference`.
@@ -49,7 +57,8 @@ unsigned LookReasons(const ReviewReference& reference);
 /// title naming the list and the control file, a legend of the field
 /// colours and letters, the list of references that need a look (each
 /// linking to its entry), and one entry per reference in the order added:
-/// an element with data-ref="N" (N from 1) holding the text as typed with
+/// an element with data-ref="N" (N from 1) holding, for a reference joined
+/// from several lines, its source lines (data-lines="FIRST-LAST"), the text as typed with
 /// each field's text highlighted (data-span="L", the letter shown beside it
 /// and the field's name on hover), and a table of the fields (value cells
 /// data-field="L", holding exactly the field's text). A journal name that
@@ -83,6 +92,7 @@ class ReviewPage {
   bool proposals_;
   std::size_t count_ = 0;
   std::size_t look_count_ = 0;
+  bool joined_ = false;     // an entry shows the source lines it was joined from
   std::string look_items_;  // the <li> elements of the "needs a look" list
   std::string entries_;
 };

@@ -11,8 +11,6 @@ namespace quillmark {
 
 namespace {
 
-bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 // A four-byte window can reach 1455..2099 by the number rule only as four
 // decimal digits starting with 1 or 2, or as "$", "x" or "X" and three hex
 // digits; a leading blank, a sign, "0" or "0x" leaves at most three digits.

@@ -113,6 +113,9 @@ constexpr bool AllDigits(std::string_view text) noexcept {
   return true;
 }
 
+/// True for a blank or a control byte: a code from 0 to 32.
+constexpr bool IsControlOrBlank(char c) noexcept { return static_cast<unsigned char>(c) <= 32; }
+
 /// Removes every leading and trailing byte with a code from 0 to 32.
 void Trim(std::string& text);
 /// Removes every trailing byte with a code from 0 to 32.

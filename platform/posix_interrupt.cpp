@@ -6,23 +6,13 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/pending_files.h"
+
 namespace quillmark::posix {
 
 namespace {
 
-constexpr int kSlots = 16;
-constexpr std::size_t kPathCapacity = 4096;
-
-// A path the handler removes while `used` is set. A slot is claimed first,
-// then its path written, then `used` set; it is released in reverse order.
-struct PendingFile {
-  std::atomic<bool> claimed{false};
-  std::atomic<bool> used{false};
-  char path[kPathCapacity];
-};
-static_assert(std::atomic<bool>::is_always_lock_free, "the handler reads these flags");
-
-PendingFile pending_files[kSlots];
+PendingFiles<char, 16, 4096> pending_files;
 std::atomic<bool> console_styled{false};
 std::atomic<bool> stderr_is_terminal{false};
 
@@ -39,9 +29,7 @@ void WriteAll(int fd, const char* text) {
 }
 
 extern "C" void OnInterrupt(int signal_number) {
-  for (PendingFile& file : pending_files) {
-    if (file.used.load()) ::unlink(file.path);
-  }
+  pending_files.RemoveAll([](const char* path) { ::unlink(path); });
   if (console_styled.load()) WriteAll(STDOUT_FILENO, "\033[0m\033[23;0t");
   // After a typed ^C the terminal's cursor stands behind it: start a line.
   if (stderr_is_terminal.load()) WriteAll(STDERR_FILENO, "\n");
@@ -83,23 +71,8 @@ InterruptsHeld::InterruptsHeld() {
 
 InterruptsHeld::~InterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
-int RememberPendingFile(const std::string& path) {
-  if (path.size() >= kPathCapacity) return -1;
-  for (int slot = 0; slot < kSlots; ++slot) {
-    PendingFile& file = pending_files[slot];
-    bool free = false;
-    if (!file.claimed.compare_exchange_strong(free, true)) continue;
-    std::memcpy(file.path, path.c_str(), path.size() + 1);
-    file.used.store(true);
-    return slot;
-  }
-  return -1;
-}
+int RememberPendingFile(const std::string& path) { return pending_files.Remember(path); }
 
-void ForgetPendingFile(int slot) {
-  if (slot < 0 || slot >= kSlots) return;
-  pending_files[slot].used.store(false);
-  pending_files[slot].claimed.store(false);
-}
+void ForgetPendingFile(int slot) { pending_files.Forget(slot); }
 
 }  // namespace quillmark::posix

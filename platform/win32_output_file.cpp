@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "platform/file_error.h"
+#include "platform/pending_files.h"
 #include "platform/platform.h"
 #include "platform/win32_names.h"
 
@@ -31,15 +32,8 @@ namespace {
   throw FileError("cannot write", name, SystemReason(error));
 }
 
-// The new files not yet in place, for the control handler. A slot is
-// claimed, its path written, then `used` set; released in reverse order.
-struct PendingFile {
-  std::atomic<bool> claimed{false};
-  std::atomic<bool> used{false};
-  wchar_t path[32768];
-};
-constexpr int kSlots = 8;
-PendingFile pending_files[kSlots];
+// The new files not yet in place, for the control handler.
+PendingFiles<wchar_t, 8, 32768> pending_files;
 
 // Held while a new file is created and remembered, and by the control
 // handler while it removes them, so that no new file escapes the handler.
@@ -53,24 +47,9 @@ class PendingLockHeld {
   PendingLockHeld& operator=(const PendingLockHeld&) = delete;
 };
 
-int RememberPendingFile(const std::wstring& path) {
-  if (path.size() >= 32768) return -1;
-  for (int slot = 0; slot < kSlots; ++slot) {
-    bool free = false;
-    if (!pending_files[slot].claimed.compare_exchange_strong(free, true)) continue;
-    std::copy(path.begin(), path.end(), pending_files[slot].path);
-    pending_files[slot].path[path.size()] = L'\0';
-    pending_files[slot].used.store(true);
-    return slot;
-  }
-  return -1;
-}
+int RememberPendingFile(const std::wstring& path) { return pending_files.Remember(path); }
 
-void ForgetPendingFile(int slot) {
-  if (slot < 0 || slot >= kSlots) return;
-  pending_files[slot].used.store(false);
-  pending_files[slot].claimed.store(false);
-}
+void ForgetPendingFile(int slot) { pending_files.Forget(slot); }
 
 // Collects the many short lines of a run and hands them to the system in
 // large blocks.
@@ -255,9 +234,7 @@ std::unique_ptr<OutputFile> OpenOutput(const std::string& path) {
 
 void RemovePendingFiles() {
   PendingLockHeld held;
-  for (PendingFile& file : pending_files) {
-    if (file.used.load()) DeleteFileW(file.path);
-  }
+  pending_files.RemoveAll([](const wchar_t* path) { DeleteFileW(path); });
 }
 
 }  // namespace quillmark::win32

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "control/control_file.h"
@@ -11,7 +12,9 @@
 #include "engine/encoding.h"
 #include "engine/text_input.h"
 #include "engine/typed_line.h"
+#include "engine/wrapped_source.h"
 #include "marking/marker.h"
+#include "marking/wrapped_lists.h"
 #include "output/html_text.h"
 #include "output/review_page.h"
 #include "output/split_forms.h"
@@ -42,21 +45,32 @@ std::string NameAsUtf8(std::string_view name) {
 
 // The lines of a source as the conversion reads them; a source in the typed
 // form (TextForm::kTyped) is read through TypedLine, which keeps each line
-// as typed too.
+// as typed too, and with each reference of a wrapped list joined into one
+// line as the marked copy has it (its headings and page numbers left out).
 class SourceLines {
  public:
-  SourceLines(LineReader& reader, const TextInput& input, bool typed)
-      : reader_(reader), encoding_(input.encoding), typed_(typed) {}
+  SourceLines(ByteSource& source, const TextInput& input, bool typed)
+      : reader_(source), encoding_(input.encoding), typed_(typed) {
+    if (typed_) {
+      wrapped_.emplace(source, encoding_);
+      Advance();
+    }
+  }
 
-  bool AtEnd() { return reader_.AtEnd(); }
+  bool AtEnd() { return typed_ ? !has_next_ : reader_.AtEnd(); }
 
   void ReadLine(std::string& line) {
     if (!typed_) {
       reader_.ReadLine(line);
       return;
     }
-    reader_.ReadTypedLine(typed_text_);
-    typed_line.Assign(typed_text_, encoding_);
+    if (!has_next_) {
+      line.clear();
+      return;
+    }
+    std::swap(current_, next_);
+    Advance();
+    typed_line.Assign(current_.typed, encoding_);
     unmappable += typed_line.unmappable();
     line = typed_line.read();
   }
@@ -69,14 +83,26 @@ class SourceLines {
     return IsReferenceLine(line);
   }
 
+  // How the joiner made the last line read, when typed.
+  const ListLine& joined() const { return current_.joined; }
+
   TypedLine typed_line;        // the last line, when typed
   std::size_t unmappable = 0;  // characters read as "?", when typed
 
  private:
-  LineReader& reader_;
+  void Advance() {
+    do {
+      has_next_ = wrapped_->Next(next_);
+    } while (has_next_ && next_.kind == WrappedLineKind::kKept);
+  }
+
+  LineReader reader_;
   const TextEncoding encoding_;
   const bool typed_;
-  std::string typed_text_;
+  std::optional<WrappedLines> wrapped_;
+  WrappedTypedLine current_;
+  WrappedTypedLine next_;
+  bool has_next_ = false;
 };
 
 // The proposal as the marked copy will hold it, for a source that is not
@@ -143,6 +169,17 @@ void AddReferences(SourceLines& source, bool show_marks, TextEncoding encoding, 
       }
       ParseSourceLine(line, record);
       reference.typed = typed;
+      if (show_marks && !source.joined().joins.empty()) {
+        const ListLine& joined = source.joined();
+        reference.first_line = joined.first;
+        reference.last_line = joined.last;
+        for (const LineJoin& join : joined.joins) {
+          if (join.confidence < kSureJoin) reference.unsure_joins.push_back(join.line);
+          if (join.hyphen != LineJoin::Hyphen::kNone && join.hyphen_confidence < kSureJoin) {
+            reference.unsure_hyphens.push_back(join.line);
+          }
+        }
+      }
     }
     reference.record = &record;
     page.Add(reference);
@@ -171,8 +208,7 @@ int RunReviewMode(const Invocation& invocation, bool show_marks, Platform& platf
   const std::string list_name =
       files->SourceIsStandardInput() ? std::string("standard input") : NameAsUtf8(files->source);
   ReviewPage page(list_name, NameAsUtf8(files->control), control->abbreviations, show_marks);
-  LineReader reader(*source.file);
-  SourceLines lines(reader, source, show_marks);
+  SourceLines lines(*source.file, source, show_marks);
   AddReferences(lines, show_marks, source.encoding, page);
 
   // 3. The output.

@@ -12,7 +12,9 @@ from; a line that appeared before (in any file) is dropped.
 The line: the `raw` attribute where a reference has one (the reference as
 printed), otherwise the field texts joined by single blanks. With a `raw`
 line, the fields are found in it in order, and each token (blank to blank)
-takes the label of the first field it holds a character of.
+takes the label of the first field it holds a character of; a token of none
+(«In», «pp.», «(Eds.)», a dash) joins a neighbour as the joined-text files
+have it (see gap_tag).
 
 In grobid-citations.xml a volume was converted to a `note` and the issue to
 `volume` («Helios 10.1» gives note 10, volume 1): a note of digits alone
@@ -62,6 +64,18 @@ def joined_fields(seq):
     return [(t, to_cp1252(x).replace(b'\t', b' ')) for t, x in fields if x]
 
 
+EDITOR_CUES = {'ed', 'eds', 'edd', 'editor', 'editors', 'hrsg', 'hg', 'dir', 'coord'}
+
+
+def gap_tag(word, before, after):
+    """The field a token between the labelled fields joins, as the joined-text files label them:
+    punctuation and an editor word the field before, a cue word («In», «pp.», «Vol.») the one after."""
+    bare = re.sub(r'[^\w]+', '', word.lower())
+    if not bare or (bare in EDITOR_CUES and before in ('author', 'editor')):
+        return before or after or 'other'
+    return after or before or 'other'
+
+
 def raw_fields(seq):
     """The raw line cut into runs of tokens of one label: (tag, bytes)."""
     raw = clean(seq.get('raw'))
@@ -80,10 +94,15 @@ def raw_fields(seq):
             if owner[i] is None:
                 owner[i] = el.tag
         pos = at + len(text)
+    words = [(m.group(0), next((owner[i] for i in range(m.start(), m.end()) if owner[i] is not None), None))
+             for m in re.finditer(r'[^\x00-\x20]+', raw)]
+    tags = [t for _, t in words]
+    for i, (word, tag) in enumerate(words):
+        if tag is None:
+            tags[i] = gap_tag(word, tags[i - 1] if i else None, next((t for _, t in words[i + 1:] if t), None))
     runs = []
-    for m in re.finditer(r'[^\x00-\x20]+', raw):
-        tag = next((owner[i] for i in range(m.start(), m.end()) if owner[i] is not None), 'other')
-        word = m.group(0).encode('cp1252', errors='replace')
+    for (word, _), tag in zip(words, tags):
+        word = word.encode('cp1252', errors='replace')
         if runs and runs[-1][0] == tag:
             runs[-1] = (tag, runs[-1][1] + b' ' + word)
         else:

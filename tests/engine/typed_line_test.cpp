@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/encoding.h"
 #include "engine/text_input.h"
 #include "marking/marker.h"
+#include "marking/names.h"
 #include "parsing/line_reader.h"
 #include "tests/parsing/piece_source.h"
 
@@ -205,6 +207,66 @@ TEST(TypedLineTest, MarkerResultsComeBackInTheTypedText) {
     for (const auto& [character, count] : NonAsciiCharacters(copy)) {
       EXPECT_LE(count, typed_counts.count(character) ? typed_counts.at(character) : 0) << character;
     }
+  }
+}
+
+// The name lists of the rewrite's own cases, their small vowels accented so
+// that the typed bytes differ from the line as read: whatever RewriteNames
+// makes of a list, the copy holds it in the typed characters.
+TEST(TypedLineTest, NameRewritesComeBackInTheTypedCharacters) {
+  constexpr std::string_view kNames[] = {
+      "Joseph A. Schumpeter and Jane Doe",
+      "J. K. Smith, L. Brown and M. van Dyke.",
+      "Schumpeter, Joseph A., and Jane Doe.",
+      "John Smith, Jane Doe",
+      "Smith, J., & Brown, K. L.",
+      "Kuhn, Thomas S.",
+      "Garcia Marquez, G.",
+      "Ortega y Gasset, J.",
+      "Hollander, E. Bartz, J. Chaplin, W.",
+      "Lander ES, Linton LM, Birren B",
+      "Goldman JM Majhail NS van Klein JP",
+      "Goldman JM, Majhail NS, Klein JP, et al.",
+      "Wilson S. et al",
+      "Garcia, G. y Perez, J.",
+      "Dupont, J. et Martin, P.",
+      "Muller, H. und Schmidt, K.",
+  };
+  const std::map<char, std::string_view> kAccented{{'a', "\xC3\xA1"},
+                                                   {'e', "\xC3\xA9"},
+                                                   {'i', "\xC3\xAD"},
+                                                   {'o', "\xC3\xB6"},
+                                                   {'u', "\xC3\xBC"}};
+  for (std::string_view names : kNames) {
+    SCOPED_TRACE(names);
+    // Words of four letters or more; the joining words stay as they are.
+    std::string typed;
+    std::size_t i = 0;
+    while (i < names.size()) {
+      std::size_t end = i;
+      while (end < names.size() && std::isalpha(static_cast<unsigned char>(names[end]))) ++end;
+      if (end == i) {
+        typed += names[i++];
+        continue;
+      }
+      const bool accent = end - i >= 4;
+      for (; i < end; ++i) {
+        const auto accented = kAccented.find(names[i]);
+        typed += accent && accented != kAccented.end() ? std::string(accented->second)
+                                                       : std::string(1, names[i]);
+      }
+    }
+    typed += " (2001). Title.";
+    TypedLine line;
+    line.Assign(typed, TextEncoding::kUtf8);
+    const std::string_view read_names =
+        std::string_view(line.read()).substr(0, line.read().size() - 15);
+    const std::string marked = "*A" + RewriteNames(read_names) + " (*Y2001). *TTitle.";
+    std::string copy;
+    line.AppendMarked(marked, copy);
+    std::string expected;
+    AppendAsTyped(marked, TextEncoding::kUtf8, expected);
+    EXPECT_EQ(copy, expected);
   }
 }
 

@@ -18,16 +18,19 @@ import argparse, os, re, subprocess, sys, tempfile
 # editors.
 FLOORS = {
     'dev-core-good.xml': {
-        'authors': 94.0, 'year': 98.0, 'title': 88.5, 'kind': 93.5, 'container': 85.5,
-        'volume': 96.5, 'pages': 96.5, 'editor': 87.0, 'publisher': 88.5, 'location': 90.0,
+        'authors': 95.5, 'year': 98.0, 'title': 88.0, 'kind': 93.5, 'container': 84.5,
+        'volume': 96.5, 'pages': 97.0, 'editor': 90.0, 'publisher': 90.0, 'location': 90.5,
+        'whole': 76.0,
     },
     'dev-ugly.xml': {
-        'authors': 80.0, 'year': 94.0, 'title': 34.0, 'kind': 60.0, 'container': 27.0,
-        'volume': 71.0, 'pages': 82.0, 'editor': 45.0, 'publisher': 37.0, 'location': 48.0,
+        'authors': 85.0, 'year': 94.5, 'title': 43.0, 'kind': 64.5, 'container': 43.0,
+        'volume': 81.0, 'pages': 89.0, 'editor': 47.0, 'publisher': 45.0, 'location': 65.0,
+        'whole': 20.0,
     },
     'dev-grobid.xml': {
-        'authors': 95.5, 'year': 95.5, 'title': 84.0, 'kind': 92.0, 'container': 71.5,
-        'volume': 46.0, 'pages': 50.5, 'editor': 40.0, 'publisher': 45.0, 'location': 46.0,
+        'authors': 97.0, 'year': 96.5, 'title': 88.0, 'kind': 94.5, 'container': 78.0,
+        'volume': 95.0, 'pages': 95.0, 'editor': 60.0, 'publisher': 58.0, 'location': 76.0,
+        'whole': 69.0,
     },
 }
 

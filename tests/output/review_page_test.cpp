@@ -137,5 +137,40 @@ TEST(ReviewPageTest, ProposalShownInTheCopysCharacters) {
   EXPECT_NE(entries.find("as typed</span>Oak ?. ?-cells Nature"), std::string::npos);
 }
 
+// A reference joined from wrapped lines shows where it came from; unsure
+// joins and hyphens put it under "needs a look", also when it stays unsplit.
+TEST(ReviewPageTest, JoinedReferenceShowsItsSourceLinesAndUnsureJoins) {
+  AbbreviationTable abbreviations;
+  ReviewPage page("refs.txt", "Quillmark.txt", abbreviations, true);
+  const ReferenceRecord record =
+      MakeRecord({{'A', "Oak A."}, {'Y', "2001"}, {'T', "Cells"}, {'J', "Nature"}});
+  ReviewReference sure{"Oak A. 2001 Cells. Nature", false, "", "", &record};
+  sure.first_line = 3;
+  sure.last_line = 4;
+  EXPECT_EQ(LookReasons(sure), 0u);
+  page.Add(sure);
+  ReviewReference unsure = sure;
+  unsure.first_line = 5;
+  unsure.last_line = 8;
+  unsure.unsure_joins = {6, 8};
+  unsure.unsure_hyphens = {7};
+  EXPECT_EQ(LookReasons(unsure), static_cast<unsigned>(kUnsureJoin));
+  page.Add(unsure);
+  const ReferenceRecord unsplit = MakeRecord({{'0', "Oak A. no marker*"}});
+  ReviewReference unsplit_join{"Oak A. no marker", false, "", "", &unsplit};
+  unsplit_join.unsure_joins = {10};
+  EXPECT_EQ(LookReasons(unsplit_join), kNotSplit | kUnsureJoin);
+
+  EXPECT_NE(page.Entries().find(
+                "<p class=\"lines\" data-lines=\"3-4\">joined from source lines 3\xE2\x80\x93"
+                "4</p>"),
+            std::string::npos);
+  const std::string head = page.Head();
+  EXPECT_EQ(head.find("data-look=\"1\""), std::string::npos);
+  EXPECT_NE(head.find("<span class=\"why\">unsure join of lines 6, 8; unsure line-end hyphen "
+                      "before line 7</span>"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillmark

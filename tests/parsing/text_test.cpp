@@ -264,6 +264,12 @@ TEST(TableBlockTest, ExactlyThreeAsterisksOpenAndAShortLineCloses) {
   for (const std::string_view line : {"A**", "***", "A*x*"}) {
     EXPECT_FALSE(ClosesTableBlock(line)) << line;
   }
+  // As the source holds them: carriage returns do not count.
+  EXPECT_TRUE(OpensTableBlockRaw("***\r"));
+  EXPECT_TRUE(OpensTableBlockRaw("*\r**"));
+  EXPECT_FALSE(OpensTableBlockRaw("***\r*"));
+  EXPECT_TRUE(ClosesTableBlockRaw("A*\r\r"));
+  EXPECT_FALSE(ClosesTableBlockRaw("A*x\r"));
 }
 
 }  // namespace
