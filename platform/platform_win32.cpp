@@ -3,15 +3,10 @@
 // file calls (names converted by win32_names.cpp), outputs replaced whole
 // (win32_output_file.cpp), and the console's control events.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+
+#include "platform/win32_api.h"
 // After windows.h, which it needs.
 #include <shellapi.h>
 

@@ -1,14 +1,8 @@
 #include "platform/win32_names.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <array>
+
+#include "platform/win32_api.h"
 
 namespace quillmark::win32 {
 

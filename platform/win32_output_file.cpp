@@ -5,14 +5,6 @@
 
 #include "platform/win32_output_file.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -22,6 +14,7 @@
 #include "platform/file_error.h"
 #include "platform/pending_files.h"
 #include "platform/platform.h"
+#include "platform/win32_api.h"
 #include "platform/win32_names.h"
 
 namespace quillmark::win32 {

@@ -43,6 +43,10 @@ int RunMarkMode(const Invocation& invocation, Platform& platform, std::istream& 
   // copy beside it (no control file is needed).
   const std::optional<RunFiles> files = ResolveRunFiles(invocation, platform, kCopySuffix, err);
   if (!files) return kFailure;
+  // The copy keeps the source's bytes and line ends, through a pipe too.
+  if (files->SourceIsStandardInput() || files->OutputIsStandardOutput()) {
+    platform.UseBinaryStandardStreams();
+  }
   TextInput source_file = OpenRunSource(*files, platform, in, err, TextForm::kTyped);
   if (!source_file.file) return kFailure;
   const bool to_stdout = files->OutputIsStandardOutput();
