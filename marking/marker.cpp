@@ -187,6 +187,8 @@ std::pair<std::size_t, std::size_t> QuotedTitle(std::string_view text) {
 // no name: «In», «In:», «edited by», «hrsg. von».
 std::size_t LeadingCue(std::string_view text) {
   static constexpr std::string_view kCues[] = {"In: ",
+                                               "In : ",
+                                               "in : ",
                                                "In ",
                                                "in: ",
                                                "in ",
@@ -383,6 +385,13 @@ void LabelLinks(std::string_view line, const std::vector<Token>& tokens, std::ve
     if (label != labels[i]) {
       labels[i] = label;
       margins[i] = kDoubtfulMargin;
+    }
+  }
+  // «DOI: https://doi.org/10.…»: the word before the address is the DOI's.
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const std::string_view t = TokenText(line, tokens[i]);
+    if (StartsWithUpper(t, "DOI") && t.size() <= 4 && labels[i + 1] == Label::kDoi) {
+      labels[i] = Label::kDoi;
     }
   }
 }
@@ -787,6 +796,17 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
         // The parser turns the first «doi:» and «http://» into markers itself;
         // a marker of ours in front of them would be emptied.
         const std::size_t prefix = DoiPrefix(text);
+        const bool doi_org = FindUpper(text, "DOI.ORG/") != std::string_view::npos;
+        if (holds_doi && doi_org && prefix != std::string_view::npos && s.begin + prefix > doi &&
+            container != 0 && container_at <= s.begin) {
+          // «DOI: https://doi.org/10.…»: a second container marker between
+          // «DOI» and its colon keeps the parser from taking the address as
+          // the DOI, and takes the address itself.
+          plan.insertions.push_back({doi + 3, Marker(container)});
+          plan.insertions.push_back({s.begin + prefix, Marker('O')});
+          plan.expected[kDoi] = text.substr(prefix);
+          break;
+        }
         if (holds_doi) {
         } else if (!holds_http && prefix != std::string_view::npos && prefix > 0) {
           // «https://doi.org/10.…»: the DOI is what follows the address. The
