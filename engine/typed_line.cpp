@@ -20,8 +20,8 @@ bool IsSeparator(char c) {
   return u < 0x80 && !alphanumeric && c != '?';
 }
 
-// A byte that reads the same in every typed form ("?" may stand for any
-// character that Windows-1252 lacks, a blank for any Unicode space).
+// A byte written as it stands where no typed character accounts for it:
+// ASCII but "?", which stands for any character that Windows-1252 lacks.
 bool ReadsAsTyped(char c) { return static_cast<unsigned char>(c) < 0x80 && c != '?'; }
 
 bool IsFieldLetter(char c) {
