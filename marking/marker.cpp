@@ -1126,7 +1126,10 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   const Label container = kind == Kind::kJournal  ? Label::kJournal
                           : kind == Kind::kInWork ? Label::kContainer
                                                   : Label::kTitle;
-  if (std::find(labels.begin(), labels.end(), container) == labels.end()) labels = tagged;
+  if (std::find(tagged.begin(), tagged.end(), container) != tagged.end() &&
+      std::find(labels.begin(), labels.end(), container) == labels.end()) {
+    labels = tagged;
+  }
   std::vector<Span> spans = Spans(tokens, labels, margins);
   SplitYearFirstVolume(line, spans, kind);
   SplitGluedVolume(line, spans);
