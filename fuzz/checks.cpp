@@ -201,6 +201,14 @@ bool FormatByRules(std::string_view names, std::string_view format, std::string&
       entry = remainder.substr(0, comma);
       remainder = remainder.substr(comma + 1);  // kept whole, however long the list
     }
+    // «et al.» (blanks and control bytes at its edges aside) is written as it
+    // stands; closing a list of two or more it follows the inner separator.
+    const bool et_al = Trimmed(entry) == "et al.";
+    if (et_al) {
+      if (j > 1) result.append(rules.separators[j == 2 && count > 2 ? 3 : 4]);
+      result.append(Trimmed(entry));
+      continue;
+    }
     if (entry.size() < 2) return false;
     std::size_t blank = 0;  // 1-based
     for (std::size_t k = entry.size() - 1; k >= 2; --k) {

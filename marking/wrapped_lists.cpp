@@ -234,47 +234,84 @@ int NameStart(std::string_view t) {
   if (initials > 0 && initials <= 3 && CapitalWord(s.substr(i)) > 0) return 2;
   const std::size_t word = CapitalWord(s);
   if (word == 0) return from > 0 ? 1 : 0;
+  // The family name: one capitalised word, or two with particles between
+  // («Garcia Marquez», «Mendes da Costa»).
   std::size_t j = word;
-  // A second family word: «Garcia Marquez, G.».
-  if (j + 1 < s.size() && s[j] == ' ') {
-    const std::size_t second = CapitalWord(s.substr(j + 1));
-    if (second > 0 && j + 1 + second < s.size() && s[j + 1 + second] == ',') j += 1 + second;
-  }
-  if (j + 2 < s.size() && s[j] == ',' && s[j + 1] == ' ' && IsUpper(s[j + 2])) {
-    // «London, UK:», «Berlin, Germany:», «ACM, January»: a place or a date.
-    const std::string_view given = FirstWord(s.substr(j + 2));
-    if (given.back() == ':' ||
-        (j + 2 + given.size() + 1 < s.size() && s[j + 2 + given.size()] == ' ' &&
-         s[j + 2 + given.size() + 1] == ':')) {
-      return 1;
+  std::size_t words = 1;
+  {
+    std::size_t k = j;
+    while (k + 1 < s.size() && s[k] == ' ') {
+      const std::size_t end = s.find(' ', k + 1);
+      const std::string_view next =
+          s.substr(k + 1, end == std::string_view::npos ? end : end - k - 1);
+      if (!IsParticle(next)) break;
+      k += 1 + next.size();
     }
-    if (IsMonth(given)) return 1;
+    if (k + 1 < s.size() && s[k] == ' ') {
+      const std::size_t second = CapitalWord(s.substr(k + 1));
+      const std::size_t after = k + 1 + second;
+      if (second > 2 && after < s.size() && (s[after] == ',' || s[after] == ' ') &&
+          !(after + 1 < s.size() && IsLower(s[after + 1]) && s[after] == ' ' &&
+            !s.substr(after).starts_with(" and ") && !s.substr(after).starts_with(" et "))) {
+        j = after;
+        words = 2;
+      }
+    }
+  }
+  const std::string_view rest = s.substr(j);
+  if (rest.starts_with(", et al") || rest.starts_with(" et al")) return 2;
+  // «Smith, J.», «Smith, John»; not «London, UK:» or «ACM, January».
+  if (rest.size() > 2 && rest[0] == ',' && rest[1] == ' ' && IsUpper(rest[2])) {
+    const std::string_view given = FirstWord(rest.substr(2));
+    std::string_view bare = given;
+    while (!bare.empty() && (bare.back() == ':' || bare.back() == '.' || bare.back() == ',')) {
+      bare.remove_suffix(1);
+    }
+    const bool code = bare.size() >= 2 && bare.size() <= 3 &&
+                      std::all_of(bare.begin(), bare.end(), IsUpper) && given.size() > bare.size();
+    if (code || IsMonth(given)) return 1;
+    return words == 2 && !IsUpper(given[0]) ? 3 : 2;
+  }
+  if (words == 2 && !rest.empty() && rest[0] == ',') return 3;  // «Florence Bistagne, «Entre»
+  // «Richard (H.),».
+  if (rest.size() > 4 && rest[0] == ' ' && rest[1] == '(' && IsUpper(rest[2]) && rest[3] == '.') {
     return 2;
   }
-  if (j != word && j < s.size() && s[j] == ',') return 3;  // «Florence Bistagne, «Entre»
-  // «Folkman, et al.», «Smith et al.».
-  if (s.substr(j).starts_with(", et al") || s.substr(j).starts_with(" et al")) return 2;
-  // «Smith JK,», «Smith J.», «Smith J K».
-  if (j + 1 < s.size() && s[j] == ' ') {
-    std::size_t k = j + 1;
+  // «Smith JK,», «Smith J.», «Ruiz Linares A,»; not «Eur J Ophthalmol».
+  if (rest.size() > 1 && rest[0] == ' ') {
+    std::size_t k = 1;
     std::size_t caps = 0;
-    while (k < s.size() && IsUpper(s[k]) && caps < 4) {
+    while (k < rest.size() && IsUpper(rest[k]) && caps < 4) {
       ++k;
       ++caps;
     }
-    if (caps > 0 && (k == s.size() || s[k] == ',' || s[k] == '.' || s[k] == ' ' || s[k] == ':')) {
-      if (caps <= 3 && (k == s.size() || s[k] != ' ' || caps == 1)) return 2;
+    if (caps > 0 && caps <= 3 &&
+        (k == rest.size() || rest[k] == ',' || rest[k] == '.' || rest[k] == ':')) {
+      return 2;
+    }
+    if (caps == 1 && k + 2 < rest.size() && rest[k] == ' ' &&
+        !(IsUpper(rest[k + 1]) && IsLower(rest[k + 2]))) {
+      return 2;
     }
   }
-  // Given name first: «Florence Bistagne,», «Wolfgang Jantzen:», «John A. Smith».
-  if (j == word && j + 1 < s.size() && s[j] == ' ') {
-    std::size_t k = j + 1;
-    if (k + 1 < s.size() && IsUpper(s[k]) && s[k + 1] == '.')
-      k += 2 + (k + 2 < s.size() && s[k + 2] == ' ');
-    const std::size_t family = CapitalWord(s.substr(k));
-    if (family > 0 && k + family < s.size() && (s[k + family] == ',' || s[k + family] == ':')) {
+  // Given name first: «Florence Bistagne:», «John A. Smith,», «Peter Puschner and».
+  if (words == 1 && rest.size() > 1 && rest[0] == ' ') {
+    std::size_t k = 1;
+    if (k + 1 < rest.size() && IsUpper(rest[k]) && (rest[k + 1] == '.' || rest[k + 1] == ' ')) {
+      k += rest[k + 1] == '.' ? 2 : 1;
+      if (k < rest.size() && rest[k] == ' ') ++k;
+    }
+    const std::size_t family = CapitalWord(rest.substr(k));
+    const std::string_view after = rest.substr(k + family);
+    if (family > 0 &&
+        (after.starts_with(",") || after.starts_with(":") || after.starts_with(" and ") ||
+         after.starts_with(" & ") || after.starts_with(" ,"))) {
       return 3;
     }
+  }
+  if (words == 2 &&
+      (rest.starts_with(":") || rest.starts_with(" and ") || rest.starts_with(" & "))) {
+    return 3;
   }
   return 1;
 }
@@ -377,6 +414,10 @@ enum Fact : std::size_t {
   kTwoLines,  // it has two lines or more
   kThreeLines,
   kFiveLines,
+  kShortSoFar,     // it holds fewer than 80 bytes
+  kLongSoFar,      // more than 250
+  kVeryLongSoFar,  // more than 400
+  kLineShort,      // this line ends before 0.6 W
   kFactCount
 };
 
@@ -394,28 +435,29 @@ constexpr std::size_t kWeightCount = kStartFitPairs + kStartKinds * kFitKinds;
 // clang-format off
 constexpr int kWeights[] = {
     // WEIGHTS BEGIN
-    -146, -160, -31, -66, -207, -145, -115, -68, 168, -14, 63, -45, -75, 85, -6, 411,
-    -426, -213, -1, -214, -247, -247, -222, 104, 127, 193, 218, -4, -146, 46, 30, 85,
-    28, 104, -175, -161, 193, 259, 124, 33, 42, 30, 3, 0, 0, -392, 461, -59,
-    0, -30, 443, -362, -49, 27, 37, -93, -1, -20, -56, -5, 25, -34, 52, 0,
-    -1, -6, 18, -3, -35, -10, -49, -29, -7, 0, -2, -7, 4, 0, 1, 1,
-    0, -2, 0, 0, 0, 0, 0, -17, -3, 0, -1, -1, 0, -39, 0, 34,
-    0, 0, 0, 0, 1, -1, -27, -2, -22, -10, -3, -19, -71, -3, -1, 0,
-    -23, -10, 0, -4, -14, -13, -16, -9, -2, -33, -11, 0, 0, -2, 0, -1,
-    0, -45, -14, -1, -5, -8, -24, -15, -36, -4, 14, -7, 0, 0, -19, -13,
-    0, -14, -19, 8, 0, 0, -7, -37, -3, 1, -11, 2, -5, 0, 0, -3,
-    -1, 0, 0, 0, -57, 0, -3, -6, -5, 0, 0, 8, -3, 0, -99, 0,
-    -120, -77, 66, 92, 78, 153, 0, -156, -3, 119, 143, 99, 59, -42, -92, -2,
-    0, -15, -37, 0, 0, 63, 29, 0, -10, 4, -39, -30, 1, 0, 23, -1,
-    0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 36, 2, 0, 23, 0, 0,
-    0, -27, -1, -37, -72, 70, 10, 86, 4, -3, 12, -26, 41, -9, -2, 59,
-    -137, -6, -1, -1, -12, -10, 2, 0, 6, 38, 0, -2, 53, -95, -7, 1,
-    0, -45, -3, -7, -227, 2, 5, 10, 15, 64, 48, 0, 20, 15, 57, 40,
-    14, 9, 66, -1, 0, 0, -4, 0, 0, 0, 16, 0, 0, 0, 9, 1,
-    -11, 0, 0, -17, 0, 4, -27, -64, -118, 2, 4, -21, -17, 1, 2, -43,
-    -27, -1, 21, -122, -118, 0, 0, -54, -93, 14, -2, 66, -192, 7, 7, -1,
-    -80, 87, 93, 33, 3, 16, 12, 2, -44, 1, 1, 25, 36, 111, 11, -43,
-    -106, 16, 4, -42, -54, 29, 19, 72, 16, 1, 0, 20, -27,
+    -59, -158, -39, -49, -109, -149, -186, -73, 149, -12, 103, -63, -98, 88, -9, 341,
+    -406, -281, 0, -234, -200, -228, -234, 118, 170, 228, 219, -12, -161, 75, 56, 117,
+    22, 122, -165, -164, 178, 233, 121, 14, 34, 70, 9, 0, 0, -354, 432, -52,
+    0, -14, 455, -361, -74, 4, -5, -94, 67, -50, -296, -101, -1, -26, -79, -14,
+    -3, -24, 68, 0, -2, -17, 56, 34, -70, -52, -71, -48, -4, 0, -1, -4,
+    2, 0, 10, 2, 0, -2, 0, -6, 0, -2, 2, -38, 4, 0, 0, 21,
+    -3, -41, 0, 38, -2, 0, -4, 0, -1, 7, -23, -1, -38, -2, -5, -19,
+    -62, -10, -14, 1, -4, 14, 0, -13, -27, 17, -5, -23, -3, 20, -8, 0,
+    0, -1, 0, -2, 0, -48, 45, -1, -18, -13, -35, -59, -21, -8, 16, -15,
+    0, 0, -23, -19, 0, 0, -54, 16, 0, 0, -18, -87, -6, 1, -13, 12,
+    -6, 0, 0, -26, -9, 0, 0, 3, -82, 0, -11, -6, 19, 1, 7, 42,
+    -10, -1, -151, 0, -144, -66, 100, 85, 70, 162, 0, -110, 1, 114, 179, 78,
+    83, -50, -76, -3, 0, -23, -88, 2, 0, 108, 42, 0, -10, 17, -5, -78,
+    24, 32, -8, -22, 0, 0, 0, 0, 0, 0, 6, 5, 0, 1, 41, 32,
+    0, 18, 0, 0, 0, -37, -4, -65, -107, 79, 68, 118, -9, -11, -22, -2,
+    44, 28, 9, 33, -160, -6, -2, -1, -19, -23, -5, 0, 65, 1, 0, 6,
+    79, -107, -14, 1, -4, -78, -4, -10, -181, 23, 46, 14, 12, 54, 45, 0,
+    10, 26, 25, 40, 26, 13, 78, 10, 0, 0, -11, -4, 0, 14, 7, 0,
+    0, 0, 4, 12, -2, -1, 0, -20, -7, 9, -7, -132, -129, 6, 2, -16,
+    -31, 1, 2, -19, -33, 13, 63, -76, -114, 5, 4, -82, -82, 30, -4, 38,
+    -250, 7, 10, 3, -93, 110, 110, 51, -13, 27, 10, -26, -22, 5, 0, 37,
+    61, 153, 15, -58, -127, 33, -7, -7, -119, 19, 37, 83, 88, 3, 0, 19,
+    -32,
     // WEIGHTS END
 };
 // clang-format on
@@ -478,10 +520,10 @@ Fact StartFact(std::string_view b) {
 }
 
 Fact EndFact(std::string_view a) {
-  static constexpr std::array<std::string_view, 34> kOpenWords = {
+  static constexpr std::array<std::string_view, 35> kOpenWords = {
       "and",  "of",  "the", "in",  "for", "on",  "to",  "with", "a",  "an", "at", "by",
       "from", "und", "der", "die", "das", "des", "et",  "de",   "la", "le", "du", "van",
-      "von",  "y",   "e",   "i",   "en",  "zur", "zum", "im",   "am", "or"};
+      "von",  "y",   "e",   "i",   "en",  "zur", "zum", "im",   "am", "or", "u."};
   const char c = a.back();
   if (c == '-' && a.size() >= 2 && IsLetter(a[a.size() - 2])) return kEndsWordHyphen;
   if (c == '-' && a.size() >= 2 && IsDigit(a[a.size() - 2])) return kEndsNumberHyphen;
@@ -676,9 +718,14 @@ void WrappedListJoiner::DecideBlock() {
     std::size_t longer = 0;
     for (std::size_t e : sorted) longer += e > best + best / 4 + 5 ? 1 : 0;
     const bool bunched = best_count * 10 >= content * 3;
-    const bool cues = continuing * 10 >= content && continuing > 0;
+    const bool cues = continuing * 100 >= content * 15 && continuing > 0;
     const bool all_starts = starting * 10 >= content * 9 && continuing * 20 < content;
     layout.wrapped = best > 0 && bunched && cues && !all_starts && longer * 2 < content;
+    if (fact_log_ != nullptr) {
+      *fact_log_ += "B " + std::to_string(content) + ' ' + std::to_string(best) + ' ' +
+                    std::to_string(best_count) + ' ' + std::to_string(continuing) + ' ' +
+                    std::to_string(starting) + ' ' + std::to_string(longer) + '\n';
+    }
     layout.numbered =
         in_sequence >= 2 && numbers * 100 >= content * 12 && in_sequence * 10 >= numbers * 6;
     layout.blank_separated = blank_breaks >= 2 && blank_breaks * 100 >= content * 12;
@@ -805,6 +852,10 @@ void WrappedListJoiner::Decide(const Line& line, const Layout& layout) {
     facts[kTwoLines] = lines >= 2;
     facts[kThreeLines] = lines >= 3;
     facts[kFiveLines] = lines >= 5;
+    facts[kShortSoFar] = !overflow_ && open_bytes_ < 80;
+    facts[kLongSoFar] = overflow_ || open_bytes_ > 250;
+    facts[kVeryLongSoFar] = overflow_ || open_bytes_ > 400;
+    facts[kLineShort] = b_edge * 10 < width * 6;
     const int score = Score(facts);
     start = score > 0;
     confidence = std::min(100, 50 + (score < 0 ? -score : score) / 10);

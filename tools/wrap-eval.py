@@ -244,7 +244,7 @@ def train(args):
     folder = tempfile.mkdtemp(prefix='qm_wrap_')
     path = os.path.join(folder, 'refs.txt')
     samples, count = [], 0
-    for rounds in range(2):   # every reference twice, in two layouts
+    for rounds in range(args.rounds):   # every reference in as many layouts
         i = 0
         while i < len(items):
             n = rng.randint(*args.size)

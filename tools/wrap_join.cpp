@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   std::size_t from = 0;
   while (from < log.size()) {
     const std::size_t end = log.find('\n', from);
-    std::cout << "F " << log.substr(from, end - from) << '\n';
+    const std::string row = log.substr(from, end - from);
+    std::cout << (row.starts_with("B ") ? "" : "F ") << row << '\n';
     from = end + 1;
   }
   return 0;
