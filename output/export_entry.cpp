@@ -8,6 +8,7 @@
 
 #include "control/abbreviation_table.h"
 #include "parsing/reference_record.h"
+#include "parsing/text.h"
 #include "parsing/windows1252.h"
 
 namespace quillmark {
@@ -158,9 +159,7 @@ std::optional<std::string> LookUp(const AbbreviationTable& abbreviations,
 // Does the container of a D reference read as proceedings or a meeting?
 bool ReadsAsProceedings(std::string_view container) {
   std::string lower(container);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lower) c = LowerAscii(c);
   for (const std::string_view word : {"proceedings", "proc.", "conference", "symposium", "meeting",
                                       "workshop", "congress", "colloquium"}) {
     if (lower.find(word) != std::string::npos) return true;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "parsing/reference_record.h"
+#include "parsing/text.h"
 
 namespace quillmark {
 
@@ -20,10 +21,6 @@ constexpr std::array<std::string_view, 18> kKeptWords{
 // The control symbols kept after a backslash, apart from \' and its two
 // hexadecimal digits.
 constexpr std::string_view kKeptSymbols = "~-_{}\\";
-
-bool IsAsciiLetterOrDigit(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
