@@ -360,6 +360,29 @@ bool IsWebAddress(std::string_view token) {
          StartsWithUpper(t, "WWW.") || StartsWithUpper(t, "URL:HTTP");
 }
 
+// «[12]», «[Smith2006]», «12.», «(12)», «12)» as the first token of a line of
+// several: the citation number, whatever the model said (a year in
+// brackets aside).
+void LabelCitationNumber(std::string_view line, const std::vector<Token>& tokens,
+                         std::vector<Label>& labels) {
+  if (tokens.size() < 3 || labels[0] == Label::kCitation) return;
+  const std::string_view t = TokenText(line, tokens[0]);
+  bool number = false;
+  if (t.size() >= 3 && t.front() == '[' && t.back() == ']') {
+    // «[2006]», «[2006a]» is a year.
+    const bool year = t.size() <= 7 &&
+                      YearAt(line, tokens[0].begin + 1, tokens[0].begin + 5) == tokens[0].begin + 1;
+    number = !year;
+  } else {
+    std::size_t b = t.starts_with('(') ? 1 : 0, e = t.size();
+    if (e > b && (t[e - 1] == '.' || t[e - 1] == ')')) --e;
+    number = e > b && e - b <= 3 && (e < t.size() || b == 0);
+    for (std::size_t i = b; i < e; ++i) number = number && IsDigit(t[i]);
+    if (b == 1) number = number && e < t.size() && t[e] == ')';
+  }
+  if (number) labels[0] = Label::kCitation;
+}
+
 // Links are whole tokens: a DOI («doi:10.…», «10.1000/…», an https
 // doi.org address) or a web address gets its own label, whatever the model
 // said, so that no marker lands inside it.
@@ -1097,12 +1120,16 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   thread_local std::vector<Label> tagged;
   tagged = labels;
   LabelLinks(line, tokens, labels, margins);
+  LabelCitationNumber(line, tokens, labels);
   SmoothLabels(line, tokens, labels, margins);
   JoinJournalAbbreviations(line, tokens, labels);
   const Label container = kind == Kind::kJournal  ? Label::kJournal
                           : kind == Kind::kInWork ? Label::kContainer
                                                   : Label::kTitle;
-  if (std::find(labels.begin(), labels.end(), container) == labels.end()) labels = tagged;
+  if (std::find(tagged.begin(), tagged.end(), container) != tagged.end() &&
+      std::find(labels.begin(), labels.end(), container) == labels.end()) {
+    labels = tagged;
+  }
   std::vector<Span> spans = Spans(tokens, labels, margins);
   SplitYearFirstVolume(line, spans, kind);
   SplitGluedVolume(line, spans);
