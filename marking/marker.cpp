@@ -215,6 +215,8 @@ std::size_t LeadingCue(std::string_view text) {
                                                "Trans. by ",
                                                "herausgegeben von ",
                                                "Herausgegeben von ",
+                                               "Hrsg.: ",
+                                               "Hg.: ",
                                                "Hrsg. ",
                                                "hrsg. ",
                                                "Hg. ",
@@ -505,10 +507,18 @@ void JoinJournalAbbreviations(std::string_view line, const std::vector<Token>& t
 // sure one takes the other's label.
 void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
                   std::vector<Label>& labels, const std::vector<int>& margins) {
-  // «( 1996)»: an opening bracket standing alone belongs to what follows.
+  // «( 1996)»: an opening bracket standing alone belongs to what follows;
+  // «(Hrsg. ):»: a closing one, with its punctuation, to what precedes.
   for (std::size_t i = tokens.size(); i-- > 1;) {
     const std::string_view t = TokenText(line, tokens[i - 1]);
     if (t.find_first_not_of("([") == std::string_view::npos) labels[i - 1] = labels[i];
+  }
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    const std::string_view t = TokenText(line, tokens[i]);
+    if ((t.front() == ')' || t.front() == ']') &&
+        t.find_first_not_of(")].,:;") == std::string_view::npos) {
+      labels[i] = labels[i - 1];
+    }
   }
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (TokenText(line, tokens[i]).front() != '(') continue;
