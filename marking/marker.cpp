@@ -22,9 +22,9 @@ namespace quillmark {
 namespace {
 
 // Below this margin (in model units) a token's label counts as doubtful.
-constexpr int kDoubtfulMargin = 2500;
+constexpr int kDoubtfulMargin = 4000;
 // Below this lead over the next kind the container's kind counts as doubtful.
-constexpr std::int64_t kDoubtfulKind = 6000;
+constexpr std::int64_t kDoubtfulKind = 12000;
 
 // A run of tokens with one label: the bytes [begin, end) of the line.
 struct Span {
