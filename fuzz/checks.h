@@ -58,7 +58,8 @@ std::string CheckWholeRun(std::string_view input);
 /// encoding does not depend on how the bytes are split into chunks and that
 /// Settled() never comes before a byte that would change Result(); that the
 /// transcoded text and its unmappable count, in every encoding, do not depend
-/// on the read sizes and stay within the input's length; that Windows-1252
+/// on the read sizes and stay within the input's length (one and a half
+/// times it for UTF-16, where a ligature of two bytes gives three letters); that Windows-1252
 /// passes through unchanged; and that the input taken as Windows-1252 and
 /// written as UTF-8 or UTF-16 reads back as itself (no-break space as blank).
 std::string CheckTranscode(std::string_view input);

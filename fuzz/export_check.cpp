@@ -12,6 +12,7 @@
 #include "output/export_formats.h"
 #include "output/export_keys.h"
 #include "parsing/reference_record.h"
+#include "parsing/windows1252.h"
 
 namespace quillmark::fuzz {
 
@@ -55,19 +56,6 @@ class JsonReader {
       return true;
     }
     return false;
-  }
-
-  static void Append(std::uint32_t c, std::string& out) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
   }
 
   std::string String(std::string& out) {
@@ -118,7 +106,7 @@ class JsonReader {
               return Fail("bad \\u escape");
             }
           }
-          Append(value, out);
+          AppendUtf8CodePoint(value, out);
           break;
         }
         default:
