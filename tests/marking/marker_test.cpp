@@ -210,6 +210,7 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
        "Goldman J.M., Majhail N.S., Klein J.P., et al."},
       {"Wilson S. et al", "Wilson S., et al."},
       {"Smith, J., et al.", "Smith, J., et al."},
+      {"Reiser, H. u. a", "Reiser, H., u. a."},
       // Joining words of other languages between two persons.
       {"Garc\xed"
        "a, G. y P\xe9rez, J.",
