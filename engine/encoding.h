@@ -57,13 +57,13 @@ enum class TextForm {
   kTyped,
 };
 
-/// A ByteSource that yields `raw`, read in `encoding`, in `form`. The
-/// Windows-1252 form: byte-order marks dropped, no-break and other Unicode
-/// spaces as a blank, the ligatures ﬀ ﬁ ﬂ ﬃ ﬄ ﬅ ﬆ as their letters,
-/// characters without a Windows-1252 form as "?" (counted). Malformed input (a broken UTF-8
-/// sequence, a lone UTF-16 surrogate, an odd final byte) also becomes "?" and is counted.
-/// kWindows1252 text passes through unchanged. Memory use is constant; a
-/// sequence may straddle reads of `raw`.
+/// A ByteSource that yields `raw`, read in `encoding`, in `form`. In the
+/// Windows-1252 form byte-order marks are dropped, no-break and other
+/// Unicode spaces become a blank, the ligatures ﬀ ﬁ ﬂ ﬃ ﬄ ﬅ ﬆ their letters,
+/// and characters without a Windows-1252 form "?" (counted), as does
+/// malformed input (a broken UTF-8 sequence, a lone UTF-16 surrogate, an odd
+/// final byte). kWindows1252 text passes through unchanged in either form.
+/// Memory use is constant; a sequence may straddle reads of `raw`.
 class TranscodingSource : public ByteSource {
  public:
   TranscodingSource(std::unique_ptr<ByteSource> raw, TextEncoding encoding,

@@ -1,13 +1,75 @@
 #include "engine/mark_document.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/wrapped_source.h"
 #include "parsing/line_reader.h"
 #include "parsing/table_block.h"
+#include "platform/output_file.h"
 
 namespace quillmark {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+// Hands out a source up to its first Ctrl-Z byte, where LineReader ends the
+// text, and keeps what follows, so that the copy holds it too.
+class UpToCtrlZ : public ByteSource {
+ public:
+  explicit UpToCtrlZ(ByteSource& source) : source_(source) {}
+
+  std::size_t Read(char* buffer, std::size_t capacity) override {
+    if (stopped_) return 0;
+    const std::size_t n = source_.Read(buffer, capacity);
+    const void* z = std::memchr(buffer, kCtrlZ, n);
+    if (z == nullptr) return n;
+    const auto before = static_cast<std::size_t>(static_cast<const char*>(z) - buffer);
+    tail_.assign(buffer + before, n - before);
+    stopped_ = true;
+    return before;
+  }
+
+  // Writes the bytes from the Ctrl-Z on to `output` in `encoding`, a piece
+  // at a time; a character is never cut between two pieces.
+  void CopyTail(TextEncoding encoding, OutputFile& output) {
+    if (!stopped_) return;
+    std::string piece = std::move(tail_);
+    std::string buffer(64 * 1024, '\0');
+    std::string encoded;
+    for (bool ended = false; !ended;) {
+      const std::size_t n = source_.Read(buffer.data(), buffer.size());
+      ended = n == 0;
+      piece.append(buffer.data(), n);
+      const std::size_t whole = ended ? piece.size() : WholeCharacters(piece);
+      encoded.clear();
+      AppendEncoded(std::string_view(piece).substr(0, whole), encoding, encoded);
+      output.Write(encoded);
+      piece.erase(0, whole);
+    }
+  }
+
+ private:
+  // The bytes of `text` (the typed form) up to its last character that may
+  // go on in the next piece.
+  static std::size_t WholeCharacters(std::string_view text) {
+    for (std::size_t back = 1; back <= 4 && back <= text.size(); ++back) {
+      const auto b = static_cast<unsigned char>(text[text.size() - back]);
+      if ((b & 0xC0) == 0x80) continue;
+      const std::size_t length = b < 0x80 ? 1 : b >= 0xF8 ? 2 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+      return length > back ? text.size() - back : text.size();
+    }
+    return text.size();
+  }
+
+  ByteSource& source_;
+  std::string tail_;
+  bool stopped_ = false;
+};
+
+}  // namespace
 
 MarkTally& MarkTally::operator+=(const MarkTally& other) {
   references += other.references;
@@ -74,7 +136,8 @@ MarkTally MarkDocument(ByteSource& source, TextEncoding encoding, bool byte_orde
   };
   std::vector<std::shared_ptr<Thread>> threads;  // one for each converting thread
   const bool reencode = encoding == TextEncoding::kUtf16LE || encoding == TextEncoding::kUtf16BE;
-  WrappedListSource joined(source, encoding);
+  UpToCtrlZ text(source);
+  WrappedListSource joined(text, encoding);
   ConvertInOrder(
       joined, byte_order_mark ? ByteOrderMark(encoding) : "", "",
       [&threads, encoding, reencode] {
@@ -104,6 +167,7 @@ MarkTally MarkDocument(ByteSource& source, TextEncoding encoding, bool byte_orde
         };
       },
       options, output);
+  text.CopyTail(encoding, output);
   MarkTally tally;
   for (const std::shared_ptr<Thread>& thread : threads) tally += thread->marker.tally;
   tally.source_lines = joined.source_lines();

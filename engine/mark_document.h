@@ -66,7 +66,8 @@ class LineMarker {
 
 /// Writes the marked copy of `source` (the typed form of `encoding`, see
 /// TextForm) to `output` in `encoding` itself, after its byte-order mark
-/// when `byte_order_mark`; each line keeps its own line end. A wrapped list
+/// when `byte_order_mark`; each line keeps its own line end, and what
+/// follows a Ctrl-Z (where the text ends) is copied as it stands. A wrapped list
 /// has each reference joined into one line first (WrappedListSource), its
 /// headings and page numbers copied unmarked. The copy is the same for
 /// every thread count of `options`. Returns the tally of the whole source.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "parsing/reference_record.h"
+#include "parsing/text.h"
 
 namespace quillmark {
 
@@ -14,18 +15,15 @@ namespace {
 // Words are cut at blanks and ASCII punctuation; "?" stands for a letter
 // that Windows-1252 lacks.
 bool IsSeparator(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  const bool alphanumeric =
-      (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  return u < 0x80 && !alphanumeric && c != '?';
+  return static_cast<unsigned char>(c) < 0x80 && !IsAsciiLetterOrDigit(c) && c != '?';
 }
 
-// A byte that reads the same in every typed form ("?" may stand for any
-// character that Windows-1252 lacks, a blank for any Unicode space).
+// A byte written as it stands where no typed character accounts for it:
+// ASCII but "?", which stands for any character that Windows-1252 lacks.
 bool ReadsAsTyped(char c) { return static_cast<unsigned char>(c) < 0x80 && c != '?'; }
 
 bool IsFieldLetter(char c) {
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  c = UpperAscii(c);
   return c >= 'A' && c <= 'Z' && SlotOf(c) != 0;
 }
 

@@ -650,7 +650,11 @@ std::string CheckTranscoding(std::string_view input, const std::vector<std::size
                                 TextEncoding::kUtf16LE, TextEncoding::kUtf16BE}) {
     const std::string name(NameOf(encoding));
     const Transcoded expected = Transcode(input, encoding, whole, 4096);
-    if (expected.text.size() > input.size()) {
+    // A ligature of two UTF-16 bytes gives up to three letters; every other
+    // character gives at most one byte per byte read.
+    const bool utf16 = encoding == TextEncoding::kUtf16LE || encoding == TextEncoding::kUtf16BE;
+    const std::size_t bound = utf16 ? input.size() / 2 * 3 + 1 : input.size();
+    if (expected.text.size() > bound) {
       return name + " yields " + std::to_string(expected.text.size()) + " bytes from " +
              std::to_string(input.size());
     }

@@ -58,7 +58,8 @@ std::string CheckWholeRun(std::string_view input);
 /// encoding does not depend on how the bytes are split into chunks and that
 /// Settled() never comes before a byte that would change Result(); that the
 /// transcoded text and its unmappable count, in every encoding, do not depend
-/// on the read sizes and stay within the input's length; that Windows-1252
+/// on the read sizes and stay within the input's length (one and a half
+/// times it for UTF-16, where a ligature of two bytes gives three letters); that Windows-1252
 /// passes through unchanged; and that the input taken as Windows-1252 and
 /// written as UTF-8 or UTF-16 reads back as itself (no-break space as blank).
 std::string CheckTranscode(std::string_view input);
@@ -90,13 +91,23 @@ std::string CheckOptions(std::string_view input);
 /// whose highlights lie inside their line.
 std::string CheckReviewPage(std::string_view input);
 
+/// Records separated by bytes 0xFE, each of slots 0 to 20 separated by line
+/// feeds. Writes them in every export format and reads the documents back:
+/// CSL JSON parses, one item per record under its key, whose texts are the
+/// record's (formatting tags aside, which nest; compared where the record's
+/// text holds no "<" of its own); every BibTeX entry opens
+/// with its key and a comma and every field balances as BibTeX counts
+/// braces; every RIS line is a tag, entries running from TY to ER; and no
+/// export holds a control character.
+std::string CheckExports(std::string_view input);
+
 struct Target {
   std::string_view name;
   std::string (*check)(std::string_view input);
 };
 
 /// Every target, by the name of its corpus and regression folder.
-inline constexpr std::array<Target, 10> kTargets{{
+inline constexpr std::array<Target, 11> kTargets{{
     {"parse_reference", CheckParseReference},
     {"normalize_names", CheckNormalizeNames},
     {"format_names", CheckFormatNames},
@@ -107,6 +118,7 @@ inline constexpr std::array<Target, 10> kTargets{{
     {"mark_reference", CheckMarkReference},
     {"options", CheckOptions},
     {"review_page", CheckReviewPage},
+    {"exports", CheckExports},
 }};
 
 }  // namespace quillmark::fuzz

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "parsing/windows1252.h"
+
 namespace quillmark::fuzz {
 
 namespace {
@@ -12,24 +14,6 @@ bool IsNameByte(char c) {
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-
-void AppendCodePoint(std::uint32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // An empty text when `text` is UTF-8 without control characters (tab, line
 // feed and carriage return aside), else what is wrong.
@@ -138,7 +122,7 @@ class Reader {
           (value < 0x20 && value != '\t' && value != '\n' && value != '\r')) {
         return Fail("reference to no character");
       }
-      AppendCodePoint(value, out);
+      AppendUtf8CodePoint(value, out);
     } else {
       return Fail("unknown reference");
     }

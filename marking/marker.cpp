@@ -22,9 +22,9 @@ namespace quillmark {
 namespace {
 
 // Below this margin (in model units) a token's label counts as doubtful.
-constexpr int kDoubtfulMargin = 2500;
+constexpr int kDoubtfulMargin = 4000;
 // Below this lead over the next kind the container's kind counts as doubtful.
-constexpr std::int64_t kDoubtfulKind = 6000;
+constexpr std::int64_t kDoubtfulKind = 12000;
 
 // A run of tokens with one label: the bytes [begin, end) of the line.
 struct Span {
@@ -215,6 +215,8 @@ std::size_t LeadingCue(std::string_view text) {
                                                "Trans. by ",
                                                "herausgegeben von ",
                                                "Herausgegeben von ",
+                                               "Hrsg.: ",
+                                               "Hg.: ",
                                                "Hrsg. ",
                                                "hrsg. ",
                                                "Hg. ",
@@ -360,6 +362,29 @@ bool IsWebAddress(std::string_view token) {
          StartsWithUpper(t, "WWW.") || StartsWithUpper(t, "URL:HTTP");
 }
 
+// «[12]», «[Smith2006]», «12.», «(12)», «12)» as the first token of a line of
+// several: the citation number, whatever the model said (a year in
+// brackets aside).
+void LabelCitationNumber(std::string_view line, const std::vector<Token>& tokens,
+                         std::vector<Label>& labels) {
+  if (tokens.size() < 3 || labels[0] == Label::kCitation) return;
+  const std::string_view t = TokenText(line, tokens[0]);
+  bool number = false;
+  if (t.size() >= 3 && t.front() == '[' && t.back() == ']') {
+    // «[2006]», «[2006a]» is a year.
+    const bool year = t.size() <= 7 &&
+                      YearAt(line, tokens[0].begin + 1, tokens[0].begin + 5) == tokens[0].begin + 1;
+    number = !year;
+  } else {
+    std::size_t b = t.starts_with('(') ? 1 : 0, e = t.size();
+    if (e > b && (t[e - 1] == '.' || t[e - 1] == ')')) --e;
+    number = e > b && e - b <= 3 && (e < t.size() || b == 0);
+    for (std::size_t i = b; i < e; ++i) number = number && IsDigit(t[i]);
+    if (b == 1) number = number && e < t.size() && t[e] == ')';
+  }
+  if (number) labels[0] = Label::kCitation;
+}
+
 // Links are whole tokens: a DOI («doi:10.…», «10.1000/…», an https
 // doi.org address) or a web address gets its own label, whatever the model
 // said, so that no marker lands inside it.
@@ -482,10 +507,18 @@ void JoinJournalAbbreviations(std::string_view line, const std::vector<Token>& t
 // sure one takes the other's label.
 void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
                   std::vector<Label>& labels, const std::vector<int>& margins) {
-  // «( 1996)»: an opening bracket standing alone belongs to what follows.
+  // «( 1996)»: an opening bracket standing alone belongs to what follows;
+  // «(Hrsg. ):»: a closing one, with its punctuation, to what precedes.
   for (std::size_t i = tokens.size(); i-- > 1;) {
     const std::string_view t = TokenText(line, tokens[i - 1]);
     if (t.find_first_not_of("([") == std::string_view::npos) labels[i - 1] = labels[i];
+  }
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    const std::string_view t = TokenText(line, tokens[i]);
+    if ((t.front() == ')' || t.front() == ']') &&
+        t.find_first_not_of(")].,:;") == std::string_view::npos) {
+      labels[i] = labels[i - 1];
+    }
   }
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (TokenText(line, tokens[i]).front() != '(') continue;
@@ -1097,12 +1130,16 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   thread_local std::vector<Label> tagged;
   tagged = labels;
   LabelLinks(line, tokens, labels, margins);
+  LabelCitationNumber(line, tokens, labels);
   SmoothLabels(line, tokens, labels, margins);
   JoinJournalAbbreviations(line, tokens, labels);
   const Label container = kind == Kind::kJournal  ? Label::kJournal
                           : kind == Kind::kInWork ? Label::kContainer
                                                   : Label::kTitle;
-  if (std::find(labels.begin(), labels.end(), container) == labels.end()) labels = tagged;
+  if (std::find(tagged.begin(), tagged.end(), container) != tagged.end() &&
+      std::find(labels.begin(), labels.end(), container) == labels.end()) {
+    labels = tagged;
+  }
   std::vector<Span> spans = Spans(tokens, labels, margins);
   SplitYearFirstVolume(line, spans, kind);
   SplitGluedVolume(line, spans);

@@ -239,11 +239,15 @@ std::vector<Piece> Pieces(std::string_view body, bool closing_period, bool& chan
     };
     for (std::size_t k = 0; k < words.size(); ++k) {
       const std::string_view w = words[k];
-      if (IsEt(w) && k + 1 < words.size() && IsAl(words[k + 1])) {
+      const bool german = w == "u." && k + 1 < words.size() && words[k + 1].starts_with('a') &&
+                          words[k + 1].size() <= 2;  // «u. a.», «und andere»
+      if ((IsEt(w) || german) && k + 1 < words.size() && (IsAl(words[k + 1]) || german)) {
         if (!piece.words.empty()) changed = true;  // «Wilson S. et al» gets its comma
         const bool at_end = words[k + 1].data() + words[k + 1].size() == body.data() + body.size();
-        if (w != "et" ||
-            (words[k + 1] != "al." && !(words[k + 1] == "al" && at_end && closing_period))) {
+        const std::string_view second = words[k + 1];
+        const bool closed = second == "al." || second == "a." ||
+                            ((second == "al" || second == "a") && at_end && closing_period);
+        if ((w != "et" && w != "u.") || !closed) {
           changed = true;
         }
         flush();
@@ -414,7 +418,12 @@ std::string RewriteNames(std::string_view names) {
     const bool next_given =
         next != nullptr && next->conjunction.empty() && !next->et_al && IsGivenPart(next->words);
     if (piece.et_al) {
-      entry += "et al.";
+      // As typed, with one period after each word: «et al.», «Et al.», «u. a.».
+      const std::string_view first = w[0].ends_with('.') ? w[0].substr(0, w[0].size() - 1) : w[0];
+      entry.append(first);
+      if (first == "u") entry += '.';
+      entry += ' ';
+      entry.append(w[1].substr(0, w[1].find('.'))).append(".");
     } else if (IsFamilyOnly(w) && next_given && (w.size() == 1 || !IsGivenFirst(next->words))) {
       // «García Márquez, G.», «Kuhn, Thomas S.», «Smith, John Paul»; but
       // «John Smith, Jane Doe» is two persons given name first.

@@ -1,6 +1,8 @@
 #include "output/export_bibtex.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 namespace quillmark {
@@ -101,12 +103,70 @@ void AppendVerbatim(std::string_view text, std::string& out) {
   }
 }
 
+// The LaTeX command of a style.
+std::string_view TexCommand(ExportStyle style) {
+  switch (style) {
+    case kItalic:
+      return "\\textit{";
+    case kBold:
+      return "\\textbf{";
+    case kSuperscript:
+      return "\\textsuperscript{";
+    case kSubscript:
+      return "\\textsubscript{";
+    default:
+      return "\\textsc{";
+  }
+}
+
+// `text` escaped, its formatting as LaTeX text commands.
+void AppendRichTex(std::string_view text, std::string& out) {
+  AppendRich(
+      text, [&](std::string_view run) { AppendTex(run, out); },
+      [&](ExportStyle style) { out += TexCommand(style); }, [&](ExportStyle) { out += '}'; });
+}
+
 // Appends a title in a second pair of braces, so that readers keep its case
 // as written instead of making it sentence or title case.
 void AppendKeptCase(std::string_view text, std::string& out) {
   out += '{';
-  AppendTex(text, out);
+  AppendRichTex(text, out);
   out += '}';
+}
+
+// Braces of the text are written \{ and \}; those that are not one of a
+// pair in the field's value (from `start` on) become \textbraceleft{} and
+// \textbraceright{}, so that the value balances as BibTeX counts braces.
+// The value's other braces are the writer's own, in pairs.
+void BalanceTextBraces(std::string& out, std::size_t start) {
+  std::vector<std::size_t> open;  // positions of \{ not yet paired
+  std::vector<std::size_t> lone;
+  for (std::size_t i = start; i + 1 < out.size(); ++i) {
+    if (out[i] != '\\') continue;
+    if (out[i + 1] == '{') {
+      open.push_back(i);
+    } else if (out[i + 1] == '}') {
+      if (open.empty()) {
+        lone.push_back(i);
+      } else {
+        open.pop_back();
+      }
+    }
+    ++i;  // the escaped byte
+  }
+  if (open.empty() && lone.empty()) return;
+  lone.insert(lone.end(), open.begin(), open.end());
+  std::sort(lone.begin(), lone.end());
+  std::string balanced(out, 0, start);
+  std::size_t copied = start;
+  for (const std::size_t at : lone) {
+    balanced.append(out, copied, at - copied);
+    balanced += out[at + 1] == '{' ? std::string_view("\\textbraceleft{}")
+                                   : std::string_view("\\textbraceright{}");
+    copied = at + 2;
+  }
+  balanced.append(out, copied, std::string::npos);
+  out.swap(balanced);
 }
 
 // The field `name` when `present`, its value appended by `append(out)`.
@@ -117,12 +177,14 @@ void BibField(std::string_view name, bool present, std::string& out, Append appe
   out += std::string_view(",\r\n  ");
   out += name;
   out += std::string_view(" = {");
+  const std::size_t start = out.size();
   append(out);
+  BalanceTextBraces(out, start);
   out += '}';
 }
 
 void BibText(std::string_view name, std::string_view text, std::string& out) {
-  BibField(name, !text.empty(), out, [&](std::string& o) { AppendTex(text, o); });
+  BibField(name, !text.empty(), out, [&](std::string& o) { AppendRichTex(text, o); });
 }
 
 void BibTitle(std::string_view name, std::string_view text, std::string& out) {
@@ -142,6 +204,7 @@ void AppendBibtexEntry(const ExportEntry& e, std::string_view key, std::string& 
   out += kTypes[static_cast<std::size_t>(e.kind)];
   out += '{';
   out += key;
+  const std::size_t fields = out.size();
   BibField("author", !e.authors.empty(), out,
            [&](std::string& o) { AppendBibNames(e.authors, o); });
   BibField("editor", !e.editors.empty(), out,
@@ -164,6 +227,8 @@ void AppendBibtexEntry(const ExportEntry& e, std::string_view key, std::string& 
   BibText("address", e.place, out);
   BibVerbatim("doi", e.doi, out);
   BibVerbatim("url", e.url, out);
+  // Every entry opens with its key and a comma, an entry without fields too.
+  if (out.size() == fields) out += ',';
   out += std::string_view("\r\n}\r\n");
 }
 

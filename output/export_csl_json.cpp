@@ -64,9 +64,29 @@ void AppendJsonChars(std::string_view text, std::string& out) {
   out.append(text, run, text.size() - run);
 }
 
+// CSL JSON's rich text: the HTML-like tags that CSL processors read.
+std::string_view CslTag(ExportStyle style, bool open) {
+  switch (style) {
+    case kItalic:
+      return open ? "<i>" : "</i>";
+    case kBold:
+      return open ? "<b>" : "</b>";
+    case kSuperscript:
+      return open ? "<sup>" : "</sup>";
+    case kSubscript:
+      return open ? "<sub>" : "</sub>";
+    default:
+      return open ? "<span style=\"font-variant:small-caps;\">" : "</span>";
+  }
+}
+
+// `text` as a JSON string, its formatting as CSL rich text.
 void AppendJsonString(std::string_view text, std::string& out) {
   out += '"';
-  AppendJsonChars(text, out);
+  AppendRich(
+      text, [&](std::string_view run) { AppendJsonChars(run, out); },
+      [&](ExportStyle style) { AppendJsonChars(CslTag(style, true), out); },
+      [&](ExportStyle style) { AppendJsonChars(CslTag(style, false), out); });
   out += '"';
 }
 

@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "control/abbreviation_table.h"
+#include "output/rtf_escape.h"
 #include "parsing/reference_record.h"
+#include "parsing/text.h"
 #include "parsing/windows1252.h"
 
 namespace quillmark {
@@ -103,6 +105,98 @@ void ReplaceEscapes(std::string& text, std::string& spare) {
   for (const HashEscape& e : kHashEscapes) ReplaceEscape(text, e, spare);
 }
 
+// A byte no export holds: a control byte or one the code page leaves
+// unassigned.
+bool IsNoCharacter(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F || IsUnassignedWindows1252(byte);
+}
+
+bool NeedsConversion(std::string_view text) {
+  for (const char c : text) {
+    if (c == '\\' || IsNoCharacter(static_cast<unsigned char>(c))) return true;
+  }
+  return false;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  return (c | 0x20) - 'a' + 10;
+}
+
+struct CommandWord {
+  std::string_view word;
+  unsigned set;           // styles it turns on
+  unsigned clear;         // styles it turns off
+  std::string_view text;  // Windows-1252
+};
+
+// What each kept command word does in an export; underline is plain text.
+constexpr std::array<CommandWord, 18> kCommandWords = {{
+    {"i", kItalic, 0, ""},
+    {"i0", 0, kItalic, ""},
+    {"b", kBold, 0, ""},
+    {"b0", 0, kBold, ""},
+    {"ul", 0, 0, ""},
+    {"ul0", 0, 0, ""},
+    {"ulnone", 0, 0, ""},
+    {"sub", kSubscript, kSuperscript, ""},
+    {"super", kSuperscript, kSubscript, ""},
+    {"nosupersub", 0, kSuperscript | kSubscript, ""},
+    {"scaps", kSmallCaps, 0, ""},
+    {"scaps0", 0, kSmallCaps, ""},
+    {"endash", 0, 0, "\x96"},
+    {"emdash", 0, 0, "\x97"},
+    {"lquote", 0, 0, "\x91"},
+    {"rquote", 0, 0, "\x92"},
+    {"ldblquote", 0, 0, "\x93"},
+    {"rdblquote", 0, 0, "\x94"},
+}};
+
+// `text` (Windows-1252, hash escapes taken) into `out` as the RTF document
+// reads its formatting commands, with style marks for the formatting.
+void ConvertCommands(std::string_view text, std::string& out) {
+  out.clear();
+  unsigned styles = 0;
+  const auto put = [&out](char c) {
+    out += IsNoCharacter(static_cast<unsigned char>(c)) ? ' ' : c;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const std::size_t length = c == '\\' ? KeptCommandLength(text, i) : 0;
+    if (length == 0) {
+      put(c);
+      ++i;
+      continue;
+    }
+    const char first = text[i + 1];
+    if (first == '\'') {
+      put(static_cast<char>(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3])));
+    } else if (first == '~') {
+      out += ' ';
+    } else if (first == '_') {
+      out += '-';
+    } else if (first == '{' || first == '}' || first == '\\') {
+      out += first;
+    } else if (first != '-') {
+      const std::string_view word = text.substr(i + 1, length - 1);
+      for (const CommandWord& command : kCommandWords) {
+        if (command.word != word) continue;
+        const unsigned changed = (styles & ~command.clear) | command.set;
+        if (changed != styles) {
+          styles = changed;
+          out += kStyleMark;
+          out += static_cast<char>('@' + styles);
+        }
+        out += command.text;
+        break;
+      }
+      // A blank after a command word ends it and is no text.
+      if (i + length < text.size() && text[i + length] == ' ') ++i;
+    }
+    i += length;
+  }
+}
+
 // Appends the lower-case ASCII letters of a Windows-1252 name to `key`,
 // accented letters folded to their base letters; everything else dropped.
 void AppendKeyLetters(std::string_view name, std::string& key) {
@@ -158,9 +252,7 @@ std::optional<std::string> LookUp(const AbbreviationTable& abbreviations,
 // Does the container of a D reference read as proceedings or a meeting?
 bool ReadsAsProceedings(std::string_view container) {
   std::string lower(container);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lower) c = LowerAscii(c);
   for (const std::string_view word : {"proceedings", "proc.", "conference", "symposium", "meeting",
                                       "workshop", "congress", "colloquium"}) {
     if (lower.find(word) != std::string::npos) return true;
@@ -199,7 +291,9 @@ void FillNames(std::string_view normalized, std::vector<ExportName>& names) {
     if (count == names.size()) names.emplace_back();
     ExportName& name = names[count++];
     ExportTextInto(surname, name.family);
+    StripStyleMarks(name.family);
     ExportTextInto(initials, scratch);
+    StripStyleMarks(scratch);
     SpacedInitials(scratch, name.given);
   });
   names.resize(count);
@@ -216,17 +310,38 @@ void AddScheme(std::string& url) {
 
 void ExportTextInto(std::string_view text, std::string& out) {
   out.clear();
-  if (text.find('#') == std::string_view::npos) {
+  const bool escapes = text.find('#') != std::string_view::npos;
+  if (!escapes && !NeedsConversion(text)) {
     AppendUtf8Text(text, out);
     return;
   }
-  // The escapes change the Windows-1252 text first; the scratch texts are
-  // the thread's own, so that no call allocates once they have grown.
+  // The escapes change the Windows-1252 text first, then the commands are
+  // read; the scratch texts are the thread's own, so that no call allocates
+  // once they have grown.
   thread_local std::string escaped;
   thread_local std::string spare;
   escaped.assign(text);
-  ReplaceEscapes(escaped, spare);
-  AppendUtf8Text(escaped, out);
+  if (escapes) ReplaceEscapes(escaped, spare);
+  ConvertCommands(escaped, spare);
+  // A text of formatting alone holds nothing to export.
+  bool marks_only = true;
+  for (std::size_t i = 0; i < spare.size() && marks_only; i += 2)
+    marks_only = spare[i] == kStyleMark;
+  if (!marks_only) AppendUtf8Text(spare, out);
+}
+
+void StripStyleMarks(std::string& rich) {
+  std::size_t mark = rich.find(kStyleMark);
+  if (mark == std::string::npos) return;
+  std::size_t kept = mark;
+  for (std::size_t i = mark; i < rich.size(); ++i) {
+    if (rich[i] == kStyleMark) {
+      ++i;  // the mark's set
+      continue;
+    }
+    rich[kept++] = rich[i];
+  }
+  rich.resize(kept);
 }
 
 std::string ExportText(std::string_view text) {
@@ -270,7 +385,8 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
     entry.kind = ReadsAsProceedings(record[kInBook]) ? ExportKind::kPaper : ExportKind::kChapter;
     text(kInBook, entry.container);
   } else if (!record[kBook].empty()) {
-    entry.kind = ExportKind::kBook;
+    // A book with a title of its own beside it: the title is a part of it.
+    entry.kind = record[kTitle].empty() ? ExportKind::kBook : ExportKind::kChapter;
   }
 
   // 2. The fields. A book's title is its container text; a title marked
@@ -279,8 +395,9 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
   FillNames(record[kEditors], entry.editors);
   text(kYear, entry.year);
   text(kTitle, entry.title);
-  if (entry.kind == ExportKind::kBook)
+  if (record[kJournal].empty() && record[kInBook].empty() && !record[kBook].empty()) {
     text(kBook, entry.title.empty() ? entry.title : entry.container);
+  }
   text(kVolume, entry.volume);
   text(kIssue, entry.issue);
   text(kRange, entry.article_number);
@@ -295,6 +412,11 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
   text(kDoi, entry.doi);
   text(kUrl, entry.url);
   AddScheme(entry.url);
+  // Formatting stays only in the texts that can carry it.
+  for (std::string* plain : {&entry.year, &entry.volume, &entry.issue, &entry.article_number,
+                             &entry.start_page, &entry.final_page, &entry.doi, &entry.url}) {
+    StripStyleMarks(*plain);
+  }
 
   // 3. The key's base: the first author's (else editor's) family name and the year.
   thread_local std::string family;
@@ -305,6 +427,11 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
                 if (family.empty()) family = surname;
               });
   ReplaceEscapes(family, spare);
+  if (NeedsConversion(family)) {
+    ConvertCommands(family, spare);
+    StripStyleMarks(spare);
+    family.swap(spare);
+  }
   entry.key_base.clear();
   AppendKeyLetters(family, entry.key_base);
   if (entry.key_base.empty()) entry.key_base = "ref";

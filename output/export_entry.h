@@ -48,6 +48,63 @@ struct ExportEntry {
   std::string key_base;  // family name of the first name + year, lower-case ASCII
 };
 
+/// Formatting inside the texts of an ExportEntry that may carry it (title,
+/// container, its short form, publisher, place): kStyleMark followed by one
+/// byte, '@' plus the set of ExportStyle bits that hold from there on. No
+/// exported text holds a control byte otherwise; the other texts hold none.
+inline constexpr char kStyleMark = '\x01';
+enum ExportStyle : unsigned {
+  kItalic = 1,
+  kBold = 2,
+  kSuperscript = 4,
+  kSubscript = 8,
+  kSmallCaps = 16,
+};
+inline constexpr unsigned kStyleCount = 5;
+
+/// Appends `rich` by `text(run)` for its text and `open(style)` /
+/// `close(style)` for its formatting, properly nested: styles opened in the
+/// order of ExportStyle and closed in reverse, a style opened only right
+/// before text it covers, and every style still open closed at the end.
+template <typename Text, typename Open, typename Close>
+void AppendRich(std::string_view rich, Text text, Open open, Close close) {
+  unsigned wanted = 0;
+  unsigned opened[kStyleCount] = {};
+  std::size_t depth = 0;
+  const auto settle = [&] {
+    // Keep the open styles that the wanted ones begin with, in order.
+    std::size_t keep = 0;
+    unsigned next = 0;
+    for (unsigned bit = 1; bit < (1u << kStyleCount) && keep < depth; bit <<= 1) {
+      if ((wanted & bit) == 0) continue;
+      if (opened[keep] != bit) break;
+      ++keep;
+      next = bit << 1;
+    }
+    while (depth > keep) close(static_cast<ExportStyle>(opened[--depth]));
+    for (unsigned bit = keep == 0 ? 1 : next; bit < (1u << kStyleCount); bit <<= 1) {
+      if ((wanted & bit) == 0) continue;
+      open(static_cast<ExportStyle>(bit));
+      opened[depth++] = bit;
+    }
+  };
+  std::size_t begin = 0;
+  while (begin < rich.size()) {
+    std::size_t mark = rich.find(kStyleMark, begin);
+    if (mark == std::string_view::npos) mark = rich.size();
+    if (mark > begin) {
+      settle();
+      text(rich.substr(begin, mark - begin));
+    }
+    if (mark + 1 < rich.size()) wanted = static_cast<unsigned char>(rich[mark + 1]) - '@';
+    begin = mark + 2;
+  }
+  while (depth > 0) close(static_cast<ExportStyle>(opened[--depth]));
+}
+
+/// `rich` without its formatting marks.
+void StripStyleMarks(std::string& rich);
+
 /// True when the entry has an article number or a page.
 bool HasPages(const ExportEntry& entry);
 
@@ -74,12 +131,19 @@ ExportEntry MakeExportEntry(const ReferenceRecord& record, const AbbreviationTab
 void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abbreviations,
                      ExportEntry& entry);
 
-/// `text` (Windows-1252) in UTF-8, after the hash escapes: "#x" an asterisk,
+/// `text` (Windows-1252) in UTF-8, its formatting commands as style marks
+/// (see above), after the hash escapes: "#x" an asterisk,
 /// "#N" a number sign, "#-" an en dash, "#A" "#O" "#U" "#a" "#o" "#u" the
 /// letters with diaeresis, and the sub- and superscript marks "#<" "#>" "#="
 /// removed, so that their text stands as plain characters. The escapes are
 /// taken in that order, each all through the text before the next, as the
-/// RTF document takes them ("#NA" gives an A with diaeresis).
+/// RTF document takes them ("#NA" gives an A with diaeresis). Then the
+/// formatting commands a reference may carry (output/rtf_escape.h) are read
+/// as the document reads them: \i \b \super \sub \scaps and their ends as
+/// marks, underline as plain text, \'hh, \endash, \emdash, \lquote,
+/// \rquote, \ldblquote and \rdblquote their characters, \~ a blank, \- nothing,
+/// \_ a hyphen, \{ \} \\ the character itself; one blank after a command word
+/// ends it. Control bytes and the five unassigned bytes become a blank.
 std::string ExportText(std::string_view text);
 
 /// ExportText into `out`, replacing what it held.

@@ -23,8 +23,17 @@ void RisLine(std::string_view tag, std::initializer_list<std::string_view> parts
   out += kEnd;
 }
 
+// RIS text is plain: formatting marks are left out.
 void RisTag(std::string_view tag, std::string_view value, std::string& out) {
-  if (!value.empty()) RisLine(tag, {value}, out);
+  if (value.empty()) return;
+  if (value.find(kStyleMark) == std::string_view::npos) {
+    RisLine(tag, {value}, out);
+    return;
+  }
+  thread_local std::string plain;
+  plain.assign(value);
+  StripStyleMarks(plain);
+  if (!plain.empty()) RisLine(tag, {plain}, out);
 }
 
 void RisNames(std::string_view tag, const std::vector<ExportName>& names, std::string& out) {

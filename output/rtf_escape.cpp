@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "parsing/reference_record.h"
+#include "parsing/text.h"
 
 namespace quillmark {
 
@@ -21,18 +22,13 @@ constexpr std::array<std::string_view, 18> kKeptWords{
 // hexadecimal digits.
 constexpr std::string_view kKeptSymbols = "~-_{}\\";
 
-bool IsAsciiLetterOrDigit(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// The number of bytes, the backslash at `at` included, of the kept control
-// word or symbol that begins there, or 0 when it begins none.
-// REQUIRES: text[at] is a backslash.
-std::size_t KeptLength(std::string_view text, std::size_t at) {
+}  // namespace
+
+std::size_t KeptCommandLength(std::string_view text, std::size_t at) {
   const std::string_view rest = text.substr(at + 1);
   if (rest.empty()) return 0;
   if (kKeptSymbols.find(rest[0]) != std::string_view::npos) return 2;
@@ -45,8 +41,6 @@ std::size_t KeptLength(std::string_view text, std::size_t at) {
   return std::find(kKeptWords.begin(), kKeptWords.end(), name) != kKeptWords.end() ? word + 1 : 0;
 }
 
-}  // namespace
-
 void EscapeSourceBackslashes(std::string& text) {
   std::size_t backslash = text.find('\\');
   if (backslash == std::string::npos) return;
@@ -58,7 +52,7 @@ void EscapeSourceBackslashes(std::string& text) {
     escaped.append(text, copied, backslash - copied);
     // A kept word or symbol is copied whole (so the second backslash of
     // "\\" is not read again); any other backslash is doubled.
-    const std::size_t kept = KeptLength(text, backslash);
+    const std::size_t kept = KeptCommandLength(text, backslash);
     if (kept > 0) {
       escaped.append(text, backslash, kept);
       copied = backslash + kept;

@@ -1,7 +1,9 @@
 #ifndef QUILLMARK_OUTPUT_RTF_ESCAPE_H_
 #define QUILLMARK_OUTPUT_RTF_ESCAPE_H_
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace quillmark {
 
@@ -21,6 +23,11 @@ class ReferenceRecord;
 /// or an object cannot be started). A text without a backslash is left as
 /// it is.
 void EscapeSourceBackslashes(std::string& text);
+
+/// The number of bytes, the backslash at `at` included, of the kept control
+/// word or symbol (as listed above) that begins there, or 0 when it begins
+/// none. REQUIRES: text[at] is a backslash.
+std::size_t KeptCommandLength(std::string_view text, std::size_t at);
 
 /// EscapeSourceBackslashes on every slot of `record`.
 void EscapeSourceBackslashes(ReferenceRecord& record);

@@ -19,8 +19,6 @@ const std::string* SelectTemplate(const ReferenceRecord& record, const StyleEntr
   return nullptr;
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // True when `url` begins with a scheme and "://" («https://x.org»,
 // «ftp://x»): a letter, then letters, digits, "+", "." or "-".
 bool BeginsWithScheme(std::string_view url) {
@@ -40,9 +38,7 @@ std::string_view PrefixBefore(std::string_view prefix, int slot, std::string_vie
   if (slot != kUrl || prefix.size() < kHttp.size() || !BeginsWithScheme(value)) return prefix;
   const std::string_view tail = prefix.substr(prefix.size() - kHttp.size());
   for (std::size_t i = 0; i < kHttp.size(); ++i) {
-    const char c =
-        tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
-    if (c != kHttp[i]) return prefix;
+    if (LowerAscii(tail[i]) != kHttp[i]) return prefix;
   }
   return prefix.substr(0, prefix.size() - kHttp.size());
 }

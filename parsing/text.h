@@ -104,6 +104,21 @@ constexpr char UpperAscii(char c) noexcept {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+/// `c` in lower case when it is an ASCII letter; any other byte as it is.
+constexpr char LowerAscii(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// True for the ASCII letters A to Z and a to z.
+constexpr bool IsAsciiLetter(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+/// True for the ASCII letters and the digits 0 to 9.
+constexpr bool IsAsciiLetterOrDigit(char c) noexcept {
+  return IsAsciiLetter(c) || (c >= '0' && c <= '9');
+}
+
 /// True when `text` is not empty and holds the digits 0 to 9 only.
 constexpr bool AllDigits(std::string_view text) noexcept {
   if (text.empty()) return false;

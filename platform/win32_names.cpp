@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "parsing/text.h"
 #include "platform/win32_api.h"
 
 namespace quillmark::win32 {
@@ -17,8 +18,6 @@ std::wstring ToWide(UINT code_page, DWORD flags, std::string_view text) {
   MultiByteToWideChar(code_page, flags, text.data(), size, wide.data(), length);
   return wide;
 }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -61,7 +60,7 @@ bool NamesNoFile(std::string_view path) {
   stem = stem.substr(0, stem.find_first_of(".:"));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
   std::string upper;
-  for (char c : stem) upper += Upper(c);
+  for (char c : stem) upper += UpperAscii(c);
 
   static constexpr std::array<std::string_view, 6> kDevices = {"CON", "PRN",    "AUX",
                                                                "NUL", "CONIN$", "CONOUT$"};

@@ -167,5 +167,32 @@ TEST(MarkDocumentTest, WrappedReferencesBecomeOneLineEach) {
   EXPECT_TRUE(MarkBytes(std::string(kWrapped), 1).copy.starts_with("Literatur\r\n*A"));
 }
 
+// The text ends at a Ctrl-Z; what follows is copied as it stands, in every
+// encoding, and the copy stays a fixed point.
+TEST(MarkDocumentTest, WhatFollowsACtrlZIsCopied) {
+  // A long tail, so that it is copied in several pieces.
+  std::string text = "Oak, A. (2003). Paths. Hill Press.\r\n\x1A";
+  while (text.size() < 200000)
+    text +=
+        "\xC5\x81\xC3\xB3"
+        "d\xC5\xBA *J\r\n";
+  const std::string_view after = std::string_view(text).substr(text.find('\x1A'));
+  for (TextEncoding encoding :
+       {TextEncoding::kUtf8, TextEncoding::kUtf16LE, TextEncoding::kUtf16BE}) {
+    const bool utf8 = encoding == TextEncoding::kUtf8;
+    const std::string bytes = utf8 ? text : Utf16(text, encoding == TextEncoding::kUtf16LE);
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    std::string encoded_after;
+    AppendEncoded(after, encoding, encoded_after);
+    const Marked marked = MarkBytes(bytes, 1);
+    EXPECT_EQ(marked.tally.references, 1u);
+    EXPECT_EQ(marked.tally.marked, 1u);
+    EXPECT_TRUE(marked.copy.ends_with(encoded_after));
+    EXPECT_EQ(TypedWithoutMarkers(marked.copy), TypedWithoutMarkers(bytes));
+    EXPECT_EQ(MarkBytes(marked.copy, 1).copy, marked.copy);
+    EXPECT_EQ(MarkBytes(bytes, 4).copy, marked.copy);
+  }
+}
+
 }  // namespace
 }  // namespace quillmark

@@ -62,12 +62,78 @@ def decode(raw):
     return "".join(bytes([b]).decode("cp1252", errors="ignore") or chr(b) for b in raw)
 
 
+KEPT_WORDS = {"i", "i0", "b", "b0", "ul", "ul0", "ulnone", "sub", "super", "nosupersub", "scaps",
+              "scaps0", "endash", "emdash", "lquote", "rquote", "ldblquote", "rdblquote"}
+WORD_TEXT = {"endash": "\u2013", "emdash": "\u2014", "lquote": "\u2018", "rquote": "\u2019",
+             "ldblquote": "\u201c", "rdblquote": "\u201d"}
+SYMBOL_TEXT = {"~": " ", "-": "", "_": "-", "{": "{", "}": "}", "\\": "\\"}
+
+
+def no_character(c):
+    """Control characters and the five bytes Windows-1252 leaves unassigned."""
+    return ord(c) < 0x20 or 0x7F <= ord(c) < 0xA0
+
+
+def plain_text(text):
+    """A field as the exports hold it without markup: the formatting commands
+    a reference may carry read as the document reads them (one blank after a
+    command word ends it), control characters as blanks."""
+    out = []
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            nxt = text[i + 1]
+            if nxt in SYMBOL_TEXT:
+                out.append(SYMBOL_TEXT[nxt])
+                i += 2
+                continue
+            if nxt == "'" and re.fullmatch(r"[0-9a-fA-F]{2}", text[i + 2:i + 4]):
+                out.append(bytes([int(text[i + 2:i + 4], 16)]).decode("cp1252", errors="replace"))
+                i += 4
+                continue
+            word = re.match(r"[A-Za-z0-9]*", text[i + 1:]).group(0)
+            if word in KEPT_WORDS:
+                out.append(WORD_TEXT.get(word, ""))
+                i += 1 + len(word)
+                if text[i:i + 1] == " ":
+                    i += 1
+                continue
+        out.append(c)
+        i += 1
+    return "".join(" " if no_character(c) or c == "\ufffd" else c for c in "".join(out))
+
+
 def unescape(text):
-    """The hash escapes, each searched again from the start after a replacement."""
+    """The hash escapes, each searched again from the start after a
+    replacement, then the formatting commands as plain text."""
     for escape, replacement in HASH_ESCAPES:
         while escape in text:
             text = text.replace(escape, replacement, 1)
-    return text
+    return plain_text(text)
+
+
+# Markup that the readers give back, taken off before comparing: CSL rich
+# text from pandoc, and the commands bib2xml does not know.
+CSL_MARKUP = re.compile(r'</?(i|b|sup|sub)>|<span style="font-variant:small-caps;">|</span>')
+BIB2XML_MARKUP = re.compile(r"\\text(superscript|subscript)")
+
+
+def lone_braces_dropped(text):
+    """`text` without the braces that are not one of a pair: pandoc reads the
+    \\textbraceleft{} and \\textbraceright{} they become in BibTeX as nothing."""
+    lone = set()
+    opened = []
+    for i, c in enumerate(text):
+        if c == "{":
+            opened.append(i)
+        elif c == "}":
+            if opened:
+                opened.pop()
+            else:
+                lone.add(i)
+    lone.update(opened)
+    return "".join(c for i, c in enumerate(text) if i not in lone)
 
 
 def split_names(normalized):
@@ -106,14 +172,30 @@ def read_tables(path):
 
 
 def read_abbreviations(control):
+    """Name to abbreviation, as the program reads the control file: lines end
+    at a line feed, carriage returns dropped, up to the first "***" line."""
     table = {}
-    for line in decode(open(control, "rb").read()).split("\r\n"):
+    for line in decode(open(control, "rb").read().split(b"\x1a", 1)[0]).split("\n"):
+        line = line.replace("\r", "")
         if line.startswith("***"):
             break
         name, equals, abbreviation = line.partition("=")
         if equals and name:
             table[name] = abbreviation
     return table
+
+
+EDGE_CHARS = " &'*,-.:;\u2013\u2014\u00ad"
+
+
+def trim_edges(text):
+    """The journal name as it is looked up: edge characters off both ends, a
+    period right after the rest kept."""
+    text = text.lstrip(EDGE_CHARS)
+    end = len(text.rstrip(EDGE_CHARS))
+    if end < len(text) and text[end] == ".":
+        end += 1
+    return text[:end]
 
 
 def with_scheme(url):
@@ -135,21 +217,22 @@ def expected_entry(record, abbreviations):
     if record.get("J"):
         entry["kind"] = "article"
         entry["container"] = get("J")
-        short = abbreviations.get(record["J"])
+        short = abbreviations.get(trim_edges(record["J"]))
         if short is not None and short != record["J"]:
             entry["container_short"] = unescape(short)
     elif record.get("D"):
         entry["kind"] = "paper" if PROCEEDINGS.search(record["D"]) else "chapter"
         entry["container"] = get("D")
     elif record.get("B"):
-        entry["kind"] = "book"
+        # A title beside the book makes it a part of that book.
+        entry["kind"] = "chapter" if record.get("T") else "book"
     else:
         entry["kind"] = "generic"
     entry["authors"] = split_names(record.get("A", ""))
     entry["editors"] = split_names(record.get("E", ""))
     entry["year"] = get("Y")
     entry["title"] = get("T")
-    if entry["kind"] == "book":
+    if record.get("B") and not record.get("J") and not record.get("D"):
         if entry["title"]:
             entry["container"] = get("B")
         else:
@@ -338,6 +421,10 @@ def as_bibutils(entry, consumer):
         entry[field] = [(family, re.sub(r"[.\s]", "", given)) for family, given in entry[field]]
     if consumer == "bibutils-bibtex":
         entry["container_short"] = ""
+        # bib2xml keeps no editor of an article; URL braces are written %7B %7D.
+        if entry["kind"] == "article":
+            entry["editors"] = []
+        entry["url"] = entry["url"].replace("{", "%7B").replace("}", "%7D")
         for field in ("title", "container", "publisher", "place"):
             entry[field] = entry[field].replace("--", "\u2013")
     return entry
@@ -356,14 +443,55 @@ def bibutils_names_equal(expected, actual):
     return True
 
 
-def plain_apostrophes(value):
+def one_blank(value):
     if isinstance(value, str):
-        return value.replace("\u2019", "'")
+        return re.sub(" +", " ", value).strip(" ")
+    if isinstance(value, list):
+        return [one_blank(item) for item in value]
+    if isinstance(value, tuple):
+        return tuple(one_blank(item) for item in value)
+    return value
+
+
+QUOTES = re.compile("[\"'\u2018\u2019\u201c\u201d]")
+
+
+def plain_apostrophes(value):
+    """The typewriter and typographic quotes as one: pandoc and bib2xml make
+    the typewriter ones typographic, pandoc double ones of single ones."""
+    if isinstance(value, str):
+        return QUOTES.sub("'", value)
     if isinstance(value, list):
         return [plain_apostrophes(item) for item in value]
     if isinstance(value, tuple):
         return tuple(plain_apostrophes(item) for item in value)
     return value
+
+
+def without_markup(value, pattern):
+    if isinstance(value, str):
+        return pattern.sub("", value)
+    if isinstance(value, list):
+        return [without_markup(item, pattern) for item in value]
+    if isinstance(value, tuple):
+        return tuple(without_markup(item, pattern) for item in value)
+    return value
+
+
+def as_pandoc_bibtex(entry):
+    """pandoc reads a lone brace of a BibTeX field as nothing; URL braces are
+    written %7B %7D."""
+    entry = dict(entry)
+    entry["url"] = entry["url"].replace("{", "%7B").replace("}", "%7D")
+    for field in FIELDS:
+        if isinstance(entry[field], str) and field not in ("doi", "url"):
+            entry[field] = lone_braces_dropped(entry[field])
+    for field in ("authors", "editors"):
+        # The braces of one name list pair across its names.
+        joined = "\0".join(part for name in entry[field] for part in name)
+        parts = lone_braces_dropped(joined).split("\0")
+        entry[field] = [(parts[2 * k], parts[2 * k + 1]) for k in range(len(entry[field]))]
+    return entry
 
 
 def compare(expected, actual, consumer, label):
@@ -372,6 +500,15 @@ def compare(expected, actual, consumer, label):
         return [f"{label}: {len(actual)} entries read back, {len(expected)} records"]
     bibutils = consumer.startswith("bibutils")
     for number, (want, got) in enumerate(zip(expected, actual), 1):
+        if consumer.startswith("pandoc"):
+            # pandoc reads text that looks like CSL markup (a "<b>" in a
+            # title) as markup, and turns quotes into typographic ones.
+            got = {field: without_markup(value, CSL_MARKUP) for field, value in got.items()}
+            want = {field: without_markup(value, CSL_MARKUP) for field, value in want.items()}
+        if consumer == "pandoc-bibtex":
+            want = as_pandoc_bibtex(want)
+        if consumer == "bibutils-bibtex":
+            got = {field: without_markup(value, BIB2XML_MARKUP) for field, value in got.items()}
         if bibutils:
             want = as_bibutils(want, consumer)
             if consumer == "bibutils-bibtex":
@@ -381,6 +518,9 @@ def compare(expected, actual, consumer, label):
         if consumer != "bibutils-ris":
             want = {field: plain_apostrophes(value) for field, value in want.items()}
             got = {field: plain_apostrophes(value) for field, value in got.items()}
+        # Readers join runs of blanks into one.
+        want = {field: one_blank(value) for field, value in want.items()}
+        got = {field: one_blank(value) for field, value in got.items()}
         for field in FIELDS:
             if bibutils and field in ("authors", "editors"):
                 same = bibutils_names_equal(want[field], got[field])
@@ -392,16 +532,25 @@ def compare(expected, actual, consumer, label):
     return problems
 
 
-def check_list(program, consumer, source, work):
+def check_list(program, consumer, source, work, refusable=False):
+    """The problems found with one list; None for a list the program refuses
+    as a whole when `refusable`."""
     fmt, suffix, _ = CONSUMERS[consumer]
     name = os.path.basename(source)
     base = os.path.join(work, name[:-4])
+    control = os.path.join(os.path.dirname(source) or ".", "Quillmark.txt")
+    if refusable and not (os.path.isfile(source) and os.path.isfile(control)):
+        return None
     shutil.copy(source, work)
-    shutil.copy(os.path.join(os.path.dirname(source) or ".", "Quillmark.txt"), work)
+    shutil.copy(control, work)
     local = os.path.join(work, name)
 
     tables = run([program, "--split", "2", local])
     export = run([program, "--export", fmt, local])
+    if refusable and tables.returncode == 1 and export.returncode == 1 and \
+            export.stderr.startswith(b"quillmark: The control file"):
+        return None
+    name = os.path.relpath(source, os.path.dirname(os.path.dirname(source)))
     problems = [f"{name}: {step} exit {r.returncode}: {r.stderr.decode()}"
                 for step, r in (("--split 2", tables), ("--export", export))
                 if r.returncode != 0 or r.stderr]
@@ -434,6 +583,9 @@ def main():
     parser.add_argument("--consumer", required=True, choices=sorted(CONSUMERS))
     parser.add_argument("--work", required=True)
     parser.add_argument("sources", nargs="+")
+    parser.add_argument("--refused-ok", nargs="*", default=[],
+                        help="more lists, skipped when the program refuses them (exit 1 with a "
+                             "message, as for a faulty control file)")
     args = parser.parse_args()
 
     if args.consumer == "pandoc-csl-style" and not os.path.exists(CSL_STYLE):
@@ -447,12 +599,21 @@ def main():
             return SKIP
 
     problems = []
-    for index, source in enumerate(args.sources):
+    refused = 0
+    lists = [(source, False) for source in args.sources]
+    lists += [(source, True) for source in args.refused_ok]
+    for index, (source, refusable) in enumerate(lists):
         work = os.path.join(args.work, str(index))
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
-        problems += check_list(os.path.abspath(args.program), args.consumer,
-                               os.path.abspath(source), work)
+        found = check_list(os.path.abspath(args.program), args.consumer, os.path.abspath(source),
+                           work, refusable)
+        if found is None:
+            refused += 1
+            continue
+        problems += found
+    if refused:
+        print(f"{refused} lists without a control file the program takes, not exported")
     for problem in problems:
         print(problem)
     if problems:

@@ -105,6 +105,13 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
        "Proc. IEEE, vol. 81, no. 5, pp. 730-744, May 1993.",
        "A=Yang P., Chern J.H.|Y=1993|T=Design for reliability: the major challenge for "
        "VLSI|J=Proc. IEEE|V=81|N=5|S=730|F=744|K=[4]"},
+      // A leading citation number in K, in its several forms.
+      {"12) Smith, J. (2001). Title of it. Journal of Things, 4(2), 1-9.",
+       "A=Smith J.|Y=2001|T=Title of it|J=Journal of Things|V=4|N=2|S=1|F=9|K=12)"},
+      {"[Allison2006-MIT] G. Allison, E. A. Galaktionov, Thermodynamic density of states. Phys. "
+       "Rev. 47, 777 (2006).",
+       "A=Allison G., Galaktionov E.A.|Y=2006|T=Thermodynamic density of states|J=Phys. "
+       "Rev.|V=47|S=777|K=[Allison2006-MIT]"},
       // A bracket and a place are not cut by a marker.
       {"Doe, J. (2010). Rivers of the west (Master's thesis). University of Nevada, Las Vegas.",
        "A=Doe J.|Y=2010|B=Rivers of the west|P=University of Nevada|C=Las Vegas|X=(Master's "
@@ -211,6 +218,7 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
        "Goldman J.M., Majhail N.S., Klein J.P., et al."},
       {"Wilson S. et al", "Wilson S., et al."},
       {"Smith, J., et al.", "Smith, J., et al."},
+      {"Reiser, H. u. a", "Reiser, H., u. a."},
       // Joining words of other languages between two persons.
       {"Garc\xed"
        "a, G. y P\xe9rez, J.",

@@ -30,7 +30,48 @@ TEST(ExportTextTest, HashEscapesBecomeCharactersInUtf8) {
       {"#NA #NN #NNx", "\u00c4 # #x"},  // "#N" makes a "#" that later escapes take up
       {"##<<", ""},                     // removing an escape can form another
       {"#X #n # #", "#X #n # #"},       // no escapes
-      {"\x80 \x96 \xE9 \x81", "\u20ac \u2013 \u00e9 \u0081"},
+      {"\x80 \x96 \xE9", "\u20ac \u2013 \u00e9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExportText(c.text), c.utf8) << c.text;
+}
+
+// No control character reaches an export: control bytes and the five
+// unassigned bytes become a blank; the formatting commands a reference may
+// carry are read as the document reads them (marks "\x01" + '@' + styles),
+// every other backslash stays text.
+TEST(ExportTextTest, ControlBytesAndFormattingCommands) {
+  struct Case {
+    std::string_view text;  // Windows-1252
+    std::string_view utf8;
+  };
+  const Case cases[] = {
+      {"a\x01"
+       "b\tc\x7f"
+       "d\x81\x8d\x8f\x90\x9d"
+       "e",
+       "a b c d     e"},
+      {"\\i in vitro\\i0  cells",
+       "\x01"
+       "Ain vitro\x01@ cells"},
+      {"\\b H\\sub 2\\nosupersub O\\b0",
+       "\x01"
+       "BH\x01J2\x01"
+       "BO\x01@"},
+      {"\\super a\\sub b\\scaps c\\scaps0\\i0",
+       "\x01"
+       "Da\x01Hb\x01Xc\x01H"},
+      {"\\ul under\\ul0 \\ulnone x", "underx"},
+      {"1\\endash 2\\emdash\\lquote a\\rquote\\ldblquote b\\rdblquote",
+       "1\u20132\u2014\u2018a\u2019\u201cb\u201d"},
+      {"\\'e4 \\'E9\\'81\\'09|\\~|a\\-b|\\_|\\{\\}\\\\", "\u00e4 \u00e9  | |ab|-|{}\\"},
+      // Formatting alone is no text.
+      {"\\i \\b0", ""},
+      // Not one of those commands: the backslash stays, as in the document.
+      {"C:\\temp \\par \\i2 \\italic \\'g1 \\", "C:\\temp \\par \\i2 \\italic \\'g1 \\"},
+      // Hash escapes first: "#N" gives "#", which no command reads.
+      {"\\i M#uller\\i0",
+       "\x01"
+       "AM\u00fcller\x01@"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExportText(c.text), c.utf8) << c.text;
 }
@@ -82,7 +123,8 @@ TEST(ExportEntryTest, KindsFromTheContainer) {
       {MakeRecord({{'T', "T"}, {'D', "Handbook of Methods"}}), ExportKind::kChapter, "T",
        "Handbook of Methods"},
       {MakeRecord({{'B', "Principles"}}), ExportKind::kBook, "Principles", ""},
-      {MakeRecord({{'T', "Volume 2"}, {'B', "Principles"}}), ExportKind::kBook, "Volume 2",
+      // A title beside the book: a part of that book.
+      {MakeRecord({{'T', "Volume 2"}, {'B', "Principles"}}), ExportKind::kChapter, "Volume 2",
        "Principles"},
       {MakeRecord({{'0', "Some line without a container*"}}), ExportKind::kGeneric,
        "Some line without a container", ""},
@@ -239,6 +281,128 @@ TEST(ExportFormatsTest, OneEntryInEachFormat) {
             "EP  - 56\r\n"
             "UR  - http://x.org/a_b{1}\r\n"
             "ER  - \r\n");
+}
+
+// Formatting becomes each format's markup (RIS plain text), nested
+// properly, a style left open closed at the field's end; names, numbers and
+// addresses are plain in all three.
+TEST(ExportFormatsTest, FormattingBecomesEachFormatsMarkup) {
+  const ExportEntry e = MakeExportEntry(
+      MakeRecord({{'A', "\\i Oak\\i0  A."},
+                  {'T',
+                   "\\i in vitro\\i0  study of \\b H\\sub 2\\nosupersub O\\b0 , \\i a \\b b\\i0 "
+                   "c\\b0  \\ul u\\ul0  \\scaps x"},
+                  {'J', "J. \\super 3\\'e4"},
+                  {'V', "\\b 12"},
+                  {'U', "//x.org/\\i a"}}),
+      Abbreviations());
+  struct Case {
+    ExportFormat format;
+    std::vector<std::string_view> lines;
+  };
+  const Case cases[] = {
+      {ExportFormat::kCslJson,
+       {"\"author\": [{\"family\": \"Oak\", \"given\": \"A.\"}]",
+        "\"title\": \"<i>in vitro</i> study of <b>H<sub>2</sub>O</b>, <i>a <b>b</b></i><b>c</b> u "
+        "<span style=\\\"font-variant:small-caps;\\\">x</span>\"",
+        "\"container-title\": \"J. <sup>3\u00e4</sup>\"", "\"volume\": \"12\"",
+        "\"URL\": \"http://x.org/a\""}},
+      {ExportFormat::kBibtex,
+       {"author = {Oak, A.}",
+        "title = {{\\textit{in vitro} study of \\textbf{H\\textsubscript{2}O}, \\textit{a "
+        "\\textbf{b}}\\textbf{c} u \\textsc{x}}}",
+        "journal = {{J. \\textsuperscript{3\u00e4}}}", "volume = {12}", "url = {http://x.org/a}"}},
+      {ExportFormat::kRis,
+       {"AU  - Oak, A.", "TI  - in vitro study of H2O, a bc u x", "JF  - J. 3\u00e4", "VL  - 12",
+        "UR  - http://x.org/a"}},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendEntry(c.format, e, "k", out);
+    for (std::string_view line : c.lines) {
+      EXPECT_NE(out.find(line), std::string::npos) << line << "\n in\n" << out;
+    }
+    EXPECT_EQ(out.find('\x01'), std::string::npos) << out;
+  }
+}
+
+// A brace that is one of a pair in its field stays \{ \}; a lone one is
+// \textbraceleft{} or \textbraceright{}, so every field balances as BibTeX
+// counts braces.
+TEST(ExportFormatsTest, BibtexBracesBalanceInEveryField) {
+  struct Case {
+    std::string_view title;
+    std::string_view written;
+  };
+  const Case cases[] = {
+      {"{x}", "\\{x\\}"},
+      {"a{b}c", "a\\{b\\}c"},
+      {"a}b", "a\\textbraceright{}b"},
+      {"{a", "\\textbraceleft{}a"},
+      {"}{", "\\textbraceright{}\\textbraceleft{}"},
+      {"{{a}", "\\textbraceleft{}\\{a\\}"},
+      {"a{b}c}", "a\\{b\\}c\\textbraceright{}"},
+      {"\\", "\\textbackslash{}"},
+  };
+  for (const Case& c : cases) {
+    ExportEntry e;
+    e.kind = ExportKind::kGeneric;
+    e.title = c.title;
+    e.publisher = c.title;
+    std::string bib;
+    AppendEntry(ExportFormat::kBibtex, e, "k", bib);
+    EXPECT_NE(bib.find("title = {{" + std::string(c.written) + "}}"), std::string::npos) << bib;
+    EXPECT_NE(bib.find("publisher = {" + std::string(c.written) + "}"), std::string::npos) << bib;
+  }
+  // Across the names of one field, braces pair as well.
+  ExportEntry e;
+  e.authors = {{"Oak{", "A."}, {"Elm}", "B."}, {"Ash}", "C."}};
+  std::string bib;
+  AppendEntry(ExportFormat::kBibtex, e, "k", bib);
+  EXPECT_NE(bib.find("author = {Oak\\{, A. and Elm\\}, B. and Ash\\textbraceright{}, C.}"),
+            std::string::npos)
+      << bib;
+}
+
+// Every BibTeX entry opens with its key and a comma; a *B record with a
+// title is a part of the book in all three formats.
+TEST(ExportFormatsTest, EmptyEntriesAndPartsOfBooks) {
+  std::string bib;
+  AppendEntry(ExportFormat::kBibtex, ExportEntry(), "ref", bib);
+  EXPECT_EQ(bib, "@misc{ref,\r\n}\r\n");
+  bib.clear();
+  ExportEntry titled;
+  titled.title = "T";
+  AppendEntry(ExportFormat::kBibtex, titled, "ref", bib);
+  EXPECT_EQ(bib, "@misc{ref,\r\n  title = {{T}}\r\n}\r\n");
+
+  const ExportEntry part =
+      MakeExportEntry(MakeRecord({{'T', "Volume 2"}, {'B', "Principles"}}), Abbreviations());
+  const ExportEntry book = MakeExportEntry(MakeRecord({{'B', "Principles"}}), Abbreviations());
+  struct Case {
+    ExportFormat format;
+    std::vector<std::string_view> part_lines;
+    std::string_view book_line;
+  };
+  const Case cases[] = {
+      {ExportFormat::kCslJson,
+       {"\"type\": \"chapter\"", "\"title\": \"Volume 2\"", "\"container-title\": \"Principles\""},
+       "\"type\": \"book\""},
+      {ExportFormat::kBibtex,
+       {"@incollection{k,", "title = {{Volume 2}}", "booktitle = {{Principles}}"},
+       "@book{k,\r\n  title = {{Principles}}\r\n}"},
+      {ExportFormat::kRis, {"TY  - CHAP", "TI  - Volume 2", "BT  - Principles"}, "TY  - BOOK"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendEntry(c.format, part, "k", out);
+    for (std::string_view line : c.part_lines) {
+      EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
+    }
+    out.clear();
+    AppendEntry(c.format, book, "k", out);
+    EXPECT_NE(out.find(c.book_line), std::string::npos) << out;
+  }
 }
 
 TEST(ExportFormatsTest, BibtexKeepsAWordAndInsideOneName) {
