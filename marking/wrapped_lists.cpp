@@ -418,6 +418,8 @@ enum Fact : std::size_t {
   kLongSoFar,      // more than 250
   kVeryLongSoFar,  // more than 400
   kLineShort,      // this line ends before 0.6 W
+  kManyInitials,   // three initials or more among its first ten words: a list of names
+  kEarlyYear,      // a year among its first eight words
   kFactCount
 };
 
@@ -435,29 +437,29 @@ constexpr std::size_t kWeightCount = kStartFitPairs + kStartKinds * kFitKinds;
 // clang-format off
 constexpr int kWeights[] = {
     // WEIGHTS BEGIN
-    -59, -158, -39, -49, -109, -149, -186, -73, 149, -12, 103, -63, -98, 88, -9, 341,
-    -406, -281, 0, -234, -200, -228, -234, 118, 170, 228, 219, -12, -161, 75, 56, 117,
-    22, 122, -165, -164, 178, 233, 121, 14, 34, 70, 9, 0, 0, -354, 432, -52,
-    0, -14, 455, -361, -74, 4, -5, -94, 67, -50, -296, -101, -1, -26, -79, -14,
-    -3, -24, 68, 0, -2, -17, 56, 34, -70, -52, -71, -48, -4, 0, -1, -4,
-    2, 0, 10, 2, 0, -2, 0, -6, 0, -2, 2, -38, 4, 0, 0, 21,
-    -3, -41, 0, 38, -2, 0, -4, 0, -1, 7, -23, -1, -38, -2, -5, -19,
-    -62, -10, -14, 1, -4, 14, 0, -13, -27, 17, -5, -23, -3, 20, -8, 0,
-    0, -1, 0, -2, 0, -48, 45, -1, -18, -13, -35, -59, -21, -8, 16, -15,
-    0, 0, -23, -19, 0, 0, -54, 16, 0, 0, -18, -87, -6, 1, -13, 12,
-    -6, 0, 0, -26, -9, 0, 0, 3, -82, 0, -11, -6, 19, 1, 7, 42,
-    -10, -1, -151, 0, -144, -66, 100, 85, 70, 162, 0, -110, 1, 114, 179, 78,
-    83, -50, -76, -3, 0, -23, -88, 2, 0, 108, 42, 0, -10, 17, -5, -78,
-    24, 32, -8, -22, 0, 0, 0, 0, 0, 0, 6, 5, 0, 1, 41, 32,
-    0, 18, 0, 0, 0, -37, -4, -65, -107, 79, 68, 118, -9, -11, -22, -2,
-    44, 28, 9, 33, -160, -6, -2, -1, -19, -23, -5, 0, 65, 1, 0, 6,
-    79, -107, -14, 1, -4, -78, -4, -10, -181, 23, 46, 14, 12, 54, 45, 0,
-    10, 26, 25, 40, 26, 13, 78, 10, 0, 0, -11, -4, 0, 14, 7, 0,
-    0, 0, 4, 12, -2, -1, 0, -20, -7, 9, -7, -132, -129, 6, 2, -16,
-    -31, 1, 2, -19, -33, 13, 63, -76, -114, 5, 4, -82, -82, 30, -4, 38,
-    -250, 7, 10, 3, -93, 110, 110, 51, -13, 27, 10, -26, -22, 5, 0, 37,
-    61, 153, 15, -58, -127, 33, -7, -7, -119, 19, 37, 83, 88, 3, 0, 19,
-    -32,
+    -169, -180, -34, -12, -106, -136, -182, -37, 204, 30, 132, -39, -81, 123, 3, 549,
+    -628, -248, -2, -295, -184, -291, -281, 139, 190, 287, 284, -9, -192, 86, 75, 145,
+    43, 144, -206, -197, 276, 348, 175, -10, 16, 79, 12, 0, 0, -499, 595, -47,
+    0, -8, 587, -518, -111, 12, 9, -123, 82, -55, -354, 120, 86, -108, -1, -19,
+    -69, -8, 11, -18, 69, 0, -1, -11, 63, 44, -66, -43, -8, -45, -3, 0,
+    -1, -3, 1, 0, 5, 2, 0, -1, 0, -8, 0, -1, 2, -28, 2, 0,
+    0, 23, -2, -36, 0, 48, -3, 0, -3, 0, 0, 11, -22, -1, -26, -1,
+    -3, -17, -56, -7, -14, 1, -14, 19, 0, -14, -27, 26, 1, -31, -2, 34,
+    -6, 0, 0, -1, 0, -2, 0, -56, 43, 0, -16, -17, -31, -47, -19, -8,
+    27, -12, 0, 0, -18, -16, 0, -1, -59, 13, 0, 0, -12, -83, -5, 0,
+    -7, 10, -4, 0, 0, -19, -7, 0, 0, 2, -78, 0, -8, -4, 30, 1,
+    5, 49, -9, -1, -150, 0, -139, -41, 98, 78, 56, 157, 0, -127, -23, 108,
+    165, 93, 70, -35, -89, -2, 0, -24, -77, 1, 0, 109, 38, 0, -8, 20,
+    -9, -80, 27, 44, 14, -25, 0, 0, 0, 0, 0, 0, 8, 6, 0, 1,
+    59, 34, 0, 24, 0, 0, 0, -31, -3, -57, -96, 93, 72, 107, -37, -8,
+    -5, -5, 40, 35, 11, 32, -168, -13, -2, -1, -26, -17, -3, 0, 53, 21,
+    0, -7, 93, -94, -9, 1, -2, -87, -3, -8, -163, 33, 38, 9, 9, 56,
+    46, 0, -6, 18, -9, 28, 23, 10, 60, 2, 0, 0, -6, -2, 0, 20,
+    8, 0, 0, 0, -3, 14, -1, -1, 0, -21, -4, 6, -8, -102, -95, 2,
+    1, -14, -22, 1, 1, -11, -3, 2, 49, -77, -82, 2, -2, -80, -56, 17,
+    -2, 16, -213, 4, 8, 18, -68, 88, 50, 59, 23, 18, 6, -33, 38, 4,
+    0, 49, 79, 118, -27, -46, -80, 15, -2, -6, -88, 36, 25, 12, 71, 2,
+    0, 30, -29,
     // WEIGHTS END
 };
 // clang-format on
@@ -547,6 +549,42 @@ Fact EndFact(std::string_view a) {
   if (c == ')' || c == ']') return kEndsBracket;
   if (IsLower(c)) return kEndsLowerWord;
   return kEndsOther;
+}
+
+// An initial: «J.», «A.B.», «JK,», «L,».
+bool IsInitials(std::string_view w) {
+  while (!w.empty() && (w.back() == ',' || w.back() == ';')) w.remove_suffix(1);
+  if (w.empty() || w.size() > 6) return false;
+  bool dotted = false;
+  std::size_t caps = 0;
+  for (const char c : w) {
+    if (IsUpper(c)) {
+      ++caps;
+    } else if (c == '.' || c == '-') {
+      dotted = true;
+    } else {
+      return false;
+    }
+  }
+  return caps > 0 && caps <= 3 && (dotted || w.size() == caps);
+}
+
+// How many initials stand among the first ten words of `b`, and whether a
+// year stands among its first eight.
+std::pair<int, bool> FirstWords(std::string_view b) {
+  int initials = 0;
+  bool year = false;
+  std::size_t at = 0;
+  for (int n = 0; n < 10 && at < b.size(); ++n) {
+    const std::size_t blank = b.find(' ', at);
+    const std::string_view w =
+        b.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at);
+    if (IsInitials(w)) ++initials;
+    if (n < 8 && IsYearWord(w)) year = true;
+    if (blank == std::string_view::npos) break;
+    at = blank + 1;
+  }
+  return {initials, year};
 }
 
 int Score(const Facts& facts) {
@@ -856,6 +894,9 @@ void WrappedListJoiner::Decide(const Line& line, const Layout& layout) {
     facts[kLongSoFar] = overflow_ || open_bytes_ > 250;
     facts[kVeryLongSoFar] = overflow_ || open_bytes_ > 400;
     facts[kLineShort] = b_edge * 10 < width * 6;
+    const auto [initials, early_year] = FirstWords(b);
+    facts[kManyInitials] = initials >= 3;
+    facts[kEarlyYear] = early_year;
     const int score = Score(facts);
     start = score > 0;
     confidence = std::min(100, 50 + (score < 0 ? -score : score) / 10);

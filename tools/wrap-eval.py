@@ -218,7 +218,7 @@ def run_mark(binary, control, folder, source):
     return [(l, True, 0, 0) for l in lines], recs
 
 
-def logistic_fit(samples, count, epochs=40, rate=0.05, l2=1e-4):
+def logistic_fit(samples, count, epochs=60, rate=0.05, l2=1e-5):
     """Weights of a logistic model over binary facts: samples are (fact numbers, 1 for a start)."""
     import math
     w = [0.0] * count
