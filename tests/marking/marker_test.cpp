@@ -145,6 +145,19 @@ TEST(MarkReferenceTest, TakesNoYearFromTheDayAPageWasRead) {
   EXPECT_TRUE(fields.ends_with("|U=https://apastyle.apa.org")) << fields;
 }
 
+// A cue before a web address stays out of U, so U begins with the scheme and
+// no template puts its «http:» before it.
+TEST(MarkReferenceTest, KeepsTheCueBeforeAnAddressOutOfTheUrl) {
+  for (const char* line :
+       {"Doe A. Title of a web page. 2018. Available at: https://example.com/page. Accessed 3 May "
+        "2020.",
+        "Doe A. Title of a web page. 2018. Retrieved from https://example.com/page"}) {
+    SCOPED_TRACE(line);
+    const std::string fields = DebugString(ParsedMarkedCopy(line));
+    EXPECT_NE(fields.find("U=https://example.com/page"), std::string::npos) << fields;
+  }
+}
+
 // Every byte stays, in order, when the names need no turning round; marking
 // the marked copy again changes nothing.
 TEST(MarkReferenceTest, KeepsEveryByteAndIsAFixedPoint) {
