@@ -124,14 +124,16 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
   features.offsets.clear();
   features.line_ids.clear();
   const std::size_t n = tokens.size();
-  std::vector<TokenView> views(n);
+  // Kept from line to line, so that the words' buffers are made once.
+  thread_local std::vector<TokenView> views;
+  views.resize(n);
   std::ptrdiff_t first_year = -1;
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view text = TokenText(line, tokens[i]);
     TokenView& v = views[i];
-    v.raw = LowerCase(text);
-    v.word = LowerCase(StripEdges(text));
-    v.shape = CollapsedShape(text);
+    LowerCase(text, v.raw);
+    LowerCase(StripEdges(text), v.word);
+    CollapsedShape(text, v.shape);
     v.word_class = WordClass(v.word);
     v.year = HoldsYear(text);
     v.sentence_end = text.size() > 2 && text.back() == '.' && !IsInitial(text);
@@ -207,7 +209,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     add(Hash(kNextShape, next.shape));
     add(Hash(kPrevLast, prev.raw.empty() ? std::string_view()
                                          : std::string_view(prev.raw).substr(prev.raw.size() - 1)));
-    add(Hash(kNextFirst, next.raw.substr(0, 1)));
+    add(Hash(kNextFirst, std::string_view(next.raw).substr(0, 1)));
     int side = 0;  // no year in the line
     if (first_year >= 0) {
       const std::ptrdiff_t d = static_cast<std::ptrdiff_t>(i) - first_year;
@@ -231,15 +233,14 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
              std::string_view(v.shape).substr(0, 3)));
     add(Hash(kAfterIn, seen_in ? 1 : 0));
     add(Hash(kQuoteEdge, (opens_quote ? 1 : 0) + (closes_quote ? 2 : 0)));
-    if (after_quote) add(Hash(kAfterQuote, v.shape.substr(0, 2)));
+    const std::string_view shape2 = std::string_view(v.shape).substr(0, 2);
+    if (after_quote) add(Hash(kAfterQuote, shape2));
     {
-      std::string edges;
-      edges += text.front();
-      edges += text.back();
-      add(Hash(kEdgeChars, edges));
+      const char edges[2] = {text.front(), text.back()};
+      add(Hash(kEdgeChars, std::string_view(edges, 2)));
     }
     for (int cue = 0; cue < kLineCues; ++cue) {
-      if (line_cues & (1 << cue)) add(Hash(kLineCue, cue, v.shape.substr(0, 2)));
+      if (line_cues & (1 << cue)) add(Hash(kLineCue, cue, shape2));
     }
 
     // State carried to the next token.

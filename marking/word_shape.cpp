@@ -19,13 +19,12 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::string LowerCase(std::string_view text) {
-  std::string out(text);
+void LowerCase(std::string_view text, std::string& out) {
+  out.assign(text);
   for (char& c : out) {
     const auto u = static_cast<unsigned char>(c);
     if (IsUpper(u)) c = static_cast<char>(u + 32);
   }
-  return out;
 }
 
 std::string_view StripEdges(std::string_view text) {
@@ -36,15 +35,14 @@ std::string_view StripEdges(std::string_view text) {
   return text.substr(b, e - b);
 }
 
-std::string CollapsedShape(std::string_view text) {
-  std::string shape;
+void CollapsedShape(std::string_view text, std::string& shape) {
+  shape.clear();
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
     const char s = IsUpper(u) ? 'A' : IsLower(u) ? 'a' : IsDigit(u) ? '9' : c;
     if (shape.empty() || shape.back() != s) shape.push_back(s);
     if (shape.size() == 12) break;
   }
-  return shape;
 }
 
 int CharFlags(std::string_view text) {

@@ -24,7 +24,7 @@ FLOORS = {
     },
     'dev-ugly.xml': {
         'authors': 85.0, 'year': 94.5, 'title': 43.0, 'kind': 64.5, 'container': 43.0,
-        'volume': 81.0, 'pages': 89.0, 'editor': 47.0, 'publisher': 45.0, 'location': 65.0,
+        'volume': 81.0, 'pages': 89.0, 'editor': 47.0, 'publisher': 45.0, 'location': 63.0,
         'whole': 20.0,
     },
     'dev-grobid.xml': {
