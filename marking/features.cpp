@@ -182,7 +182,11 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     const TokenView& next = i + 1 < n ? views[i + 1] : kEdge;
     const TokenView& prev2 = i > 1 ? views[i - 2] : kEdge;
     const TokenView& next2 = i + 2 < n ? views[i + 2] : kEdge;
-    auto add = [&features](std::uint64_t id) { features.ids.push_back(id); };
+    // The token's features are gathered here and appended at once (it has
+    // fewer than 48: 33 of its own and at most 6 line cues).
+    std::uint64_t ids[48];
+    std::size_t count = 0;
+    auto add = [&ids, &count](std::uint64_t id) { ids[count++] = id; };
 
     // A quotation opens at a token that starts with a quotation mark and
     // closes after one that ends with one.
@@ -242,6 +246,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     for (int cue = 0; cue < kLineCues; ++cue) {
       if (line_cues & (1 << cue)) add(Hash(kLineCue, cue, shape2));
     }
+    features.ids.insert(features.ids.end(), ids, ids + count);
 
     // State carried to the next token.
     for (char c : text) {
