@@ -21,10 +21,17 @@ namespace quillmark {
 
 namespace {
 
+// The doubt decision's limits, fitted on training references marked by
+// models that had not seen them (tools/doubt_fit.py): the least flagging
+// that catches nine in ten of the wrong ones on every part of the data.
 // Below this margin (in model units) a token's label counts as doubtful.
-constexpr int kDoubtfulMargin = 4000;
+constexpr int kDoubtfulMargin = 5000;
 // Below this lead over the next kind the container's kind counts as doubtful.
-constexpr std::int64_t kDoubtfulKind = 12000;
+constexpr std::int64_t kDoubtfulKind = 18000;
+// Below this median margin the model is unsure of the whole line.
+constexpr int kUnsureLine = 10000;
+// A reference read as this many runs of one label or fewer is mostly cut wrong.
+constexpr int kFewestSureFields = 3;
 
 // A run of tokens with one label: the bytes [begin, end) of the line.
 struct Span {
@@ -53,6 +60,7 @@ struct Plan {
   std::vector<Replacement> replacements;         // in line order, not overlapping
   std::array<std::string, kSlotCount> expected;  // by slot
   std::array<bool, kSlotCount> doubtful{};
+  bool year_unread = false;  // set by CheckPlan
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -871,10 +879,11 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
         PlanNames(line, s, letter, plan);
         break;
       case 'D': {
-        // «In» before the book of a chapter with editors belongs to them.
-        bool editors = used['E'];
-        const std::size_t lead =
-            editors && (text.starts_with("In ") || text.starts_with("In: ")) ? LeadingCue(text) : 0;
+        // «In» before the book of a chapter is a cue, not part of its title:
+        // the styles print their own before the editors.
+        const bool in = text.size() > 3 && (text[0] == 'I' || text[0] == 'i') &&
+                        (text[1] == 'n' || text[1] == 'N') && (text[2] == ' ' || text[2] == ':');
+        const std::size_t lead = in ? LeadingCue(text) : 0;
         if (lead > 0) plan.insertions.push_back({s.begin, Marker('X')});
         plan.insertions.push_back({s.begin + lead, Marker('D')});
         plan.expected[kInBook] = text.substr(lead);
@@ -1038,7 +1047,7 @@ bool RunsTwoPersonsTogether(std::string_view names) {
 // meant: a field of punctuation alone, a title beside a book's title, two
 // persons in one name entry, a number field holding words, a title, journal,
 // publisher or editor list that begins with a small letter.
-void CheckRecord(const ReferenceRecord& record, Plan& plan) {
+void CheckRecord(const ReferenceRecord& record, std::array<bool, kSlotCount>& faulty) {
   for (int slot = 1; slot < kSlotCount; ++slot) {
     const std::string& v = record[slot];
     bool letters = false, alnum = false;
@@ -1060,9 +1069,9 @@ void CheckRecord(const ReferenceRecord& record, Plan& plan) {
     if ((letter == 'B' || letter == 'E' || letter == 'J' || letter == 'P') && !v.empty()) {
       wrong = wrong || IsLowerAscii(v.front());
     }
-    if (wrong) plan.doubtful[static_cast<std::size_t>(slot)] = true;
+    if (wrong) faulty[static_cast<std::size_t>(slot)] = true;
   }
-  if (!record[kTitle].empty() && !record[kBook].empty()) plan.doubtful[kTitle] = true;
+  if (!record[kTitle].empty() && !record[kBook].empty()) faulty[kTitle] = true;
 }
 
 // Marks the fields that the parser does not read back as planned; returns
@@ -1084,9 +1093,57 @@ int CheckPlan(const ReferenceRecord& record, Plan& plan) {
     if (!right) {
       plan.doubtful[static_cast<std::size_t>(slot)] = true;
       if (slot != kYear) ++wrong;
+      if (slot == kYear) plan.year_unread = true;
     }
   }
   return wrong;
+}
+
+// What the doubt decision weighs, from the model's labels and margins and
+// the record the parser reads from the marked line.
+DoubtSignals Signals(const std::vector<Token>& tokens, const std::vector<Label>& labels,
+                     const std::vector<int>& margins, std::int64_t kind_lead,
+                     const std::vector<Span>& spans, const ReferenceRecord& record,
+                     const Plan& plan, const std::array<bool, kSlotCount>& faulty) {
+  DoubtSignals s;
+  s.tokens = static_cast<int>(tokens.size());
+  thread_local std::vector<int> sorted;
+  sorted = margins;
+  std::sort(sorted.begin(), sorted.end());
+  s.least_margin = sorted.front();
+  s.median_margin = sorted[sorted.size() / 2];
+  s.kind_lead = kind_lead;
+  s.year_unread = plan.year_unread;
+  s.fault = std::find(faulty.begin(), faulty.end(), true) != faulty.end();
+  const std::string& title = record[kTitle].empty() ? record[kBook] : record[kTitle];
+  bool in_word = false;
+  int digits = 0;
+  for (const char c : title) {
+    const bool blank = c == ' ';
+    if (!blank && !in_word) ++s.title_words;
+    in_word = !blank;
+    digits = IsDigit(c) ? digits + 1 : 0;
+    if (digits == 2) s.title_numbers = true;
+  }
+  s.no_year = record[kYear].empty();
+  s.no_names = record[kNames].empty();
+  s.no_container = record[kJournal].empty() && record[kInBook].empty() && record[kBook].empty();
+  s.other_tokens = static_cast<int>(std::count(labels.begin(), labels.end(), Label::kOther));
+  s.fields = static_cast<int>(spans.size());
+  for (const Span& span : spans) {
+    if (span.label == Label::kCitation) continue;
+    s.names_not_first = span.label != Label::kAuthor;
+    break;
+  }
+  return s;
+}
+
+// Whether a reference needs a look: the record is wrong, or the model or
+// the read-back doubts it.
+bool NeedsALook(const DoubtSignals& s) {
+  return s.fault || s.least_margin < kDoubtfulMargin || s.kind_lead < kDoubtfulKind ||
+         s.unread > 0 || s.year_unread || s.median_margin < kUnsureLine ||
+         s.fields <= kFewestSureFields;
 }
 
 }  // namespace
@@ -1154,7 +1211,7 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   std::string marked = Build(line, plan);
   ReferenceRecord record;
   ParseReference(marked, record);
-  const int wrong = CheckPlan(record, plan);
+  int wrong = CheckPlan(record, plan);
   const bool no_date = plan.expected[kYear].empty() && !record[kYear].empty() &&
                        YearIsNoDate(line, spans, record[kYear]);
   if ((wrong > 0 || no_date) && plan.expected[kYear].empty() && !record[kYear].empty()) {
@@ -1163,7 +1220,9 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
     std::string blocked_line = Build(line, blocked);
     ReferenceRecord blocked_record;
     ParseReference(blocked_line, blocked_record);
-    if (CheckPlan(blocked_record, blocked) < wrong || no_date) {
+    const int blocked_wrong = CheckPlan(blocked_record, blocked);
+    if (blocked_wrong < wrong || no_date) {
+      wrong = blocked_wrong;
       plan = std::move(blocked);
       marked = std::move(blocked_line);
       record = std::move(blocked_record);
@@ -1175,13 +1234,30 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
                                                                    : kBook)] = true;
   }
 
-  CheckRecord(record, plan);
+  std::array<bool, kSlotCount> faulty{};
+  CheckRecord(record, faulty);
+  result.signals = Signals(tokens, labels, margins, kind_margin, spans, record, plan, faulty);
+  result.signals.unread = wrong;
 
-  // 3. The doubtful fields, in field-letter order.
+  // 3. The doubtful fields, in field-letter order: those the record shows
+  // wrong, and when the reference needs a look, those the model or the
+  // read-back doubts (the title or the names where none of them is).
+  const bool look = NeedsALook(result.signals);
+  auto present = [&](int slot) {
+    return !plan.expected[static_cast<std::size_t>(slot)].empty() || !record[slot].empty();
+  };
   for (int slot = 1; slot < kSlotCount; ++slot) {
-    if (plan.doubtful[static_cast<std::size_t>(slot)] &&
-        (!plan.expected[static_cast<std::size_t>(slot)].empty() || !record[slot].empty())) {
+    const std::size_t k = static_cast<std::size_t>(slot);
+    if ((faulty[k] || (look && plan.doubtful[k])) && present(slot))
       result.doubtful += LetterOf(slot);
+  }
+  if (look && result.doubtful.empty()) {
+    for (const int slot :
+         {static_cast<int>(kTitle), static_cast<int>(kBook), static_cast<int>(kNames)}) {
+      if (present(slot)) {
+        result.doubtful += LetterOf(slot);
+        break;
+      }
     }
   }
   result.line = std::move(marked);
