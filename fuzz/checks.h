@@ -101,13 +101,22 @@ std::string CheckReviewPage(std::string_view input);
 /// export holds a control character.
 std::string CheckExports(std::string_view input);
 
+/// The input is a list, its lines separated by line feeds. Joins it as
+/// `--mark` does (WrappedListJoiner) and checks that every line is handed on
+/// once and in order (only blank lines dropped); that a line handed on
+/// alone is the source line byte for byte; and that a joined reference is a
+/// reference line of at most 64 KiB holding the text of its lines (blanks
+/// and hyphens aside), no line with markers, marked paragraph or table line
+/// among them.
+std::string CheckWrappedList(std::string_view input);
+
 struct Target {
   std::string_view name;
   std::string (*check)(std::string_view input);
 };
 
 /// Every target, by the name of its corpus and regression folder.
-inline constexpr std::array<Target, 11> kTargets{{
+inline constexpr std::array<Target, 12> kTargets{{
     {"parse_reference", CheckParseReference},
     {"normalize_names", CheckNormalizeNames},
     {"format_names", CheckFormatNames},
@@ -119,6 +128,7 @@ inline constexpr std::array<Target, 11> kTargets{{
     {"options", CheckOptions},
     {"review_page", CheckReviewPage},
     {"exports", CheckExports},
+    {"wrapped_list", CheckWrappedList},
 }};
 
 }  // namespace quillmark::fuzz

@@ -598,6 +598,25 @@ bool YearIsNoDate(std::string_view line, const std::vector<Span>& spans, std::st
   return false;
 }
 
+// Where the web address in a URL field's text begins: the scheme before its
+// «://», or a word that begins with «www.»; npos when there is none.
+std::size_t AddressStart(std::string_view text) {
+  std::size_t at = text.find("://");
+  if (at == std::string_view::npos) {
+    at = FindUpper(text, "WWW.");
+    if (at == std::string_view::npos || (at > 0 && text[at - 1] != ' ')) {
+      return std::string_view::npos;
+    }
+    return at;
+  }
+  const auto scheme = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '.' || c == '-';
+  };
+  while (at > 0 && scheme(text[at - 1])) --at;
+  return at;
+}
+
 // «2011;144(5):646-674.», «2001 Feb 15;409(6822):860-921.»: a year, then
 // after a semicolon the volume, its issue and pages. The date goes to
 // [year, volume) and the volume with its numbers to [volume, end).
@@ -870,10 +889,24 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
         plan.expected[kDoi] = text;
         break;
       }
-      case 'U':
-        if (!holds_http) plan.insertions.push_back({s.begin, Marker('U')});
-        plan.expected[kUrl] = text;
+      case 'U': {
+        if (holds_http) {
+          plan.expected[kUrl] = text;
+          break;
+        }
+        // A cue before the address («Available at:», «Retrieved from») goes to
+        // a field of no role, so that U begins with the address's scheme.
+        const std::size_t address = AddressStart(text);
+        if (address > 0 && address != std::string_view::npos) {
+          plan.insertions.push_back({s.begin, Marker('X')});
+          plan.insertions.push_back({s.begin + address, Marker('U')});
+          plan.expected[kUrl] = text.substr(address);
+        } else {
+          plan.insertions.push_back({s.begin, Marker('U')});
+          plan.expected[kUrl] = text;
+        }
         break;
+      }
       case 'A':
       case 'E':
         PlanNames(line, s, letter, plan);

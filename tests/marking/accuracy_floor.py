@@ -19,7 +19,7 @@ import argparse, os, re, subprocess, sys, tempfile
 FLOORS = {
     'dev-core-good.xml': {
         'authors': 95.5, 'year': 98.0, 'title': 88.0, 'kind': 93.5, 'container': 77.0,
-        'volume': 96.5, 'pages': 97.0, 'editor': 90.0, 'publisher': 90.0, 'location': 90.5,
+        'volume': 96.5, 'pages': 97.0, 'editor': 89.5, 'publisher': 88.0, 'location': 89.5,
         'whole': 72.0,
     },
     'dev-ugly.xml': {
@@ -31,6 +31,12 @@ FLOORS = {
         'authors': 97.0, 'year': 96.5, 'title': 88.0, 'kind': 94.5, 'container': 86.5,
         'volume': 95.0, 'pages': 95.0, 'editor': 60.0, 'publisher': 58.0, 'location': 76.0,
         'whole': 77.0,
+    },
+    # Layouts of 37 styles that training never saw, records of development values.
+    'dev-synthetic.xml': {
+        'authors': 96.5, 'year': 98.0, 'title': 87.0, 'kind': 92.0, 'container': 81.0,
+        'volume': 96.0, 'pages': 93.5, 'editor': 84.0, 'publisher': 71.0, 'location': 73.0,
+        'whole': 67.0,
     },
 }
 

@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""Makes synthetic labelled references for training the marker.
+
+Builds records from the field values of the training references (names,
+titles, journals, books, publishers, places of data/marker-training/
+train-core-good.tsv, never a development reference), renders them with
+pandoc's citeproc in a fixed sample of the CSL styles of Debian's
+citation-style-language-styles package, and labels every token of the output.
+Each field value goes into the record between two private-use characters
+that name its field, so the rendered text shows where each field lies
+whatever the style does around it; the year is found by its digits, given
+names and initials by the record's own names. Tokens between fields join a
+neighbour as the joined-text files have them (see mark_data.gap_tag).
+
+Writes OUT (default data/marker-training/train-synthetic.tsv) in the format
+of the other training files. The output is committed: the build never runs
+this script, and its result depends on the pandoc and style versions named
+in data/marker-training/SOURCES.md.
+
+    python3 tools/mark_synth.py [--styles 120] [--per-style 40] [--out FILE]
+
+The held-out check tests/marking/data/dev-synthetic.xml: other styles, other
+records, the field values of the core/good development part:
+
+    python3 tools/mark_synth.py --styles 40 --per-style 15 --offset 10 --seed 77 \
+        --values tests/marking/data/dev-core-good.xml --out /tmp/held.tsv \
+        --xml tests/marking/data/dev-synthetic.xml
+"""
+import argparse, json, os, random, re, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from mark_data import ROOT, clean, gap_tag  # noqa: E402
+
+STYLES = '/usr/share/citation-style-language/styles'
+CLOSE = '\ue0ff'
+FIELDS = ['author', 'title', 'journal', 'volume', 'pages', 'doi', 'container-title', 'editor',
+          'publisher', 'location', 'url', 'genre']
+OPEN = {f: chr(0xe001 + i) for i, f in enumerate(FIELDS)}
+FIELD_OF = {v: k for k, v in OPEN.items()}
+
+
+def wrap(field, text):
+    return OPEN[field] + text + CLOSE
+
+
+def pools(path):
+    """Field values of the training references, tidied: {field: [values]} and the people."""
+    values = {k: set() for k in ('title', 'journal', 'container-title', 'publisher', 'location')}
+    families, givens = set(), set()
+    name = re.compile(r"([A-Z][a-z\xe0-\xff'\-]{2,}(?: [A-Z][a-z\xe0-\xff'\-]{2,})?), "
+                      r"((?:[A-Z]\. ?)+|[A-Z][a-z\xe0-\xff\-]{2,}(?: [A-Z]\.)?)(?=[,;.&]| and|$)")
+    if path.endswith('.xml'):  # labelled XML, such as a development part
+        import xml.etree.ElementTree as ET
+        from mark_data import joined_fields
+        rows = ['\t'.join(t + '\t' + x.decode('cp1252') for t, x in joined_fields(seq))
+                for seq in ET.parse(path).getroot()]
+    else:
+        with open(path, 'rb') as fh:
+            rows = fh.read().decode('cp1252', errors='replace').splitlines()
+    for row in rows:
+        parts = row.split('\t')
+        for tag, text in zip(parts[0::2], parts[1::2]):
+            if tag == 'author':
+                for fam, giv in name.findall(text):
+                    families.add(fam)
+                    givens.add(giv.strip())
+            elif tag in values:
+                v = re.sub(r'^(?:[Ii]n:?\s+)', '', text)
+                v = v.strip(' .,;:()[]"\u201c\u201d\u2018\u2019\u00ab\u00bb')
+                if 3 <= len(v) <= 160 and not re.search(r'\d{3,}', v) or tag == 'title' and len(v) > 8:
+                    values[tag].add(v)
+    out = {k: sorted(v) for k, v in values.items()}
+    return out, sorted(families), sorted(givens)
+
+
+def person(rng, families, givens, field):
+    return {'family': wrap(field, rng.choice(families)), 'given': rng.choice(givens)}
+
+
+def record(rng, i, pool, families, givens):
+    """A CSL record with every field value wrapped, and what is needed to label it."""
+    kind = rng.choices(['article-journal', 'chapter', 'book', 'paper-conference', 'thesis'],
+                       [50, 18, 20, 7, 5])[0]
+    year = rng.randint(1950, 2023)
+    people = [person(rng, families, givens, 'author') for _ in range(rng.choices([1, 2, 3, 4, 8], [30, 30, 20, 12, 8])[0])]
+    rec = {'id': f'r{i}', 'type': kind, 'author': people, 'issued': {'date-parts': [[year]]},
+           'title': wrap('title', rng.choice(pool['title']))}
+    first = rng.randint(1, 2000)
+    pages = f'{first}-{first + rng.randint(1, 40)}'
+    if kind == 'article-journal':
+        rec['container-title'] = wrap('journal', rng.choice(pool['journal']))
+        rec['volume'] = wrap('volume', str(rng.randint(1, 300)))
+        if rng.random() < 0.35:
+            rec['issue'] = wrap('volume', str(rng.randint(1, 12)))
+        if rng.random() < 0.95:
+            rec['page'] = wrap('pages', pages)
+        if rng.random() < 0.2:
+            rec['DOI'] = wrap('doi', f'10.{rng.randint(1000, 9999)}/{rng.choice("abcdefgh")}{rng.randint(100, 99999)}')
+    elif kind in ('chapter', 'paper-conference'):
+        rec['container-title'] = wrap('container-title', rng.choice(pool['container-title']))
+        if kind == 'chapter' or rng.random() < 0.3:
+            rec['editor'] = [person(rng, families, givens, 'editor') for _ in range(rng.randint(1, 3))]
+        rec['page'] = wrap('pages', pages)
+        rec['publisher'] = wrap('publisher', rng.choice(pool['publisher']))
+        rec['publisher-place'] = wrap('location', rng.choice(pool['location']))
+    else:
+        rec['publisher'] = wrap('publisher', rng.choice(pool['publisher']))
+        if rng.random() < 0.8:
+            rec['publisher-place'] = wrap('location', rng.choice(pool['location']))
+        if kind == 'thesis':
+            rec['genre'] = wrap('genre', rng.choice(['PhD thesis', 'Master\'s thesis', 'Dissertation']))
+    if rng.random() < 0.08:
+        rec['URL'] = wrap('url', f'http://www.{rng.choice(["example", "archive", "library"])}.org/'
+                          f'{rng.randint(1, 9999)}')
+    given = set()
+    for p in people + rec.get('editor', []):
+        for w in re.findall(r"[^\s.\-]+", p['given']):
+            given.add(w.lower())
+            given.add(w[0].lower())
+    return rec, year, given
+
+
+def label(entry, year, given):
+    """The rendered entry as runs of (tag, bytes), or None when it cannot be labelled."""
+    text, owner, field = [], [], None
+    for ch in entry:
+        if ch in FIELD_OF:
+            field = FIELD_OF[ch]
+        elif ch == CLOSE:
+            field = None
+        else:
+            text.append(ch)
+            owner.append(field)
+    text = clean(''.join(text))
+    if len(text) != len(owner):
+        return None
+    at = next((m.start() for m in re.finditer(str(year), text)
+               if all(o is None for o in owner[m.start():m.end()])), -1)
+    if at < 0:
+        return None
+    for i in range(at, at + 4):
+        owner[i] = 'date'
+    words = [(m.group(0), next((owner[i] for i in range(m.start(), m.end()) if owner[i]), None))
+             for m in re.finditer(r'[^\x00-\x20\u00a0]+', text)]
+    tags = [t for _, t in words]
+    if tags and tags[0] is None and re.fullmatch(r'[\[(]?\d{1,3}[\]).]?\.?', words[0][0]):
+        tags[0] = 'citation-number'
+
+    def is_name_part(word):
+        core = word.strip(',.;:()').lower()
+        return bool(core) and (core in given or core in ('et', 'al', 'and', '&') or
+                               all(c in given for c in re.sub(r'[.\-\s]', '', core)) and
+                               re.fullmatch(r'(?:[a-z]\.?-?)+', core) is not None)
+
+    changed = True
+    while changed:
+        changed = False
+        for i, t in enumerate(tags):
+            if t is not None or not is_name_part(words[i][0]):
+                continue
+            near = [tags[j] for j in (i - 1, i + 1) if 0 <= j < len(tags)]
+            for n in near:
+                if n in ('author', 'editor'):
+                    tags[i] = n
+                    changed = True
+                    break
+    for i, t in enumerate(tags):
+        if t is None:
+            before = tags[i - 1] if i else None
+            after = next((x for x in tags[i + 1:] if x), None)
+            tags[i] = before if before and before == after else gap_tag(words[i][0], before, after)
+    runs = []
+    for (word, _), tag in zip(words, tags):
+        b = word.encode('cp1252', errors='replace')
+        if runs and runs[-1][0] == tag:
+            runs[-1] = (tag, runs[-1][1] + b' ' + b)
+        else:
+            runs.append((tag, b))
+    return runs
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--styles', type=int, default=120)
+    ap.add_argument('--per-style', type=int, default=40)
+    ap.add_argument('--seed', type=int, default=1812)
+    ap.add_argument('--offset', type=int, default=0, help='start the sample of styles here (another sample '
+                    'for a held-out check)')
+    ap.add_argument('--values', default=os.path.join(ROOT, 'data', 'marker-training', 'train-core-good.tsv'),
+                    help='the training file (or labelled XML) whose field values the records take')
+    ap.add_argument('--xml', help='also write the references as labelled XML, for the evaluation script')
+    ap.add_argument('--out', default=os.path.join(ROOT, 'data', 'marker-training', 'train-synthetic.tsv'))
+    args = ap.parse_args()
+    rng = random.Random(args.seed)
+    pool, families, givens = pools(args.values)
+    styles = sorted(f for f in os.listdir(STYLES) if f.endswith('.csl'))
+    styles = styles[args.offset::max(1, len(styles) // args.styles)][:args.styles]
+    rows, used = [], 0
+    with tempfile.TemporaryDirectory(prefix='qm_synth_') as tmp:
+        doc = os.path.join(tmp, 'doc.md')
+        with open(doc, 'w') as fh:
+            fh.write("---\nnocite: '@*'\n---\n")
+        for style in styles:
+            made = [record(rng, i, pool, families, givens) for i in range(args.per_style)]
+            bib = os.path.join(tmp, 'refs.json')
+            with open(bib, 'w') as fh:
+                json.dump([r for r, _, _ in made], fh)
+            p = subprocess.run(['pandoc', doc, '-t', 'plain', '--wrap=none', '--citeproc',
+                                '--csl', os.path.join(STYLES, style), '--bibliography', bib],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            entries = [e.strip() for e in p.stdout.split('\n\n') if e.strip()]
+            if p.returncode != 0 or len(entries) != len(made):
+                continue
+            # The entries come sorted by the style: find each record by its title.
+            by_title = {r['title']: (y, g) for r, y, g in made}
+            kept = 0
+            for e in entries:
+                m = re.search(OPEN['title'] + '[^' + CLOSE + ']*' + CLOSE, e)
+                key = m and next((t for t in by_title if t.lower() == m.group(0).lower()), None)
+                runs = key and label(e.replace('\n', ' '), *by_title[key])
+                if runs:
+                    rows.append(b'\t'.join(t.encode() + b'\t' + x for t, x in runs))
+                    kept += 1
+            used += kept > 0
+    with open(args.out, 'wb') as fh:
+        fh.write(b''.join(r + b'\n' for r in rows))
+    if args.xml:
+        import xml.etree.ElementTree as ET
+        root = ET.Element('dataset')
+        for r in rows:
+            seq = ET.SubElement(root, 'sequence')
+            parts = r.decode('cp1252').split('\t')
+            for tag, text in zip(parts[0::2], parts[1::2]):
+                ET.SubElement(seq, tag).text = text
+        ET.ElementTree(root).write(args.xml, encoding='UTF-8', xml_declaration=True)
+    print(f'{len(rows)} synthetic references from {used} styles')
+
+
+if __name__ == '__main__':
+    main()
