@@ -22,12 +22,12 @@ namespace quillmark {
 namespace {
 
 // The doubt decision's limits, fitted on training references marked by
-// models that had not seen them (tools/doubt_fit.py): the least flagging
-// that catches nine in ten of the wrong ones on every part of the data.
+// models that had not seen them (tools/doubt_fit.py --fit: the best mean
+// F2 over the parts of the data, recall weighed four times precision).
 // Below this margin (in model units) a token's label counts as doubtful.
-constexpr int kDoubtfulMargin = 5000;
+constexpr int kDoubtfulMargin = 5500;
 // Below this lead over the next kind the container's kind counts as doubtful.
-constexpr std::int64_t kDoubtfulKind = 18000;
+constexpr std::int64_t kDoubtfulKind = 20000;
 // Below this median margin the model is unsure of the whole line.
 constexpr int kUnsureLine = 10000;
 // A reference read as this many runs of one label or fewer is mostly cut wrong.
@@ -912,11 +912,10 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
         PlanNames(line, s, letter, plan);
         break;
       case 'D': {
-        // «In» before the book of a chapter is a cue, not part of its title:
-        // the styles print their own before the editors.
-        const bool in = text.size() > 3 && (text[0] == 'I' || text[0] == 'i') &&
-                        (text[1] == 'n' || text[1] == 'N') && (text[2] == ' ' || text[2] == ':');
-        const std::size_t lead = in ? LeadingCue(text) : 0;
+        // «In» before the book of a chapter with editors belongs to them.
+        bool editors = used['E'];
+        const std::size_t lead =
+            editors && (text.starts_with("In ") || text.starts_with("In: ")) ? LeadingCue(text) : 0;
         if (lead > 0) plan.insertions.push_back({s.begin, Marker('X')});
         plan.insertions.push_back({s.begin + lead, Marker('D')});
         plan.expected[kInBook] = text.substr(lead);

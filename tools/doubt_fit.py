@@ -3,7 +3,8 @@
 
 The marker's model has seen its training references, so its margins there are larger than on new ones.
 For data to fit the doubt decision on, the training references (never the development ones) are split in
-two folds by a hash of their line; a model is trained on one fold (tools/mark_train, the build's settings)
+two folds by a hash of their line; a model is trained on one fold and the synthetic references
+(tools/mark_train, the build's settings)
 and built into a program (build/doubt-fold-N, -DQUILLMARK_MODEL), which marks the other fold. Each
 reference is judged with the evaluation tool's own checks (tools/mark-eval.py --doubt: nameform, clean,
 whole...), and its signals are printed by tools/mark_signals.
@@ -72,9 +73,10 @@ def collect(args):
         model = os.path.join(d, 'model.qmm')
         b = os.path.join(ROOT, 'build', f'doubt-fold-{fold}')
         if not (args.reuse and os.path.exists(model)):
-            # as the build trains it: core-good twice, --prune 300
-            sh([args.trainer, '--model', model, '--prune', '300', paths[0], paths[0], paths[1], paths[2]],
-               stdout=subprocess.DEVNULL)
+            # as the build trains it: core-good twice, the synthetic references whole, --prune 300
+            synthetic = os.path.join(ROOT, 'data', 'marker-training', 'train-synthetic.tsv')
+            sh([args.trainer, '--model', model, '--prune', '300', paths[0], paths[0], paths[1], paths[2],
+                synthetic], stdout=subprocess.DEVNULL)
             sh(['cmake', '-S', ROOT, '-B', b, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release',
                 '-DQUILLMARK_BUILD_TESTS=OFF', '-DQUILLMARK_MODEL=' + model], stdout=subprocess.DEVNULL,
                env=env)
@@ -139,28 +141,24 @@ def figures(rows, flag):
 
 
 def fit(path):
-    """The limits of NeedsALook: of the grid, the one that flags least while catching 90 % of the wrong
-    references on every part. The structural rules (an unsure line, three runs or fewer) stay in only where
-    they help reach that."""
+    """The limits of NeedsALook: of the grid, the one with the best mean F2 over the parts (recall
+    weighed four times precision: a wrong reference left off the list costs the user more than a right
+    one on it). The structural rules (an unsure line, three runs or fewer) are tried in and out."""
     rows = read_signals(path)
     best = None
-    for least in range(3000, 8001, 250):
-        for kind in range(8000, 40001, 2000):
+    for least in range(3000, 8001, 500):
+        for kind in range(8000, 32001, 4000):
             for structural in (False, True):
                 def flag(r):
                     return (r['fault'] or r['least_margin'] < least or r['kind_lead'] < kind or r['unread'] > 0
                             or r['year_unread'] or (structural and (r['median_margin'] < 10000 or r['fields'] <= 3)))
                 f = figures(rows, flag)
-                if min(rc for rc, _, _ in f.values()) < 90:
-                    continue
-                share = sum(s for _, _, s in f.values())
-                if best is None or share < best[0]:
-                    best = (share, least, kind, structural, f)
-    if best is None:
-        print('no limits of the grid catch 90 % on every part')
-        return
-    _, least, kind, structural, f = best
-    print(f'kDoubtfulMargin {least}, kDoubtfulKind {kind}, structural rules {"in" if structural else "out"}')
+                f2 = sum(5 * rc * pr / max(4 * pr + rc, 1e-9) for rc, pr, _ in f.values()) / len(f)
+                if best is None or f2 > best[0] + 1e-9:
+                    best = (f2, least, kind, structural, f)
+    f2, least, kind, structural, f = best
+    print(f'kDoubtfulMargin {least}, kDoubtfulKind {kind}, structural rules {"in" if structural else "out"}'
+          f' (mean F2 {f2:.1f})')
     for part, (rc, pr, sh) in f.items():
         print(f'  {part:10s} recall {rc:5.1f}  precision {pr:5.1f}  flagged {sh:5.1f} %')
 

@@ -13,14 +13,14 @@ import argparse, os, re, subprocess, sys, tempfile
 # checks (--doubt: a book's title has no title beside it, «2011;144(5):» has
 # the volume 144); set a little below the figures in docs/marking.md so that
 # retraining noise passes and a real loss does not. The smaller parts move
-# more with one reference. The container's floor of the core/good part allows
-# for the «In» that its labels hold («In Proceedings of…») and the marked copy
-# leaves out of the book of a chapter; the other parts label it outside.
+# more with one reference. The container's floor allows for the «In» that the
+# labels hold and the marked copy leaves out of the book of a chapter with
+# editors.
 FLOORS = {
     'dev-core-good.xml': {
-        'authors': 95.5, 'year': 98.0, 'title': 88.0, 'kind': 93.5, 'container': 77.0,
+        'authors': 95.5, 'year': 98.0, 'title': 88.0, 'kind': 93.5, 'container': 84.5,
         'volume': 96.5, 'pages': 97.0, 'editor': 89.5, 'publisher': 88.0, 'location': 89.5,
-        'whole': 72.0,
+        'whole': 76.0,
     },
     'dev-ugly.xml': {
         'authors': 85.0, 'year': 94.5, 'title': 43.0, 'kind': 64.5, 'container': 43.0,
@@ -28,9 +28,9 @@ FLOORS = {
         'whole': 20.0,
     },
     'dev-grobid.xml': {
-        'authors': 97.0, 'year': 96.5, 'title': 88.0, 'kind': 94.5, 'container': 86.5,
+        'authors': 97.0, 'year': 96.5, 'title': 88.0, 'kind': 94.5, 'container': 78.0,
         'volume': 95.0, 'pages': 95.0, 'editor': 60.0, 'publisher': 58.0, 'location': 76.0,
-        'whole': 77.0,
+        'whole': 69.0,
     },
     # Layouts of 37 styles that training never saw, records of development values.
     'dev-synthetic.xml': {

@@ -125,11 +125,6 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
        "S. 10-20.",
        "A=Muller H.|Y=2005|T=Die Stadt|D=Stadte im Wandel|E=Schmidt K.|P=Springer|C=Berlin|S=10|"
        "F=20|X=In"},
-      // «In» before a proceedings volume without editors stays out of it.
-      {"Baker, B. S. A theory of parameterized pattern matching. In Proceedings of the ACM "
-       "Symposium on Theory of Computing (1993), pp. 71-80.",
-       "A=Baker B.S.|Y=1993|T=A theory of parameterized pattern matching|D=Proceedings of the ACM "
-       "Symposium on Theory of Computing|S=71|F=80|X=In"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
