@@ -521,6 +521,19 @@ void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
     const std::string_view t = TokenText(line, tokens[i - 1]);
     if (t.find_first_not_of("([") == std::string_view::npos) labels[i - 1] = labels[i];
   }
+  // «u. a.», «et al.» and a bracketed editor word («(Hg.):») after a name
+  // close the name list; the editor word then makes its persons the editors.
+  const auto is_name = [](Label l) { return l == Label::kAuthor || l == Label::kEditor; };
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (!is_name(labels[i - 1])) continue;
+    const std::string_view t = TokenText(line, tokens[i]);
+    const std::string_view next = i + 1 < tokens.size() ? TokenText(line, tokens[i + 1]) : "";
+    if ((t == "u." && next.starts_with("a.")) || (t == "et" && next.starts_with("al."))) {
+      labels[i] = labels[i + 1] = labels[i - 1];
+    } else if (t.front() == '(' && TrailingCue(t) == 0) {
+      labels[i] = labels[i - 1];
+    }
+  }
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     const std::string_view t = TokenText(line, tokens[i]);
     if ((t.front() == ')' || t.front() == ']') &&

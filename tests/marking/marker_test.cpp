@@ -125,6 +125,9 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
        "S. 10-20.",
        "A=Muller H.|Y=2005|T=Die Stadt|D=Stadte im Wandel|E=Schmidt K.|P=Springer|C=Berlin|S=10|"
        "F=20|X=In"},
+      // A book's editors closed by «u. a.» and a bracketed editor word.
+      {"Heinzelmann, Martin u. a. (Hg.): Mirakel im Mittelalter. Stuttgart 2002.",
+       "Y=2002|B=Mirakel im Mittelalter|E=Heinzelmann Martin u.a.|C=Stuttgart|X=(Hg.)"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
