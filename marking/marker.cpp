@@ -1142,9 +1142,10 @@ DoubtSignals Signals(const std::vector<Token>& tokens, const std::vector<Label>&
   s.tokens = static_cast<int>(tokens.size());
   thread_local std::vector<int> sorted;
   sorted = margins;
-  std::sort(sorted.begin(), sorted.end());
-  s.least_margin = sorted.front();
-  s.median_margin = sorted[sorted.size() / 2];
+  const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+  std::nth_element(sorted.begin(), middle, sorted.end());
+  s.median_margin = *middle;
+  s.least_margin = *std::min_element(sorted.begin(), middle + 1);
   s.kind_lead = kind_lead;
   s.year_unread = plan.year_unread;
   s.fault = std::find(faulty.begin(), faulty.end(), true) != faulty.end();
