@@ -216,7 +216,8 @@ std::size_t LeadingCue(std::string_view text) {
                                                "hg. v. ",
                                                "Hg. von ",
                                                "hg. von ",
-                                               "éd. par ",
+                                               "\xE9"
+                                               "d. par ",
                                                "sous la direction de ",
                                                "translated by ",
                                                "trans. by ",
@@ -258,9 +259,9 @@ std::size_t TrailingCue(std::string_view text) {
                                                 "hrsgg",
                                                 "dir",
                                                 "dirs",
-                                                "é"
+                                                "\xE9"
                                                 "d",
-                                                "é"
+                                                "\xE9"
                                                 "ds",
                                                 "coord",
                                                 "coords",

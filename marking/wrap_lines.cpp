@@ -91,6 +91,7 @@ std::string_view LastWord(std::string_view t) {
 }
 
 bool IsHeading(std::string_view t) {
+  // The words in Windows-1252, as the lines are read.
   static constexpr std::array<std::string_view, 24> kHeadings = {"references",
                                                                  "reference list",
                                                                  "bibliography",
@@ -105,12 +106,18 @@ bool IsHeading(std::string_view t) {
                                                                  "quellen",
                                                                  "quellenverzeichnis",
                                                                  "bibliographie",
-                                                                 "références",
-                                                                 "références bibliographiques",
-                                                                 "bibliografía",
+                                                                 "r\xE9"
+                                                                 "f\xE9"
+                                                                 "rences",
+                                                                 "r\xE9"
+                                                                 "f\xE9"
+                                                                 "rences bibliographiques",
+                                                                 "bibliograf\xED"
+                                                                 "a",
                                                                  "bibliografia",
                                                                  "referencias",
-                                                                 "referencias bibliográficas",
+                                                                 "referencias bibliogr\xE1"
+                                                                 "ficas",
                                                                  "riferimenti bibliografici",
                                                                  "notes and references",
                                                                  "further reading",
