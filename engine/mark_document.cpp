@@ -69,6 +69,17 @@ class UpToCtrlZ : public ByteSource {
   bool stopped_ = false;
 };
 
+// True when `typed` reads byte for byte as it stands: a Windows-1252 line,
+// or a UTF-8 line of ASCII alone, without carriage returns.
+bool ReadsAsTyped(std::string_view typed, TextEncoding encoding) {
+  if (encoding == TextEncoding::kWindows1252) return typed.find('\r') == std::string_view::npos;
+  if (encoding != TextEncoding::kUtf8) return false;
+  for (const char c : typed) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\r') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 MarkTally& MarkTally::operator+=(const MarkTally& other) {
@@ -82,6 +93,10 @@ MarkTally& MarkTally::operator+=(const MarkTally& other) {
 }
 
 bool LineMarker::ReadsShort(std::string_view typed) {
+  if (const std::string_view read = typed.substr(0, typed.size() - typed.ends_with('\r'));
+      ReadsAsTyped(read, encoding_)) {
+    return ClosesTableBlock(read);
+  }
   // Only a line of a few bytes as read can be short: a longer one is not read.
   if (TypedLine::ReadLength(typed, encoding_) > kTableStart.size()) return false;
   line_.Assign(typed, encoding_);
@@ -110,6 +125,25 @@ void LineMarker::CopyTableOpening(std::string_view typed, std::string& copy) {
 
 void LineMarker::MarkReferenceLine(std::string_view typed, std::string& copy) {
   ++tally.references;
+  const bool carriage_return = typed.ends_with('\r');
+  if (const std::string_view read = typed.substr(0, typed.size() - carriage_return);
+      ReadsAsTyped(read, encoding_)) {
+    // The common line: its bytes (a CR LF line end's carriage return aside)
+    // are what the marker reads, so the marked line is the copy's line.
+    if (read.size() > kLongestMarkedLine) {
+      ++tally.too_long;
+      copy += typed;
+      return;
+    }
+    const MarkResult result = MarkReference(read, context_);
+    if (result.marked) {
+      ++tally.marked;
+      if (!result.doubtful.empty()) ++tally.doubtful;
+    }
+    copy += result.line;
+    if (carriage_return) copy += '\r';
+    return;
+  }
   if (TypedLine::ReadLength(typed, encoding_) > kLongestMarkedLine) {
     ++tally.too_long;
     copy += typed;

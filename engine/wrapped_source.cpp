@@ -36,6 +36,14 @@ std::string_view TrimTyped(std::string_view typed, TextEncoding encoding) {
 // returns dropped.
 void ReadForm(std::string_view typed, TextEncoding encoding, std::string& read) {
   read.clear();
+  if (encoding == TextEncoding::kWindows1252) {  // the bytes themselves, carriage returns aside
+    for (std::size_t cr = typed.find('\r'); cr != std::string_view::npos; cr = typed.find('\r')) {
+      read.append(typed.substr(0, cr));
+      typed.remove_prefix(cr + 1);
+    }
+    read.append(typed);
+    return;
+  }
   std::size_t at = 0;
   while (at < typed.size()) {
     const TypedCharacter c = ReadTypedCharacter(typed.substr(at), encoding);

@@ -21,10 +21,17 @@ namespace quillmark {
 
 namespace {
 
+// The doubt decision's limits, fitted on training references marked by
+// models that had not seen them (tools/doubt_fit.py --fit: the best mean
+// F2 over the parts of the data, recall weighed four times precision).
 // Below this margin (in model units) a token's label counts as doubtful.
-constexpr int kDoubtfulMargin = 4000;
+constexpr int kDoubtfulMargin = 5500;
 // Below this lead over the next kind the container's kind counts as doubtful.
-constexpr std::int64_t kDoubtfulKind = 12000;
+constexpr std::int64_t kDoubtfulKind = 20000;
+// Below this median margin the model is unsure of the whole line.
+constexpr int kUnsureLine = 10000;
+// A reference read as this many runs of one label or fewer is mostly cut wrong.
+constexpr int kFewestSureFields = 3;
 
 // A run of tokens with one label: the bytes [begin, end) of the line.
 struct Span {
@@ -53,6 +60,7 @@ struct Plan {
   std::vector<Replacement> replacements;         // in line order, not overlapping
   std::array<std::string, kSlotCount> expected;  // by slot
   std::array<bool, kSlotCount> doubtful{};
+  bool year_unread = false;  // set by CheckPlan
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -208,7 +216,8 @@ std::size_t LeadingCue(std::string_view text) {
                                                "hg. v. ",
                                                "Hg. von ",
                                                "hg. von ",
-                                               "éd. par ",
+                                               "\xE9"
+                                               "d. par ",
                                                "sous la direction de ",
                                                "translated by ",
                                                "trans. by ",
@@ -250,9 +259,9 @@ std::size_t TrailingCue(std::string_view text) {
                                                 "hrsgg",
                                                 "dir",
                                                 "dirs",
-                                                "é"
+                                                "\xE9"
                                                 "d",
-                                                "é"
+                                                "\xE9"
                                                 "ds",
                                                 "coord",
                                                 "coords",
@@ -512,6 +521,19 @@ void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
   for (std::size_t i = tokens.size(); i-- > 1;) {
     const std::string_view t = TokenText(line, tokens[i - 1]);
     if (t.find_first_not_of("([") == std::string_view::npos) labels[i - 1] = labels[i];
+  }
+  // «u. a.», «et al.» and a bracketed editor word («(Hg.):») after a name
+  // close the name list; the editor word then makes its persons the editors.
+  const auto is_name = [](Label l) { return l == Label::kAuthor || l == Label::kEditor; };
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (!is_name(labels[i - 1])) continue;
+    const std::string_view t = TokenText(line, tokens[i]);
+    const std::string_view next = i + 1 < tokens.size() ? TokenText(line, tokens[i + 1]) : "";
+    if ((t == "u." && next.starts_with("a.")) || (t == "et" && next.starts_with("al."))) {
+      labels[i] = labels[i + 1] = labels[i - 1];
+    } else if (t.front() == '(' && TrailingCue(t) == 0) {
+      labels[i] = labels[i - 1];
+    }
   }
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     const std::string_view t = TokenText(line, tokens[i]);
@@ -1071,7 +1093,7 @@ bool RunsTwoPersonsTogether(std::string_view names) {
 // meant: a field of punctuation alone, a title beside a book's title, two
 // persons in one name entry, a number field holding words, a title, journal,
 // publisher or editor list that begins with a small letter.
-void CheckRecord(const ReferenceRecord& record, Plan& plan) {
+void CheckRecord(const ReferenceRecord& record, std::array<bool, kSlotCount>& faulty) {
   for (int slot = 1; slot < kSlotCount; ++slot) {
     const std::string& v = record[slot];
     bool letters = false, alnum = false;
@@ -1093,9 +1115,9 @@ void CheckRecord(const ReferenceRecord& record, Plan& plan) {
     if ((letter == 'B' || letter == 'E' || letter == 'J' || letter == 'P') && !v.empty()) {
       wrong = wrong || IsLowerAscii(v.front());
     }
-    if (wrong) plan.doubtful[static_cast<std::size_t>(slot)] = true;
+    if (wrong) faulty[static_cast<std::size_t>(slot)] = true;
   }
-  if (!record[kTitle].empty() && !record[kBook].empty()) plan.doubtful[kTitle] = true;
+  if (!record[kTitle].empty() && !record[kBook].empty()) faulty[kTitle] = true;
 }
 
 // Marks the fields that the parser does not read back as planned; returns
@@ -1117,9 +1139,58 @@ int CheckPlan(const ReferenceRecord& record, Plan& plan) {
     if (!right) {
       plan.doubtful[static_cast<std::size_t>(slot)] = true;
       if (slot != kYear) ++wrong;
+      if (slot == kYear) plan.year_unread = true;
     }
   }
   return wrong;
+}
+
+// What the doubt decision weighs, from the model's labels and margins and
+// the record the parser reads from the marked line.
+DoubtSignals Signals(const std::vector<Token>& tokens, const std::vector<Label>& labels,
+                     const std::vector<int>& margins, std::int64_t kind_lead,
+                     const std::vector<Span>& spans, const ReferenceRecord& record,
+                     const Plan& plan, const std::array<bool, kSlotCount>& faulty) {
+  DoubtSignals s;
+  s.tokens = static_cast<int>(tokens.size());
+  thread_local std::vector<int> sorted;
+  sorted = margins;
+  const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+  std::nth_element(sorted.begin(), middle, sorted.end());
+  s.median_margin = *middle;
+  s.least_margin = *std::min_element(sorted.begin(), middle + 1);
+  s.kind_lead = kind_lead;
+  s.year_unread = plan.year_unread;
+  s.fault = std::find(faulty.begin(), faulty.end(), true) != faulty.end();
+  const std::string& title = record[kTitle].empty() ? record[kBook] : record[kTitle];
+  bool in_word = false;
+  int digits = 0;
+  for (const char c : title) {
+    const bool blank = c == ' ';
+    if (!blank && !in_word) ++s.title_words;
+    in_word = !blank;
+    digits = IsDigit(c) ? digits + 1 : 0;
+    if (digits == 2) s.title_numbers = true;
+  }
+  s.no_year = record[kYear].empty();
+  s.no_names = record[kNames].empty();
+  s.no_container = record[kJournal].empty() && record[kInBook].empty() && record[kBook].empty();
+  s.other_tokens = static_cast<int>(std::count(labels.begin(), labels.end(), Label::kOther));
+  s.fields = static_cast<int>(spans.size());
+  for (const Span& span : spans) {
+    if (span.label == Label::kCitation) continue;
+    s.names_not_first = span.label != Label::kAuthor;
+    break;
+  }
+  return s;
+}
+
+// Whether a reference needs a look: the record is wrong, or the model or
+// the read-back doubts it.
+bool NeedsALook(const DoubtSignals& s) {
+  return s.fault || s.least_margin < kDoubtfulMargin || s.kind_lead < kDoubtfulKind ||
+         s.unread > 0 || s.year_unread || s.median_margin < kUnsureLine ||
+         s.fields <= kFewestSureFields;
 }
 
 }  // namespace
@@ -1187,7 +1258,7 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   std::string marked = Build(line, plan);
   ReferenceRecord record;
   ParseReference(marked, record);
-  const int wrong = CheckPlan(record, plan);
+  int wrong = CheckPlan(record, plan);
   const bool no_date = plan.expected[kYear].empty() && !record[kYear].empty() &&
                        YearIsNoDate(line, spans, record[kYear]);
   if ((wrong > 0 || no_date) && plan.expected[kYear].empty() && !record[kYear].empty()) {
@@ -1196,7 +1267,9 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
     std::string blocked_line = Build(line, blocked);
     ReferenceRecord blocked_record;
     ParseReference(blocked_line, blocked_record);
-    if (CheckPlan(blocked_record, blocked) < wrong || no_date) {
+    const int blocked_wrong = CheckPlan(blocked_record, blocked);
+    if (blocked_wrong < wrong || no_date) {
+      wrong = blocked_wrong;
       plan = std::move(blocked);
       marked = std::move(blocked_line);
       record = std::move(blocked_record);
@@ -1208,13 +1281,30 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
                                                                    : kBook)] = true;
   }
 
-  CheckRecord(record, plan);
+  std::array<bool, kSlotCount> faulty{};
+  CheckRecord(record, faulty);
+  result.signals = Signals(tokens, labels, margins, kind_margin, spans, record, plan, faulty);
+  result.signals.unread = wrong;
 
-  // 3. The doubtful fields, in field-letter order.
+  // 3. The doubtful fields, in field-letter order: those the record shows
+  // wrong, and when the reference needs a look, those the model or the
+  // read-back doubts (the title or the names where none of them is).
+  const bool look = NeedsALook(result.signals);
+  auto present = [&](int slot) {
+    return !plan.expected[static_cast<std::size_t>(slot)].empty() || !record[slot].empty();
+  };
   for (int slot = 1; slot < kSlotCount; ++slot) {
-    if (plan.doubtful[static_cast<std::size_t>(slot)] &&
-        (!plan.expected[static_cast<std::size_t>(slot)].empty() || !record[slot].empty())) {
+    const std::size_t k = static_cast<std::size_t>(slot);
+    if ((faulty[k] || (look && plan.doubtful[k])) && present(slot))
       result.doubtful += LetterOf(slot);
+  }
+  if (look && result.doubtful.empty()) {
+    for (const int slot :
+         {static_cast<int>(kTitle), static_cast<int>(kBook), static_cast<int>(kNames)}) {
+      if (present(slot)) {
+        result.doubtful += LetterOf(slot);
+        break;
+      }
     }
   }
   result.line = std::move(marked);

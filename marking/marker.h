@@ -2,6 +2,7 @@
 #define QUILLMARK_MARKING_MARKER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,26 @@ constexpr std::size_t kLongestMarkedLine = 64 * 1024;
 /// line is marked from its own text and the built-in model.
 struct MarkContext {};
 
+/// What the doubt decision weighs for one marked line (tools/mark_signals
+/// prints them for fitting the decision).
+struct DoubtSignals {
+  int tokens = 0;
+  int least_margin = 0;          // the smallest margin of a token's label
+  int median_margin = 0;         // the median margin of the line's tokens
+  std::int64_t kind_lead = 0;    // how much the kind outscores the next one
+  int unread = 0;                // fields not read back as planned, the year aside
+  bool year_unread = false;      // the year not read back as planned
+  bool fault = false;            // the record is wrong whatever the model says
+  int title_words = 0;           // words of the title the parser reads (0: none)
+  bool title_numbers = false;    // a number of two digits or more in the title
+  bool no_year = false;          // the record has no year
+  bool no_names = false;         // the record has no names
+  bool no_container = false;     // the record has no journal, book or book title
+  int other_tokens = 0;          // tokens of no field's role
+  int fields = 0;                // runs of one label
+  bool names_not_first = false;  // something other than a citation number before the names
+};
+
 /// The marked copy of one line.
 struct MarkResult {
   /// The line with the field markers inserted (or the line unchanged).
@@ -27,6 +48,8 @@ struct MarkResult {
   /// paragraph, is shorter than three bytes or longer than
   /// kLongestMarkedLine).
   bool marked = false;
+  /// What the doubtful letters were decided from.
+  DoubtSignals signals;
 };
 
 /// True when `line` holds a field marker: an asterisk followed by a field

@@ -260,9 +260,10 @@ def train(args):
                     parts = [int(x) for x in row.split()[1:]]
                     samples.append((parts[1:], 1 if parts[0] in starts else 0))
                     count = max(count, max(parts[1:]) + 1)
-    cpp = os.path.join(ROOT, 'marking', 'wrapped_lists.cpp')
+    header = open(os.path.join(ROOT, 'marking', 'wrap_facts.h')).read()
+    cpp = os.path.join(ROOT, 'marking', 'wrap_facts.cpp')
     text = open(cpp).read()
-    enum = re.search(r'enum Fact : std::size_t \{(.*?)kFactCount', text, re.S).group(1)
+    enum = re.search(r'enum Fact : std::size_t \{(.*?)kFactCount', header, re.S).group(1)
     names = re.findall(r'^\s*(k\w+),', enum, re.M)
     starts = names.index('kStartsBareNumber') - names.index('kStartsLower') + 1
     ends = names.index('kEndsOther') - names.index('kEndsWordHyphen') + 1
@@ -275,7 +276,7 @@ def train(args):
     text = re.sub(r'(// WEIGHTS BEGIN\n).*?(    // WEIGHTS END)', lambda m: m.group(1) + body + m.group(2), text,
                   flags=re.S)
     open(cpp, 'w').write(text)
-    print('weights written to marking/wrapped_lists.cpp')
+    print('weights written to marking/wrap_facts.cpp')
 
 
 def main():
@@ -292,7 +293,7 @@ def main():
     ap.add_argument('--keep', help='folder for the lists')
     ap.add_argument('--train', action='store_true',
                     help='fit the joiner\'s weights on the decisions of --joiner --facts (training part '
-                         'only) and write them into marking/wrapped_lists.cpp')
+                         'only) and write them into marking/wrap_facts.cpp')
     args = ap.parse_args()
     if args.train:
         if args.part != 'train' or not args.joiner:

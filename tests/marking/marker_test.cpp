@@ -125,6 +125,9 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
        "S. 10-20.",
        "A=Muller H.|Y=2005|T=Die Stadt|D=Stadte im Wandel|E=Schmidt K.|P=Springer|C=Berlin|S=10|"
        "F=20|X=In"},
+      // A book's editors closed by «u. a.» and a bracketed editor word.
+      {"Heinzelmann, Martin u. a. (Hg.): Mirakel im Mittelalter. Stuttgart 2002.",
+       "Y=2002|B=Mirakel im Mittelalter|E=Heinzelmann Martin u.a.|C=Stuttgart|X=(Hg.)"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -196,6 +199,22 @@ TEST(MarkReferenceTest, ListsAFieldThatComesOutWrongAsDoubtful) {
       MarkReference("Smith AB Jones. Chronic leukemia. Blood 2001;5:1-2.", MarkContext{});
   ASSERT_TRUE(result.marked);
   EXPECT_NE(result.doubtful.find('A'), std::string::npos) << result.line;
+  EXPECT_TRUE(result.signals.fault);
+}
+
+// A reference the model reads with confidence into the usual fields needs no
+// look; one it reads as a single run of text does, whatever the margins.
+TEST(MarkReferenceTest, DoubtsWhatTheModelOrTheFieldsMakeUnsure) {
+  const MarkResult sure = MarkReference(
+      "Oak, A., Elm, B., & Ash, C. (2001). Growth of cells in cold water. Journal of Cell "
+      "Studies, 12(3), 34-56.",
+      MarkContext{});
+  ASSERT_TRUE(sure.marked);
+  EXPECT_EQ(sure.doubtful, "") << sure.line;
+  const MarkResult few = MarkReference("Oakwood hills and their rivers", MarkContext{});
+  ASSERT_TRUE(few.marked);
+  EXPECT_LE(few.signals.fields, 3);
+  EXPECT_NE(few.doubtful, "") << few.line;
 }
 
 TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {

@@ -56,6 +56,30 @@ TEST(WrappedListJoinerTest, JoinsAHangingIndentListWithNumbersHeadingsAndPageNum
   EXPECT_EQ(out[4].joins[1].hyphen, LineJoin::Hyphen::kKept);
 }
 
+// Headings with accents, read in Windows-1252 as every list is, stand alone.
+TEST(WrappedListJoinerTest, KeepsAccentedHeadingsOnTheirOwnLines) {
+  for (const char* heading : {"R\xE9"
+                              "f\xE9"
+                              "rences",
+                              "Bibliograf\xED"
+                              "a:",
+                              "Referencias bibliogr\xE1"
+                              "ficas"}) {
+    SCOPED_TRACE(heading);
+    const std::vector<std::string> list = {
+        heading,
+        "[1] Smith, J., Brown, K., and Jones, A. (2003). The determi-",
+        "    nation of things in a rather long title. J. Foo 12, 1-10.",
+        "[2] Hodgkin, A. L. and Huxley, A. F. (1952). A quantitative",
+        "    description of membrane current. J. Physiol. 117, 500-544.",
+    };
+    const std::vector<ListLine> out = WrappedListJoiner::JoinAll(list);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].text, heading);
+    EXPECT_EQ(out[0].kind, ListLine::Kind::kKept);
+  }
+}
+
 TEST(WrappedListJoinerTest, LeavesAListOfOneReferencePerLineAsItIs) {
   const std::vector<std::string> list = {
       "Oak, A. (2001). A title without a final period. Journal of Things 12, 3-4",
