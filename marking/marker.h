@@ -16,8 +16,10 @@ constexpr std::size_t kLongestMarkedLine = 64 * 1024;
 /// line is marked from its own text and the built-in model.
 struct MarkContext {};
 
-/// What the doubt decision weighs for one marked line (tools/mark_signals
-/// prints them for fitting the decision).
+/// What the doubt decision can weigh for one marked line: the margins, the
+/// read-back, the record's faults, a line of few fields, and the structural
+/// signals tools/doubt_fit.py tries beside them (tools/mark_signals prints
+/// them all for fitting the decision).
 struct DoubtSignals {
   int tokens = 0;
   int least_margin = 0;          // the smallest margin of a token's label
