@@ -1,0 +1,105 @@
+// The parts of MarkReference shared by its files: the spans the model's
+// labels make, the marker plan, the doubt limits and the helpers that several
+// parts use. Internal to marking/; marking/marker.h is the public header.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "marking/labels.h"
+#include "marking/marker.h"
+#include "marking/tagger.h"
+#include "marking/tokens.h"
+#include "parsing/reference_record.h"
+
+namespace quillmark::marker_detail {
+
+// The doubt decision's limits, fitted on training references marked by
+// models that had not seen them (tools/doubt_fit.py --fit: the best mean
+// F2 over the parts of the data, recall weighed four times precision).
+// Below this margin (in model units) a token's label counts as doubtful.
+inline constexpr int kDoubtfulMargin = 5500;
+// Below this lead over the next kind the container's kind counts as doubtful.
+inline constexpr std::int64_t kDoubtfulKind = 20000;
+// Below this median margin the model is unsure of the whole line.
+inline constexpr int kUnsureLine = 10000;
+// A reference read as this many runs of one label or fewer is mostly cut wrong.
+inline constexpr int kFewestSureFields = 3;
+
+// A run of tokens with one label: the bytes [begin, end) of the line.
+struct Span {
+  Label label;
+  std::size_t begin;
+  std::size_t end;
+  int margin;  // the smallest margin of its tokens
+};
+
+// A marker (or other text) to go in before byte `at` of the line.
+struct Insertion {
+  std::size_t at;
+  std::string text;
+};
+
+// A stretch [begin, end) of the line written anew (a rewritten name list).
+struct Replacement {
+  std::size_t begin;
+  std::size_t end;
+  std::string text;
+};
+
+// How the marked line is built, and what the parser should then read.
+struct Plan {
+  std::vector<Insertion> insertions;
+  std::vector<Replacement> replacements;         // in line order, not overlapping
+  std::array<std::string, kSlotCount> expected;  // by slot
+  std::array<bool, kSlotCount> doubtful{};
+  bool year_unread = false;  // set by CheckPlan
+};
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsLowerAscii(char c) { return c >= 'a' && c <= 'z'; }
+
+// Shared helpers (label_corrections.cpp).
+std::vector<std::pair<std::size_t, std::size_t>> DigitRuns(std::string_view line, std::size_t begin,
+                                                           std::size_t end);
+std::size_t YearAt(std::string_view line, std::size_t begin, std::size_t end);
+std::size_t FindUpper(std::string_view line, std::string_view what);
+
+// The label and span corrections (label_corrections.cpp).
+std::vector<Span> Spans(const std::vector<Token>& tokens, const std::vector<Label>& labels,
+                        const std::vector<int>& margins);
+void LabelCitationNumber(std::string_view line, const std::vector<Token>& tokens,
+                         std::vector<Label>& labels);
+void LabelLinks(std::string_view line, const std::vector<Token>& tokens, std::vector<Label>& labels,
+                std::vector<int>& margins);
+void JoinJournalAbbreviations(std::string_view line, const std::vector<Token>& tokens,
+                              std::vector<Label>& labels);
+void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
+                  std::vector<Label>& labels, const std::vector<int>& margins);
+void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind kind);
+void SplitGluedVolume(std::string_view line, std::vector<Span>& spans);
+std::size_t DoiPrefix(std::string_view text);
+std::size_t AddressStart(std::string_view text);
+
+// Cue words and the marker plan (marker_plan.cpp).
+std::string Marker(char letter);
+std::size_t TrailingCue(std::string_view text);
+Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind reference_kind);
+std::string Build(std::string_view line, const Plan& plan);
+
+// The read-back check and the doubt decision (read_back.cpp).
+bool YearIsNoDate(std::string_view line, const std::vector<Span>& spans, std::string_view year);
+void CheckRecord(const ReferenceRecord& record, std::array<bool, kSlotCount>& faulty);
+int CheckPlan(const ReferenceRecord& record, Plan& plan);
+DoubtSignals Signals(const std::vector<Token>& tokens, const std::vector<Label>& labels,
+                     const std::vector<int>& margins, std::int64_t kind_lead,
+                     const std::vector<Span>& spans, const ReferenceRecord& record,
+                     const Plan& plan, const std::array<bool, kSlotCount>& faulty);
+bool NeedsALook(const DoubtSignals& s);
+
+}  // namespace quillmark::marker_detail
