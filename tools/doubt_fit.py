@@ -11,7 +11,7 @@ whole...), and its signals are printed by tools/mark_signals.
 
     python3 tools/doubt_fit.py --out /tmp/doubt      -> /tmp/doubt/signals.tsv (part, wrong, review, signals)
 
-Then `--fit /tmp/doubt/signals.tsv` picks the limits of NeedsALook (marking/marker.cpp) and prints the
+Then `--fit /tmp/doubt/signals.tsv` picks the limits of NeedsALook (marking/marker_detail.h) and prints the
 recall and precision of the look list per part for them.
 """
 import argparse, hashlib, importlib.util, os, re, subprocess, sys
