@@ -69,6 +69,8 @@ std::vector<std::pair<std::size_t, std::size_t>> DigitRuns(std::string_view line
                                                            std::size_t end);
 std::size_t YearAt(std::string_view line, std::size_t begin, std::size_t end);
 std::size_t FindUpper(std::string_view line, std::string_view what);
+std::size_t DoiPrefix(std::string_view text);
+std::size_t AddressStart(std::string_view text);
 
 // The label and span corrections (label_corrections.cpp).
 std::vector<Span> Spans(const std::vector<Token>& tokens, const std::vector<Label>& labels,
@@ -83,8 +85,6 @@ void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
                   std::vector<Label>& labels, const std::vector<int>& margins);
 void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind kind);
 void SplitGluedVolume(std::string_view line, std::vector<Span>& spans);
-std::size_t DoiPrefix(std::string_view text);
-std::size_t AddressStart(std::string_view text);
 
 // Cue words and the marker plan (marker_plan.cpp).
 std::string Marker(char letter);
