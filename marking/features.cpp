@@ -124,8 +124,9 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
   features.offsets.clear();
   features.line_ids.clear();
   const std::size_t n = tokens.size();
-  // Kept from line to line, so that the words' buffers are made once.
-  thread_local std::vector<TokenView> views;
+  // Made per line: kept per thread, its strings crashed the Windows build's
+  // worker threads (a page fault under Wine with four threads).
+  std::vector<TokenView> views;
   views.resize(n);
   std::ptrdiff_t first_year = -1;
   for (std::size_t i = 0; i < n; ++i) {
