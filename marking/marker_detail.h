@@ -17,6 +17,11 @@
 #include "marking/tokens.h"
 #include "parsing/reference_record.h"
 
+namespace quillmark {
+class ListLayout;
+struct LineLayout;
+}  // namespace quillmark
+
 namespace quillmark::marker_detail {
 
 // The doubt decision's limits, fitted on training references marked by
@@ -105,5 +110,10 @@ DoubtSignals Signals(std::string_view line, const std::vector<Token>& tokens,
                      const ReferenceRecord& record, const Plan& plan, int unread,
                      const std::array<bool, kSlotCount>& faulty);
 bool NeedsALook(const DoubtSignals& s);
+
+// MarkReference, with the labels decoded under `layout` when given, and
+// what the line shows of the list's layout put in `shown` when given
+// (marker.cpp).
+MarkResult MarkWithLayout(std::string_view line, const ListLayout* layout, LineLayout* shown);
 
 }  // namespace quillmark::marker_detail
