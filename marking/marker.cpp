@@ -36,27 +36,11 @@ bool HoldsMarker(std::string_view line) {
   return false;
 }
 
-MarkResult MarkReference(std::string_view line, const MarkContext& context) {
-  (void)context;
-  MarkResult result;
-  result.line = std::string(line);
-  if (line.size() < 3 || line.size() > kLongestMarkedLine || line.starts_with("***") ||
-      HoldsMarker(line)) {
-    return result;
-  }
+namespace marker_detail {
 
-  // 1. Tokens, features and the model's labels (in buffers kept per thread
-  // from line to line).
-  thread_local std::vector<Token> tokens;
-  Tokenize(line, tokens);
-  if (tokens.empty()) return result;
-  thread_local LineFeatures features;
-  ComputeFeatures(line, tokens, features);
-  thread_local std::vector<Label> labels;
-  thread_local std::vector<int> margins;
-  std::int64_t kind_margin = 0;
-  const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins, &kind_margin);
-  // Links and smoothed boundaries, unless they take the container's label
+Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
+                    std::vector<Label>& labels, std::vector<int>& margins, Kind kind) {
+  // 1. Links and smoothed boundaries, unless they take the container's label
   // from every token of the line.
   thread_local std::vector<Label> tagged;
   tagged = labels;
@@ -102,6 +86,37 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
       record = std::move(blocked_record);
     }
   }
+  return Placed{std::move(spans), std::move(plan), std::move(marked), std::move(record), wrong};
+}
+
+}  // namespace marker_detail
+
+MarkResult MarkReference(std::string_view line, const MarkContext& context) {
+  (void)context;
+  MarkResult result;
+  result.line = std::string(line);
+  if (line.size() < 3 || line.size() > kLongestMarkedLine || line.starts_with("***") ||
+      HoldsMarker(line)) {
+    return result;
+  }
+
+  // Tokens, features and the model's labels (in buffers kept per thread
+  // from line to line).
+  thread_local std::vector<Token> tokens;
+  Tokenize(line, tokens);
+  if (tokens.empty()) return result;
+  thread_local LineFeatures features;
+  ComputeFeatures(line, tokens, features);
+  thread_local std::vector<Label> labels;
+  thread_local std::vector<int> margins;
+  std::int64_t kind_margin = 0;
+  const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins, &kind_margin);
+  Placed placed = PlaceMarkers(line, tokens, labels, margins, kind);
+  Plan& plan = placed.plan;
+  std::string& marked = placed.line;
+  ReferenceRecord& record = placed.record;
+  const std::vector<Span>& spans = placed.spans;
+  const int wrong = placed.wrong;
   if (kind_margin < kDoubtfulKind) {
     plan.doubtful[static_cast<std::size_t>(kind == Kind::kJournal  ? kJournal
                                            : kind == Kind::kInWork ? kInBook
@@ -113,7 +128,7 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   result.signals = Signals(tokens, labels, margins, kind_margin, spans, record, plan, faulty);
   result.signals.unread = wrong;
 
-  // 3. The doubtful fields, in field-letter order: those the record shows
+  // The doubtful fields, in field-letter order: those the record shows
   // wrong, and when the reference needs a look, those the model or the
   // read-back doubts (the title or the names where none of them is).
   const bool look = NeedsALook(result.signals);

@@ -92,6 +92,18 @@ std::size_t TrailingCue(std::string_view text);
 Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind reference_kind);
 std::string Build(std::string_view line, const Plan& plan);
 
+// The marked line from the model's labels (marker.cpp): the corrections to
+// labels and spans, the plan and the record the parser reads from the line.
+struct Placed {
+  std::vector<Span> spans;
+  Plan plan;
+  std::string line;
+  ReferenceRecord record;
+  int wrong = 0;  // fields not read back as planned (CheckPlan)
+};
+Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
+                    std::vector<Label>& labels, std::vector<int>& margins, Kind kind);
+
 // The read-back check and the doubt decision (read_back.cpp).
 bool YearIsNoDate(std::string_view line, const std::vector<Span>& spans, std::string_view year);
 void CheckRecord(const ReferenceRecord& record, std::array<bool, kSlotCount>& faulty);
