@@ -47,6 +47,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   LabelLinks(line, tokens, labels, margins);
   LabelCitationNumber(line, tokens, labels);
   SmoothLabels(line, tokens, labels, margins);
+  MendFieldBoundaries(line, tokens, labels);
   JoinJournalAbbreviations(line, tokens, labels);
   const Label container = kind == Kind::kJournal  ? Label::kJournal
                           : kind == Kind::kInWork ? Label::kContainer

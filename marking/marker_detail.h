@@ -83,6 +83,9 @@ void JoinJournalAbbreviations(std::string_view line, const std::vector<Token>& t
                               std::vector<Label>& labels);
 void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
                   std::vector<Label>& labels, const std::vector<int>& margins);
+// Boundaries without punctuation (boundary_corrections.cpp).
+void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens,
+                         std::vector<Label>& labels);
 void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind kind);
 void SplitGluedVolume(std::string_view line, std::vector<Span>& spans);
 
