@@ -9,6 +9,7 @@
 
 #include "marking/features.h"
 #include "marking/labels.h"
+#include "marking/list_layout.h"
 #include "marking/marker_detail.h"
 #include "marking/names.h"
 #include "marking/tagger.h"
@@ -39,8 +40,9 @@ bool HoldsMarker(std::string_view line) {
 namespace marker_detail {
 
 Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
-                    std::vector<Label>& labels, std::vector<int>& margins, Kind kind) {
-  // 1. Links and smoothed boundaries, unless they take the container's label
+                    std::vector<Label>& labels, std::vector<int>& margins, Kind kind,
+                    LineLayout* shown) {
+  // Links and smoothed boundaries, unless they take the container's label
   // from every token of the line.
   thread_local std::vector<Label> tagged;
   tagged = labels;
@@ -56,11 +58,12 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
       std::find(labels.begin(), labels.end(), container) == labels.end()) {
     labels = tagged;
   }
+  if (shown != nullptr) ShowLayout(line, tokens, labels, margins, kind, *shown);
   std::vector<Span> spans = Spans(tokens, labels, margins);
   SplitYearFirstVolume(line, spans, kind);
   SplitGluedVolume(line, spans);
 
-  // 2. Markers from the labelled spans, read back by the parser. A year the
+  // Markers from the labelled spans, read back by the parser. A year the
   // parser finds where the model saw none is mostly one the model missed,
   // and is left to the parser (doubtful); but when taking it spoils another
   // field (a year inside a title), or the reference has no date and the year
@@ -94,6 +97,11 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
 
 MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   (void)context;
+  return MarkWithLayout(line, nullptr, nullptr);
+}
+
+MarkResult marker_detail::MarkWithLayout(std::string_view line, const ListLayout* layout,
+                                         LineLayout* shown) {
   MarkResult result;
   result.line = std::string(line);
   if (line.size() < 3 || line.size() > kLongestMarkedLine || line.starts_with("***") ||
@@ -101,7 +109,7 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
     return result;
   }
 
-  // Tokens, features and the model's labels (in buffers kept per thread
+  // 1. Tokens, features and the model's labels (in buffers kept per thread
   // from line to line).
   thread_local std::vector<Token> tokens;
   Tokenize(line, tokens);
@@ -112,7 +120,14 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   thread_local std::vector<int> margins;
   std::int64_t kind_margin = 0;
   const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins, &kind_margin);
-  Placed placed = PlaceMarkers(line, tokens, labels, margins, kind);
+  if (layout != nullptr) {
+    // The list's layout as further evidence: the labels of its decoding.
+    thread_local LineLayout seen;
+    ShowLayout(line, tokens, labels, margins, kind, seen);
+    layout->Decode(features, seen.seams, kind, labels);
+  }
+  // 2. The markers from the labels, read back by the parser.
+  Placed placed = PlaceMarkers(line, tokens, labels, margins, kind, shown);
   Plan& plan = placed.plan;
   std::string& marked = placed.line;
   ReferenceRecord& record = placed.record;
@@ -129,7 +144,7 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   result.signals = Signals(tokens, labels, margins, kind_margin, spans, record, plan, faulty);
   result.signals.unread = wrong;
 
-  // The doubtful fields, in field-letter order: those the record shows
+  // 3. The doubtful fields, in field-letter order: those the record shows
   // wrong, and when the reference needs a look, those the model or the
   // read-back doubts (the title or the names where none of them is).
   const bool look = NeedsALook(result.signals);

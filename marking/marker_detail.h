@@ -17,6 +17,11 @@
 #include "marking/tokens.h"
 #include "parsing/reference_record.h"
 
+namespace quillmark {
+class ListLayout;
+struct LineLayout;
+}  // namespace quillmark
+
 namespace quillmark::marker_detail {
 
 // The doubt decision's limits, fitted on training references marked by
@@ -104,8 +109,11 @@ struct Placed {
   ReferenceRecord record;
   int wrong = 0;  // fields not read back as planned (CheckPlan)
 };
+// What the line shows of the list's layout after the corrections goes to
+// `shown` when given.
 Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
-                    std::vector<Label>& labels, std::vector<int>& margins, Kind kind);
+                    std::vector<Label>& labels, std::vector<int>& margins, Kind kind,
+                    LineLayout* shown = nullptr);
 
 // The read-back check and the doubt decision (read_back.cpp).
 bool YearIsNoDate(std::string_view line, const std::vector<Span>& spans, std::string_view year);
@@ -116,5 +124,10 @@ DoubtSignals Signals(const std::vector<Token>& tokens, const std::vector<Label>&
                      const std::vector<Span>& spans, const ReferenceRecord& record,
                      const Plan& plan, const std::array<bool, kSlotCount>& faulty);
 bool NeedsALook(const DoubtSignals& s);
+
+// MarkReference, with the labels decoded under `layout` when given, and
+// what the line shows of the list's layout put in `shown` when given
+// (marker.cpp).
+MarkResult MarkWithLayout(std::string_view line, const ListLayout* layout, LineLayout* shown);
 
 }  // namespace quillmark::marker_detail

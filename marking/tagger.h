@@ -46,10 +46,20 @@ class Tagger {
   /// Number of features the model knows.
   std::size_t size() const { return count_; }
 
+  /// Lanes per token in the rows of Emissions (the labels, then padding).
+  static constexpr int kEmissionRow = 16;
+
+  /// The emission score of every token and label, token t's in the row at
+  /// `emit[t * kEmissionRow]`, as Tag weighs them.
+  void Emissions(const LineFeatures& features, std::vector<std::int32_t>& emit) const;
+
+  /// The weight of label `to` following label `from` (-1: the line start).
+  std::int32_t Transition(int from, int to) const { return outgoing_[(from + 1) * kWidth + to]; }
+
  private:
   // Scores are kept in rows of kWidth lanes (the labels, then padding), so
   // the loops over labels have a fixed length the compiler can unroll.
-  static constexpr int kWidth = 16;
+  static constexpr int kWidth = kEmissionRow;
 
   // A feature of the table: its key and the row of its label weights.
   struct Slot {
