@@ -141,8 +141,8 @@ MarkResult marker_detail::MarkWithLayout(std::string_view line, const ListLayout
 
   std::array<bool, kSlotCount> faulty{};
   CheckRecord(record, faulty);
-  result.signals = Signals(tokens, labels, margins, kind_margin, spans, record, plan, faulty);
-  result.signals.unread = wrong;
+  result.signals =
+      Signals(line, tokens, labels, margins, kind, kind_margin, spans, record, plan, wrong, faulty);
 
   // 3. The doubtful fields, in field-letter order: those the record shows
   // wrong, and when the reference needs a look, those the model or the
