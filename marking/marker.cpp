@@ -37,6 +37,64 @@ bool HoldsMarker(std::string_view line) {
   return false;
 }
 
+namespace marker_detail {
+
+Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
+                    std::vector<Label>& labels, std::vector<int>& margins, Kind kind,
+                    LineLayout* shown) {
+  // Links and smoothed boundaries, unless they take the container's label
+  // from every token of the line.
+  thread_local std::vector<Label> tagged;
+  tagged = labels;
+  LabelLinks(line, tokens, labels, margins);
+  LabelCitationNumber(line, tokens, labels);
+  SmoothLabels(line, tokens, labels, margins);
+  MendFieldBoundaries(line, tokens, labels);
+  JoinJournalAbbreviations(line, tokens, labels);
+  const Label container = kind == Kind::kJournal  ? Label::kJournal
+                          : kind == Kind::kInWork ? Label::kContainer
+                                                  : Label::kTitle;
+  if (std::find(tagged.begin(), tagged.end(), container) != tagged.end() &&
+      std::find(labels.begin(), labels.end(), container) == labels.end()) {
+    labels = tagged;
+  }
+  if (shown != nullptr) ShowLayout(line, tokens, labels, margins, *shown);
+  std::vector<Span> spans = Spans(tokens, labels, margins);
+  SplitYearFirstVolume(line, spans, kind);
+  SplitGluedVolume(line, spans);
+
+  // Markers from the labelled spans, read back by the parser. A year the
+  // parser finds where the model saw none is mostly one the model missed,
+  // and is left to the parser (doubtful); but when taking it spoils another
+  // field (a year inside a title), or the reference has no date and the year
+  // is when a page was read, a final «*Y» without digits keeps the parser
+  // from looking for one.
+  Plan plan = PlanMarkers(line, spans, kind);
+  std::string marked = Build(line, plan);
+  ReferenceRecord record;
+  ParseReference(marked, record);
+  int wrong = CheckPlan(record, plan);
+  const bool no_date = plan.expected[kYear].empty() && !record[kYear].empty() &&
+                       YearIsNoDate(line, spans, record[kYear]);
+  if ((wrong > 0 || no_date) && plan.expected[kYear].empty() && !record[kYear].empty()) {
+    Plan blocked = PlanMarkers(line, spans, kind);
+    blocked.insertions.push_back({line.size(), Marker('Y')});
+    std::string blocked_line = Build(line, blocked);
+    ReferenceRecord blocked_record;
+    ParseReference(blocked_line, blocked_record);
+    const int blocked_wrong = CheckPlan(blocked_record, blocked);
+    if (blocked_wrong < wrong || no_date) {
+      wrong = blocked_wrong;
+      plan = std::move(blocked);
+      marked = std::move(blocked_line);
+      record = std::move(blocked_record);
+    }
+  }
+  return Placed{std::move(spans), std::move(plan), std::move(marked), std::move(record), wrong};
+}
+
+}  // namespace marker_detail
+
 MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   (void)context;
   thread_local Tags tags;
@@ -72,53 +130,13 @@ MarkResult marker_detail::MarkTagged(std::string_view line, const Tags& tags, Li
   thread_local std::vector<int> margins;
   labels = tags.labels;
   margins = tags.margins;
-  // Links and smoothed boundaries, unless they take the container's label
-  // from every token of the line.
-  thread_local std::vector<Label> tagged;
-  tagged = labels;
-  LabelLinks(line, tokens, labels, margins);
-  LabelCitationNumber(line, tokens, labels);
-  SmoothLabels(line, tokens, labels, margins);
-  JoinJournalAbbreviations(line, tokens, labels);
-  const Label container = kind == Kind::kJournal  ? Label::kJournal
-                          : kind == Kind::kInWork ? Label::kContainer
-                                                  : Label::kTitle;
-  if (std::find(tagged.begin(), tagged.end(), container) != tagged.end() &&
-      std::find(labels.begin(), labels.end(), container) == labels.end()) {
-    labels = tagged;
-  }
-  if (shown != nullptr) ShowLayout(line, tokens, labels, margins, *shown);
-  std::vector<Span> spans = Spans(tokens, labels, margins);
-  SplitYearFirstVolume(line, spans, kind);
-  SplitGluedVolume(line, spans);
-
-  // 2. Markers from the labelled spans, read back by the parser. A year the
-  // parser finds where the model saw none is mostly one the model missed,
-  // and is left to the parser (doubtful); but when taking it spoils another
-  // field (a year inside a title), or the reference has no date and the year
-  // is when a page was read, a final «*Y» without digits keeps the parser
-  // from looking for one.
-  Plan plan = PlanMarkers(line, spans, kind);
-  std::string marked = Build(line, plan);
-  ReferenceRecord record;
-  ParseReference(marked, record);
-  int wrong = CheckPlan(record, plan);
-  const bool no_date = plan.expected[kYear].empty() && !record[kYear].empty() &&
-                       YearIsNoDate(line, spans, record[kYear]);
-  if ((wrong > 0 || no_date) && plan.expected[kYear].empty() && !record[kYear].empty()) {
-    Plan blocked = PlanMarkers(line, spans, kind);
-    blocked.insertions.push_back({line.size(), Marker('Y')});
-    std::string blocked_line = Build(line, blocked);
-    ReferenceRecord blocked_record;
-    ParseReference(blocked_line, blocked_record);
-    const int blocked_wrong = CheckPlan(blocked_record, blocked);
-    if (blocked_wrong < wrong || no_date) {
-      wrong = blocked_wrong;
-      plan = std::move(blocked);
-      marked = std::move(blocked_line);
-      record = std::move(blocked_record);
-    }
-  }
+  // 2. The markers from the labels, read back by the parser.
+  Placed placed = PlaceMarkers(line, tokens, labels, margins, kind, shown);
+  Plan& plan = placed.plan;
+  std::string& marked = placed.line;
+  ReferenceRecord& record = placed.record;
+  const std::vector<Span>& spans = placed.spans;
+  const int wrong = placed.wrong;
   if (kind_margin < kDoubtfulKind) {
     plan.doubtful[static_cast<std::size_t>(kind == Kind::kJournal  ? kJournal
                                            : kind == Kind::kInWork ? kInBook
@@ -127,8 +145,8 @@ MarkResult marker_detail::MarkTagged(std::string_view line, const Tags& tags, Li
 
   std::array<bool, kSlotCount> faulty{};
   CheckRecord(record, faulty);
-  result.signals = Signals(tokens, labels, margins, kind_margin, spans, record, plan, faulty);
-  result.signals.unread = wrong;
+  result.signals =
+      Signals(line, tokens, labels, margins, kind, kind_margin, spans, record, plan, wrong, faulty);
 
   // 3. The doubtful fields, in field-letter order: those the record shows
   // wrong, and when the reference needs a look, those the model or the
