@@ -58,7 +58,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
       std::find(labels.begin(), labels.end(), container) == labels.end()) {
     labels = tagged;
   }
-  if (shown != nullptr) ShowLayout(line, tokens, labels, margins, kind, *shown);
+  if (shown != nullptr) ShowLayout(line, tokens, labels, margins, *shown);
   std::vector<Span> spans = Spans(line, tokens, labels, margins);
   SplitYearFirstVolume(line, spans, kind);
   SplitGluedVolume(line, spans);
@@ -97,35 +97,39 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
 
 MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   (void)context;
-  return MarkWithLayout(line, nullptr, nullptr);
+  thread_local Tags tags;
+  if (!TagLine(line, tags, false)) {
+    MarkResult unchanged;
+    unchanged.line = std::string(line);
+    return unchanged;
+  }
+  return MarkTagged(line, tags, nullptr);
 }
 
-MarkResult marker_detail::MarkWithLayout(std::string_view line, const ListLayout* layout,
-                                         LineLayout* shown) {
-  MarkResult result;
-  result.line = std::string(line);
+bool marker_detail::TagLine(std::string_view line, Tags& tags, bool emissions) {
   if (line.size() < 3 || line.size() > kLongestMarkedLine || line.starts_with("***") ||
       HoldsMarker(line)) {
-    return result;
+    return false;
   }
+  Tokenize(line, tags.tokens);
+  if (tags.tokens.empty()) return false;
+  thread_local LineFeatures features;  // kept per thread from line to line
+  ComputeFeatures(line, tags.tokens, features);
+  tags.kind = Tagger::BuiltIn().Tag(features, tags.labels, tags.margins, &tags.kind_margin,
+                                    emissions ? &tags.emissions : nullptr);
+  return true;
+}
 
-  // 1. Tokens, features and the model's labels (in buffers kept per thread
-  // from line to line).
-  thread_local std::vector<Token> tokens;
-  Tokenize(line, tokens);
-  if (tokens.empty()) return result;
-  thread_local LineFeatures features;
-  ComputeFeatures(line, tokens, features);
+MarkResult marker_detail::MarkTagged(std::string_view line, const Tags& tags, LineLayout* shown) {
+  // 1. The model's labels (in buffers kept per thread from line to line).
+  MarkResult result;
+  const std::vector<Token>& tokens = tags.tokens;
+  const Kind kind = tags.kind;
+  const std::int64_t kind_margin = tags.kind_margin;
   thread_local std::vector<Label> labels;
   thread_local std::vector<int> margins;
-  std::int64_t kind_margin = 0;
-  const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins, &kind_margin);
-  if (layout != nullptr) {
-    // The list's layout as further evidence: the labels of its decoding.
-    thread_local LineLayout seen;
-    ShowLayout(line, tokens, labels, margins, kind, seen);
-    layout->Decode(features, seen.seams, kind, labels);
-  }
+  labels = tags.labels;
+  margins = tags.margins;
   // 2. The markers from the labels, read back by the parser.
   Placed placed = PlaceMarkers(line, tokens, labels, margins, kind, shown);
   Plan& plan = placed.plan;

@@ -129,9 +129,22 @@ DoubtSignals Signals(std::string_view line, const std::vector<Token>& tokens,
                      const std::array<bool, kSlotCount>& faulty);
 bool NeedsALook(const DoubtSignals& s);
 
-// MarkReference, with the labels decoded under `layout` when given, and
-// what the line shows of the list's layout put in `shown` when given
-// (marker.cpp).
-MarkResult MarkWithLayout(std::string_view line, const ListLayout* layout, LineLayout* shown);
+// What the model makes of a line, kept to mark it again with other labels.
+struct Tags {
+  std::vector<Token> tokens;
+  std::vector<Label> labels;  // the model's, before the corrections
+  std::vector<int> margins;
+  Kind kind = Kind::kWork;
+  std::int64_t kind_margin = 0;
+  std::vector<std::int32_t> emissions;  // Tagger::Tag's, when asked for
+};
+
+// Tags `line` (with the emissions when `emissions`); false for a line that
+// is not to be marked (MarkReference returns it unchanged) (marker.cpp).
+bool TagLine(std::string_view line, Tags& tags, bool emissions);
+
+// The marking of `line` from its tags, and what the line shows of the
+// list's layout put in `shown` when given (marker.cpp).
+MarkResult MarkTagged(std::string_view line, const Tags& tags, LineLayout* shown);
 
 }  // namespace quillmark::marker_detail

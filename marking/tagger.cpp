@@ -162,22 +162,9 @@ const Tagger::Slot* Tagger::Find(std::uint64_t id) const {
   return nullptr;
 }
 
-void Tagger::Emissions(const LineFeatures& features, std::vector<std::int32_t>& emit) const {
-  const std::size_t n = features.offsets.empty() ? 0 : features.offsets.size() - 1;
-  emit.assign(n * kWidth, 0);
-  for (std::size_t t = 0; t < n; ++t) {
-    std::int32_t* row = &emit[t * kWidth];
-    for (std::uint32_t k = features.offsets[t]; k < features.offsets[t + 1]; ++k) {
-      const Slot* slot = Find(features.ids[k]);
-      if (slot == nullptr) continue;
-      const std::int16_t* w = rows_[slot->row].weight;
-      for (int y = 0; y < kWidth; ++y) row[y] += w[y];
-    }
-  }
-}
-
 Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
-                 std::vector<int>& margins, std::int64_t* kind_margin) const {
+                 std::vector<int>& margins, std::int64_t* kind_margin,
+                 std::vector<std::int32_t>* emissions) const {
   const std::size_t n = features.offsets.empty() ? 0 : features.offsets.size() - 1;
   labels.assign(n, Label::kOther);
   margins.assign(n, 0);
@@ -189,7 +176,17 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
 
   // 1. Emission scores of every token and label (shared by the kinds), and
   // the kinds' scores.
-  Emissions(features, emit);
+  emit.assign(n * kWidth, 0);
+  for (std::size_t t = 0; t < n; ++t) {
+    std::int32_t* row = &emit[t * kWidth];
+    for (std::uint32_t k = features.offsets[t]; k < features.offsets[t + 1]; ++k) {
+      const Slot* slot = Find(features.ids[k]);
+      if (slot == nullptr) continue;
+      const std::int16_t* w = rows_[slot->row].weight;
+      for (int y = 0; y < kWidth; ++y) row[y] += w[y];
+    }
+  }
+  if (emissions != nullptr) *emissions = emit;
   std::array<std::int64_t, kKindCount> kind_score{};
   for (std::uint64_t id : features.line_ids) {
     const Slot* slot = Find(id);
