@@ -9,6 +9,7 @@
 
 #include "marking/features.h"
 #include "marking/labels.h"
+#include "marking/list_layout.h"
 #include "marking/marker_detail.h"
 #include "marking/names.h"
 #include "marking/tagger.h"
@@ -38,6 +39,11 @@ bool HoldsMarker(std::string_view line) {
 
 MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   (void)context;
+  return MarkWithLayout(line, nullptr, nullptr);
+}
+
+MarkResult marker_detail::MarkWithLayout(std::string_view line, const ListLayout* layout,
+                                         LineLayout* shown) {
   MarkResult result;
   result.line = std::string(line);
   if (line.size() < 3 || line.size() > kLongestMarkedLine || line.starts_with("***") ||
@@ -56,6 +62,12 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   thread_local std::vector<int> margins;
   std::int64_t kind_margin = 0;
   const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins, &kind_margin);
+  if (layout != nullptr) {
+    // The list's layout as further evidence: the labels of its decoding.
+    thread_local LineLayout seen;
+    ShowLayout(line, tokens, labels, margins, kind, seen);
+    layout->Decode(features, seen.seams, kind, labels);
+  }
   // Links and smoothed boundaries, unless they take the container's label
   // from every token of the line.
   thread_local std::vector<Label> tagged;
@@ -71,6 +83,7 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
       std::find(labels.begin(), labels.end(), container) == labels.end()) {
     labels = tagged;
   }
+  if (shown != nullptr) ShowLayout(line, tokens, labels, margins, kind, *shown);
   std::vector<Span> spans = Spans(tokens, labels, margins);
   SplitYearFirstVolume(line, spans, kind);
   SplitGluedVolume(line, spans);
@@ -110,8 +123,8 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
 
   std::array<bool, kSlotCount> faulty{};
   CheckRecord(record, faulty);
-  result.signals = Signals(tokens, labels, margins, kind_margin, spans, record, plan, faulty);
-  result.signals.unread = wrong;
+  result.signals =
+      Signals(line, tokens, labels, margins, kind, kind_margin, spans, record, plan, wrong, faulty);
 
   // 3. The doubtful fields, in field-letter order: those the record shows
   // wrong, and when the reference needs a look, those the model or the

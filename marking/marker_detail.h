@@ -17,6 +17,11 @@
 #include "marking/tokens.h"
 #include "parsing/reference_record.h"
 
+namespace quillmark {
+class ListLayout;
+struct LineLayout;
+}  // namespace quillmark
+
 namespace quillmark::marker_detail {
 
 // The doubt decision's limits, fitted on training references marked by
@@ -58,7 +63,8 @@ struct Plan {
   std::vector<Replacement> replacements;         // in line order, not overlapping
   std::array<std::string, kSlotCount> expected;  // by slot
   std::array<bool, kSlotCount> doubtful{};
-  bool year_unread = false;  // set by CheckPlan
+  bool year_unread = false;               // set by CheckPlan
+  std::array<bool, kSlotCount> unread{};  // by slot, set by CheckPlan
 };
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -96,10 +102,18 @@ std::string Build(std::string_view line, const Plan& plan);
 bool YearIsNoDate(std::string_view line, const std::vector<Span>& spans, std::string_view year);
 void CheckRecord(const ReferenceRecord& record, std::array<bool, kSlotCount>& faulty);
 int CheckPlan(const ReferenceRecord& record, Plan& plan);
-DoubtSignals Signals(const std::vector<Token>& tokens, const std::vector<Label>& labels,
-                     const std::vector<int>& margins, std::int64_t kind_lead,
-                     const std::vector<Span>& spans, const ReferenceRecord& record,
-                     const Plan& plan, const std::array<bool, kSlotCount>& faulty);
+
+// The doubt signals and the decision over them (doubt.cpp).
+DoubtSignals Signals(std::string_view line, const std::vector<Token>& tokens,
+                     const std::vector<Label>& labels, const std::vector<int>& margins, Kind kind,
+                     std::int64_t kind_lead, const std::vector<Span>& spans,
+                     const ReferenceRecord& record, const Plan& plan, int unread,
+                     const std::array<bool, kSlotCount>& faulty);
 bool NeedsALook(const DoubtSignals& s);
+
+// MarkReference, with the labels decoded under `layout` when given, and
+// what the line shows of the list's layout put in `shown` when given
+// (marker.cpp).
+MarkResult MarkWithLayout(std::string_view line, const ListLayout* layout, LineLayout* shown);
 
 }  // namespace quillmark::marker_detail

@@ -110,6 +110,12 @@ const Tagger& Tagger::BuiltIn() {
   return tagger;
 }
 
+void Tagger::Emissions(const LineFeatures& features, std::vector<std::int32_t>& emit) const {
+  const std::size_t n = features.offsets.empty() ? 0 : features.offsets.size() - 1;
+  emit.assign(n * kWidth, 0);
+  weights_.AddTokenWeights(features, emit.data());
+}
+
 Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
                  std::vector<int>& margins, std::int64_t* kind_margin) const {
   const std::size_t n = features.offsets.empty() ? 0 : features.offsets.size() - 1;
@@ -123,8 +129,7 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
 
   // 1. Emission scores of every token and label (shared by the kinds), and
   // the kinds' scores.
-  emit.assign(n * kWidth, 0);
-  weights_.AddTokenWeights(features, emit.data());
+  Emissions(features, emit);
   std::array<std::int64_t, kWidth> kind_score{};
   weights_.AddWeights(features.line_ids, kind_score);
   // 2. The best kind with its best sequence (ties go to the earlier kind).

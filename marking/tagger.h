@@ -47,10 +47,20 @@ class Tagger {
   /// Number of features the model knows.
   std::size_t size() const { return weights_.size(); }
 
+  /// Lanes per token in the rows of Emissions (the labels, then padding).
+  static constexpr int kEmissionRow = FeatureWeights::kWidth;
+
+  /// The emission score of every token and label, token t's in the row at
+  /// `emit[t * kEmissionRow]`, as Tag weighs them.
+  void Emissions(const LineFeatures& features, std::vector<std::int32_t>& emit) const;
+
+  /// The weight of label `to` following label `from` (-1: the line start).
+  std::int32_t Transition(int from, int to) const { return outgoing_[(from + 1) * kWidth + to]; }
+
  private:
   // Scores are kept in rows of kWidth lanes (the labels, then padding), so
   // the loops over labels have a fixed length the compiler can unroll.
-  static constexpr int kWidth = FeatureWeights::kWidth;
+  static constexpr int kWidth = kEmissionRow;
 
   // Per kind: for each label, the largest and the smallest transition
   // weight out of it and into it among the labels the kind allows (0 for a
