@@ -55,16 +55,47 @@ bool IsParticle(std::string_view w) {
   return false;
 }
 
-// Words of bodies that are no persons.
+// Words of bodies that are no persons (English, German, French, Spanish,
+// Italian). A stem ending in «~» matches any word it begins («Institut~»:
+// «Institute», «Institution»); the others match the whole word, a plural
+// «s» and closing punctuation aside («Board», not «Boardman»).
 bool IsBodyWord(std::string_view w) {
-  static constexpr std::array<std::string_view, 20> kBodies{
-      "Organization", "Organisation", "Association", "Institute",  "Society",
-      "Council",      "Agency",       "Department",  "Ministry",   "Committee",
-      "Group",        "Office",       "Bureau",      "Commission", "Center",
-      "Centre",       "University",   "Foundation",  "Board",      "Service"};
-  if (w.size() < 5) return false;
+  static constexpr std::array<std::string_view, 42> kBodies{
+      "Organi~",     "Associa~",     "Institut~",    "Society",    "Soci\xe9t\xe9",
+      "Sociedad",    "Societ\xe0",   "Gesellschaft", "Council",    "Conseil",
+      "Consejo",     "Agency",       "Agence",       "Department", "D\xe9partement",
+      "Minist~",     "Committee",    "Comit\xe9",    "Group",      "Groupe",
+      "Office",      "Bureau",       "Commission",   "Kommission", "Center",
+      "Centre",      "Zentrum",      "Universit~",   "Foundation", "Fondation",
+      "Fundaci~",    "Stiftung",     "Board",        "Service",    "Verband",
+      "Verein",      "Gewerkschaft", "Bundesamt",    "Akademie",   "Academy",
+      "Corporation", "Consortium"};
+  std::size_t e = w.size();
+  while (e > 0 && !IsSmall(w[e - 1]) && !IsCapital(w[e - 1])) --e;
+  const std::string_view word = w.substr(0, e);
+  if (word.size() < 5) return false;
   for (std::string_view b : kBodies) {
-    if (b.front() == w.front() && w.starts_with(b)) return true;
+    if (b.front() != word.front()) continue;
+    if (b.back() == '~' ? word.starts_with(b.substr(0, b.size() - 1))
+                        : word == b || (word.size() == b.size() + 1 && word.starts_with(b) &&
+                                        word.back() == 's')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A body's name: a body word, or a German compound cut before «und»
+// («Verband der Beschäftigungs- und Arbeitstherapeuten»).
+bool IsBodyName(std::string_view body) {
+  for (std::size_t b = 0; b < body.size();) {
+    std::size_t e = body.find(' ', b);
+    if (e == std::string_view::npos) e = body.size();
+    const std::string_view w = body.substr(b, e - b);
+    b = e + 1;
+    if (IsBodyWord(w) || (w.size() >= 3 && w.back() == '-' && IsSmall(w[w.size() - 2]))) {
+      return true;
+    }
   }
   return false;
 }
@@ -403,7 +434,9 @@ std::string RewriteNames(std::string_view names) {
     return !(at_end && closing_period && written.size() == text.size() + 1 &&
              written.starts_with(text) && written.back() == '.');
   };
-  if (IsShiftedList(pieces) || HasCapitalFamilyNames(body)) return std::string(names);
+  if (IsShiftedList(pieces) || HasCapitalFamilyNames(body) || IsBodyName(body)) {
+    return std::string(names);
+  }
 
   // 3. Entries. A family name alone takes the next piece as its given names
   // when that piece holds nothing else; a given-name-first piece is turned

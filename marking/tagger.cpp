@@ -110,14 +110,9 @@ const Tagger& Tagger::BuiltIn() {
   return tagger;
 }
 
-void Tagger::Emissions(const LineFeatures& features, std::vector<std::int32_t>& emit) const {
-  const std::size_t n = features.offsets.empty() ? 0 : features.offsets.size() - 1;
-  emit.assign(n * kWidth, 0);
-  weights_.AddTokenWeights(features, emit.data());
-}
-
 Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
-                 std::vector<int>& margins, std::int64_t* kind_margin) const {
+                 std::vector<int>& margins, std::int64_t* kind_margin,
+                 std::vector<std::int32_t>* emissions) const {
   const std::size_t n = features.offsets.empty() ? 0 : features.offsets.size() - 1;
   labels.assign(n, Label::kOther);
   margins.assign(n, 0);
@@ -129,7 +124,9 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
 
   // 1. Emission scores of every token and label (shared by the kinds), and
   // the kinds' scores.
-  Emissions(features, emit);
+  emit.assign(n * kWidth, 0);
+  weights_.AddTokenWeights(features, emit.data());
+  if (emissions != nullptr) *emissions = emit;
   std::array<std::int64_t, kWidth> kind_score{};
   weights_.AddWeights(features.line_ids, kind_score);
   // 2. The best kind with its best sequence (ties go to the earlier kind).

@@ -40,19 +40,17 @@ class Tagger {
   /// `margins[i]` is how much the best sequence outscores the best one that
   /// gives token i another label: a small margin is a doubtful label.
   /// `kind_margin`, when given, receives how much the chosen kind outscores
-  /// the next best one.
+  /// the next best one; `emissions`, when given, the emission score of every
+  /// token and label (token t's in the row at t * kEmissionRow).
   Kind Tag(const LineFeatures& features, std::vector<Label>& labels, std::vector<int>& margins,
-           std::int64_t* kind_margin = nullptr) const;
+           std::int64_t* kind_margin = nullptr,
+           std::vector<std::int32_t>* emissions = nullptr) const;
 
   /// Number of features the model knows.
   std::size_t size() const { return weights_.size(); }
 
-  /// Lanes per token in the rows of Emissions (the labels, then padding).
+  /// Lanes per token in the rows of Tag's emissions (the labels, then padding).
   static constexpr int kEmissionRow = FeatureWeights::kWidth;
-
-  /// The emission score of every token and label, token t's in the row at
-  /// `emit[t * kEmissionRow]`, as Tag weighs them.
-  void Emissions(const LineFeatures& features, std::vector<std::int32_t>& emit) const;
 
   /// The weight of label `to` following label `from` (-1: the line start).
   std::int32_t Transition(int from, int to) const { return outgoing_[(from + 1) * kWidth + to]; }

@@ -239,7 +239,17 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
       {"Ortega y Gasset, J.", "Ortega y Gasset, J."},
       {"Hollander, E. Bartz, J. Chaplin, W.", "Hollander, E. Bartz, J. Chaplin, W."},
       {"Bogoljub CIRIC, Hong DAI", "Bogoljub CIRIC, Hong DAI"},
+      // Bodies, whatever joins their words; a person whose name begins like
+      // a body word is still a person.
       {"World Health Organization", "World Health Organization"},
+      {"Department of Land and Natural Resources, State of Hawaii",
+       "Department of Land and Natural Resources, State of Hawaii"},
+      {"Gewerkschaft Erziehung und Wissenschaft", "Gewerkschaft Erziehung und Wissenschaft"},
+      {"Verband der Besch\xe4"
+       "ftigungs- und Arbeitstherapeuten",
+       "Verband der Besch\xe4"
+       "ftigungs- und Arbeitstherapeuten"},
+      {"Boardman, J. y Park, K.", "Boardman, J., & Park, K."},
       // Vancouver initials get their periods, one person per entry.
       {"Lander ES, Linton LM, Birren B", "Lander E.S., Linton L.M., Birren B."},
       {"de la Macorra JC, Peters OA.", "de la Macorra J.C., Peters O.A."},
