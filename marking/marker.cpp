@@ -59,7 +59,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
     labels = tagged;
   }
   if (shown != nullptr) ShowLayout(line, tokens, labels, margins, *shown);
-  std::vector<Span> spans = Spans(tokens, labels, margins);
+  std::vector<Span> spans = Spans(line, tokens, labels, margins);
   SplitYearFirstVolume(line, spans, kind);
   SplitGluedVolume(line, spans);
 

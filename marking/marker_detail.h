@@ -79,8 +79,8 @@ std::size_t DoiPrefix(std::string_view text);
 std::size_t AddressStart(std::string_view text);
 
 // The label and span corrections (label_corrections.cpp).
-std::vector<Span> Spans(const std::vector<Token>& tokens, const std::vector<Label>& labels,
-                        const std::vector<int>& margins);
+std::vector<Span> Spans(std::string_view line, const std::vector<Token>& tokens,
+                        const std::vector<Label>& labels, const std::vector<int>& margins);
 void LabelCitationNumber(std::string_view line, const std::vector<Token>& tokens,
                          std::vector<Label>& labels);
 void LabelLinks(std::string_view line, const std::vector<Token>& tokens, std::vector<Label>& labels,

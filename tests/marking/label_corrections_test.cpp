@@ -104,5 +104,30 @@ TEST(PlaceMarkersTest, MendsFieldBoundariesThatNoPunctuationBacks) {
   }
 }
 
+// Where a name list meets its title: a word with a colon after a whole
+// person opens the title, a person's initials take the family name behind
+// them; a family name before a colon stays a name.
+TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      {"Bederson, B., & Hollan, J. D., Pad++: A zooming interface. Journal of Things, 5, 1-9.",
+       "AAAAAAATTTJJJVS",
+       "A=Bederson B., Hollan J.D.|T=Pad++: A zooming interface|J=Journal of "
+       "Things|V=5|S=1|F=9"},
+      {"Rosenfeld, R., and D. S. Touretzky Coarse-coded memories. Complex Systems, 2, 463-484.",
+       "AAAAATTTJJVS",
+       "A=Rosenfeld R., Touretzky D.S.|T=Coarse-coded memories|J=Complex "
+       "Systems|V=2|S=463|F=484"},
+      {"Jantzen, W., G. Feuser: Erste Erfahrungen. Zeitschrift, 21, 486-494.", "AAAATTJVS",
+       "A=Jantzen W., Feuser G.|T=Erste Erfahrungen|J=Zeitschrift|V=21|S=486|F=494"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::marker_detail
