@@ -79,8 +79,8 @@ std::size_t DoiPrefix(std::string_view text);
 std::size_t AddressStart(std::string_view text);
 
 // The label and span corrections (label_corrections.cpp).
-std::vector<Span> Spans(const std::vector<Token>& tokens, const std::vector<Label>& labels,
-                        const std::vector<int>& margins);
+std::vector<Span> Spans(std::string_view line, const std::vector<Token>& tokens,
+                        const std::vector<Label>& labels, const std::vector<int>& margins);
 void LabelCitationNumber(std::string_view line, const std::vector<Token>& tokens,
                          std::vector<Label>& labels);
 void LabelLinks(std::string_view line, const std::vector<Token>& tokens, std::vector<Label>& labels,
@@ -89,6 +89,9 @@ void JoinJournalAbbreviations(std::string_view line, const std::vector<Token>& t
                               std::vector<Label>& labels);
 void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
                   std::vector<Label>& labels, const std::vector<int>& margins);
+// Boundaries without punctuation (boundary_corrections.cpp).
+void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens,
+                         std::vector<Label>& labels);
 void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind kind);
 void SplitGluedVolume(std::string_view line, std::vector<Span>& spans);
 
@@ -97,6 +100,21 @@ std::string Marker(char letter);
 std::size_t TrailingCue(std::string_view text);
 Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind reference_kind);
 std::string Build(std::string_view line, const Plan& plan);
+
+// The marked line from the model's labels (marker.cpp): the corrections to
+// labels and spans, the plan and the record the parser reads from the line.
+struct Placed {
+  std::vector<Span> spans;
+  Plan plan;
+  std::string line;
+  ReferenceRecord record;
+  int wrong = 0;  // fields not read back as planned (CheckPlan)
+};
+// What the line shows of the list's layout after the corrections goes to
+// `shown` when given.
+Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
+                    std::vector<Label>& labels, std::vector<int>& margins, Kind kind,
+                    LineLayout* shown = nullptr);
 
 // The read-back check and the doubt decision (read_back.cpp).
 bool YearIsNoDate(std::string_view line, const std::vector<Span>& spans, std::string_view year);
@@ -111,9 +129,22 @@ DoubtSignals Signals(std::string_view line, const std::vector<Token>& tokens,
                      const std::array<bool, kSlotCount>& faulty);
 bool NeedsALook(const DoubtSignals& s);
 
-// MarkReference, with the labels decoded under `layout` when given, and
-// what the line shows of the list's layout put in `shown` when given
-// (marker.cpp).
-MarkResult MarkWithLayout(std::string_view line, const ListLayout* layout, LineLayout* shown);
+// What the model makes of a line, kept to mark it again with other labels.
+struct Tags {
+  std::vector<Token> tokens;
+  std::vector<Label> labels;  // the model's, before the corrections
+  std::vector<int> margins;
+  Kind kind = Kind::kWork;
+  std::int64_t kind_margin = 0;
+  std::vector<std::int32_t> emissions;  // Tagger::Tag's, when asked for
+};
+
+// Tags `line` (with the emissions when `emissions`); false for a line that
+// is not to be marked (MarkReference returns it unchanged) (marker.cpp).
+bool TagLine(std::string_view line, Tags& tags, bool emissions);
+
+// The marking of `line` from its tags, and what the line shows of the
+// list's layout put in `shown` when given (marker.cpp).
+MarkResult MarkTagged(std::string_view line, const Tags& tags, LineLayout* shown);
 
 }  // namespace quillmark::marker_detail

@@ -10,6 +10,7 @@
 #include "marking/marker.h"
 #include "parsing/line_parser.h"
 #include "parsing/reference_record.h"
+#include "tests/marking/list_fixture.h"
 
 namespace quillmark {
 namespace {
@@ -41,74 +42,57 @@ TEST(ListLayoutTest, SeamIsThePunctuationBetweenTwoTokens) {
 
 LineLayout Line(std::vector<Label> labels, std::vector<std::uint32_t> seams, int margin) {
   LineLayout line;
-  line.kind = Kind::kJournal;
   line.margins.assign(labels.size(), margin);
   line.labels = std::move(labels);
   line.seams = std::move(seams);
+  line.FindSureSeams();
   return line;
 }
 
-// Evidence counts where several sure seams agree, and only for fields that
-// punctuation separates (not numbers).
-TEST(ListLayoutTest, ScoresWhatSureSeamsShowOften) {
-  constexpr Label A = Label::kAuthor, T = Label::kTitle, J = Label::kJournal, V = Label::kVolume;
-  const std::uint32_t period = Seam(0, '.', 0), comma = Seam(0, ',', 0);
+int Sign(int score) { return (score > 0) - (score < 0); }
+
+// The layout speaks for what its sure seams show often, against what they
+// never show, and not at all of pairs or seams it has not counted or of
+// numbers.
+TEST(ListLayoutTest, ScoresWhatSureSeamsShow) {
+  constexpr Label A = Label::kAuthor, T = Label::kTitle, J = Label::kJournal, V = Label::kVolume,
+                  P = Label::kPublisher;
+  const std::uint32_t period = Seam(0, '.', 0), comma = Seam(0, ',', 0), colon = Seam(0, ':', 0);
   // Names, title, journal, volume: the title ends in a period, the journal
   // in a comma; the title runs on over blanks.
   const LineLayout sure = Line({A, A, T, T, J, V}, {comma, period, 0, period, comma}, 30000);
-  const LineLayout unsure = Line({A, A, T, T, J, V}, {comma, period, 0, period, comma}, 2000);
+  const LineLayout unsure = Line({A, A, T, T, J, V}, {colon, colon, colon, colon, colon}, 2000);
   ListLayout layout;
-  for (int i = 0; i < 3; ++i) layout.Learn(sure);
-  for (int i = 0; i < 5; ++i) layout.Learn(unsure);  // unsure seams teach nothing
-  layout.Finish();
+  layout.Count(unsure, 1);  // unsure seams count nothing
+  EXPECT_EQ(layout.SeamScore(T, J, colon), 0);
+  for (int i = 0; i < 3; ++i) layout.Count(sure, 1);
   struct Case {
     Label a, b;
     std::uint32_t seam;
     int sign;
   };
   const Case cases[] = {
-      {T, J, period, 1},   // the title ends at a period
-      {T, J, comma, -1},   // never at a comma
-      {T, J, 0, -1},       // nor between two words
-      {T, T, period, -1},  // a title runs on over a period far less often than it ends there
-      {T, T, 0, 0},        // over blanks it may
-      {A, T, period, 1},  {J, V, comma, 0},  // numbers keep their own rules
-      {J, V, 0, 0},
+      {T, J, period, 1},                     // the title ends at a period
+      {T, J, comma, -1},                     // never at a comma
+      {T, J, 0, -1},                         // nor between two words
+      {T, T, period, -1},                    // and does not run on over a period
+      {T, T, 0, 1},                          // but over blanks
+      {A, T, period, 1},  {T, J, colon, 0},  // a seam not counted
+      {T, P, period, 0},                     // a pair not counted
+      {J, V, comma, 0},                      // numbers keep their own rules
   };
   for (const Case& c : cases) {
-    const int score = layout.SeamScore(c.a, c.b, c.seam);
-    EXPECT_EQ((score > 0) - (score < 0), c.sign)
+    EXPECT_EQ(Sign(layout.SeamScore(c.a, c.b, c.seam)), c.sign)
         << static_cast<int>(c.a) << "->" << static_cast<int>(c.b) << " " << c.seam;
   }
-  // Two sure references are too few to speak of.
-  ListLayout thin;
-  thin.Learn(sure);
-  thin.Learn(sure);
-  thin.Finish();
-  EXPECT_EQ(thin.SeamScore(T, J, comma), 0);
+  // Taken away again, the lines leave nothing.
+  for (int i = 0; i < 3; ++i) layout.Count(sure, -1);
+  EXPECT_EQ(layout.SeamScore(T, J, period), 0);
+  EXPECT_EQ(layout.lines(), 1);
 }
 
-// Five references, four in one style whose places end in a colon.
-const std::vector<std::string_view> kStretch = {
-    "5. Tolmie PB. Komyunithi Ongakuryoho ni okeru Ongaku no Geijututeki kachi to Shakaiteki "
-    "igi: Autosaidaa-Aato ni kansuru Giron wo tegakari ni [Artistic value and social meaning of "
-    "music in community music therapy: A discussion referring to the discourses on outsider art. "
-    "In: Proteins, Amino Acids and Peptides as Ions and Dipolar Ions. Austin: ACM, 2017. ; "
-    "1512\x96"
-    "1521.",
-    "7. Leach M, Troiano A, Bloom PN, Delmas AT. The Control of Discrete Event Systems. In: "
-    "Rallier DB, Mayers PE, Chang DA, editors. Bioinformatics. Karlsruhe: Delft University "
-    "Press, 1952. ; 17\x96"
-    "33.",
-    "8. Augros A. Discerning Leadership: Cooperating with the Go-Between God. Thessaloniki: "
-    "Turnhout, 1970.",
-    "15. Burgers BT, Beek R. The Origins of the French Nobility. A Reassessment. Third World "
-    "Quarterly 1972; 37: 795\x96"
-    "828.",
-    "King, P. H., Jason Lloyd and Abdellatif Glasgow (1990), A System for Interactive Encoding "
-    "of Music Scores Under Computer Control (Toronto, ON: Department of Computer Systems, "
-    "University of Uppsala and Department of Computer Engineering, Malardalen University).",
-};
+const std::vector<std::string_view> kStretch(std::begin(test::kOneStyleList),
+                                             std::end(test::kOneStyleList));
 
 std::string Field(const std::string& marked, int slot) {
   ReferenceRecord record;
