@@ -154,13 +154,17 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
 // no role or a second title, and that word has no digits and opens no
 // field, the name goes on over it. A name or title ending in a joining word
 // («and», «of», «de», «vs.») goes on over the next word whatever its label,
-// names, links and numbers aside.
+// links, numbers and names aside (but for a lone name word after names
+// earlier in the line: «Spacecraft and | Rockets.»).
 void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens,
                          std::vector<Label>& labels) {
   MendNameBoundaries(line, tokens, labels);
   bool title_before = false;  // a title before the name: a second one is text of no role
+  bool names_before = false;  // names before the name: a lone one after it is the model's slip
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     title_before = title_before || labels[i - 1] == Label::kTitle;
+    names_before = names_before ||
+                   (labels[i - 1] == Label::kAuthor && i >= 2 && labels[i - 2] == Label::kAuthor);
     const Label before = labels[i - 1];
     if (!(IsNameOfWork(before) || before == Label::kTitle) || labels[i] == before) continue;
     const std::string_view left = TokenText(line, tokens[i - 1]);
@@ -172,7 +176,9 @@ void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens
                                  (l == Label::kTitle && title_before))) {
       join = before != Label::kPublisher && MayContinueName(token);
     }
-    if (!join && IsJoiningWord(left) && l != Label::kAuthor && l != Label::kEditor &&
+    const bool lone_name = l == Label::kAuthor && names_before &&
+                           (i + 1 == tokens.size() || labels[i + 1] != Label::kAuthor);
+    if (!join && IsJoiningWord(left) && (l != Label::kAuthor || lone_name) && l != Label::kEditor &&
         l != Label::kDoi && l != Label::kUrl) {
       join = MayContinueName(token) && IsLetter(token.front());
     }

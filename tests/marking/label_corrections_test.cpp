@@ -131,6 +131,29 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
   }
 }
 
+// Numbers the model gave to the volume: a bracket or an issue word makes the
+// issue, a number of three digits or more or a range after a blank or comma
+// the pages, when the reference has no pages of its own.
+TEST(PlaceMarkersTest, ReadsTheNumbersOfAVolume) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      {"Randall, L. Warped. Phys. Rev. Lett. 83, 3370 (1999).", "AATJJJVVY",
+       "A=Randall L.|Y=1999|T=Warped|J=Phys. Rev. Lett.|V=83|S=3370"},
+      {"Koenderink, J. Images. Biological Cybernetics, 50 363-396, 1984.", "AATJJVVY",
+       "A=Koenderink J.|Y=1984|T=Images|J=Biological Cybernetics|V=50|S=363|F=396"},
+      {"Smith, J. Water. Nature 409(6822):860-921, 2001.", "AATJVY",
+       "A=Smith J.|Y=2001|T=Water|J=Nature|V=409|N=6822|S=860|F=921"},
+      {"Smith, J. Water. Forest Review, vol. 7, no. 12, 2005.", "AATJJVVVVY",
+       "A=Smith J.|Y=2005|T=Water|J=Forest Review|V=7|N=12"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
 // A place and a publisher in one run are cut where the model's scores of
 // the two sides lean apart; a state's code is no publisher, and a journal
 // article or a conference paper keeps its one place.
