@@ -2,7 +2,8 @@
 // colon), in which the list's layout settles where the third one's place
 // ends: «Thessaloniki: Turnhout,» is the place «Thessaloniki» and the
 // publisher «Turnhout» as the list has it, where the line alone gives one
-// place «Thessaloniki: Turnhout».
+// place «Thessaloniki: Turnhout» (a conference paper, whose place the
+// marker alone does not cut by the model's scores).
 #pragma once
 
 #include <string_view>
@@ -20,8 +21,8 @@ inline constexpr std::string_view kOneStyleList[] = {
     "Rallier DB, Mayers PE, Chang DA, editors. Bioinformatics. Karlsruhe: Delft University "
     "Press, 1952. ; 17\x96"
     "33.",
-    "8. Augros A. Discerning Leadership: Cooperating with the Go-Between God. Thessaloniki: "
-    "Turnhout, 1970.",
+    "8. Augros A. Discerning Leadership. In: Proceedings of the Go-Between Conference. "
+    "Thessaloniki: Turnhout, 1970.",
     "15. Burgers BT, Beek R. The Origins of the French Nobility. A Reassessment. Third World "
     "Quarterly 1972; 37: 795\x96"
     "828.",
