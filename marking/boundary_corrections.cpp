@@ -134,8 +134,12 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
     }
     std::size_t first = e;
     while (first > b && IsInitialToken(text(first - 1)) && !text(first - 1).ends_with(',')) --first;
+    // A list written given names first («K.I. Taylor, …, P.G.») ends with a
+    // person's initials only where its family name was cut off.
+    const bool given_first = IsInitialToken(text(b)) && !text(b).ends_with(',') && b + 1 < e &&
+                             IsFamilyWord(text(b + 1));
     const bool opened = first > b && first < e &&
-                        (text(first - 1) == "and" || text(first - 1) == "&" ||
+                        (text(first - 1) == "and" || text(first - 1) == "&" || given_first ||
                          (IsInitialToken(text(first - 1)) && text(first - 1).ends_with(',')));
     if (opened && e < n && (labels[e] == Label::kTitle || labels[e] == Label::kOther) &&
         IsFamilyWord(text(e)) && ClassOf(text(e)) == 0) {

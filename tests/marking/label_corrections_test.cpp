@@ -122,6 +122,10 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
        "AAAAATTTJJVS",
        "A=Rosenfeld R., Touretzky D.S.|T=Coarse-coded memories|J=Complex "
        "Systems|V=2|S=463|F=484"},
+      {"K.I. Taylor, R.A. Crutcher, P.G. Norton Promoting health. Biol. Res. Nurs., 6, 207-215.",
+       "AAAAAATTJJJVS",
+       "A=Taylor K.I., Crutcher R.A., Norton P.G.|T=Promoting health|J=Biol. Res. "
+       "Nurs.|V=6|S=207|F=215"},
       {"Jantzen, W., G. Feuser: Erste Erfahrungen. Zeitschrift, 21, 486-494.", "AAAATTJVS",
        "A=Jantzen W., Feuser G.|T=Erste Erfahrungen|J=Zeitschrift|V=21|S=486|F=494"},
   };
