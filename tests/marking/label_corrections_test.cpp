@@ -206,5 +206,28 @@ TEST(SplitPlaceAndPublisherTest, CutsWhereTheModelsScoresLeanApart) {
   }
 }
 
+// «Hans Eberwein: Konsequenzen …»: name words before a colon open a line
+// without names, if the model's scores of them lean to the names.
+TEST(TakeLeadingNamesTest, NameWordsBeforeAColonOpenALineWithoutNames) {
+  constexpr std::string_view kLine = "Hans Eberwein: Konsequenzen der Integration. Berlin 1988.";
+  std::vector<Token> tokens;
+  Tokenize(kLine, tokens);
+  for (const int lean : {3000, -3000}) {
+    SCOPED_TRACE(lean);
+    std::vector<Label> labels(tokens.size(), Label::kTitle);
+    labels[5] = Label::kLocation;
+    labels[6] = Label::kDate;
+    std::vector<std::int32_t> emissions(tokens.size() * Tagger::kEmissionRow, 0);
+    for (std::size_t i : {0, 1}) {
+      emissions[i * Tagger::kEmissionRow + static_cast<std::size_t>(Label::kAuthor)] = lean;
+    }
+    TakeLeadingNames(kLine, tokens, emissions, labels);
+    const Label expected = lean > 0 ? Label::kAuthor : Label::kTitle;
+    EXPECT_EQ(labels[0], expected);
+    EXPECT_EQ(labels[1], expected);
+    EXPECT_EQ(labels[2], Label::kTitle);
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::marker_detail
