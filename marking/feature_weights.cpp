@@ -124,7 +124,6 @@ void FeatureWeights::Read(std::string_view model, std::size_t at, std::size_t co
   const std::size_t keys_mask = MaskFor(count);
   std::vector<std::uint32_t> keys(keys_mask + 2, 0);
   std::vector<std::uint16_t> listed(keys.size(), 0);
-  std::vector<std::uint32_t> place_of(count, 0);  // each record's place in `keys`
   const std::size_t first = at;
   for (std::size_t f = 0; f < count; ++f) {
     if (model.size() < at + 5) return;
@@ -139,7 +138,6 @@ void FeatureWeights::Read(std::string_view model, std::size_t at, std::size_t co
     const std::size_t s = Place(keys, keys_mask, key);
     if (listed.size() < keys.size()) listed.resize(keys.size(), 0);
     keys[s] = key;
-    place_of[f] = static_cast<std::uint32_t>(s);
     for (std::size_t j = 0; j < k; ++j, at += 3) {
       const auto y = static_cast<unsigned char>(model[at]);
       if (y < L) listed[s] = static_cast<std::uint16_t>(listed[s] | (1U << y));
@@ -158,21 +156,16 @@ void FeatureWeights::Read(std::string_view model, std::size_t at, std::size_t co
   std::vector<WeightRow> rows(rows_mask + 2);
   std::vector<std::uint64_t> present(kPresentBits / 64, 0);
   std::vector<std::uint64_t> wide_present(kWidePresentBits / 64, 0);
-  std::vector<std::uint32_t> final_place(keys.size(), 0);  // in `rows` or `entries`
   for (std::size_t s = 0; s < keys.size(); ++s) {
     const std::uint32_t key = keys[s];
     if (key == 0) continue;
-    std::size_t at_end = 0;
     if (std::popcount(listed[s]) > 4) {
-      at_end = Place(rows, rows_mask, key);
-      rows[at_end].SetKey(key);
+      rows[Place(rows, rows_mask, key)].SetKey(key);
       wide_present[PresentWord(key, kWidePresentBits)] |= 1ULL << (key & 63);
     } else {
-      at_end = Place(entries, entries_mask, key);
-      entries[at_end].key = key;
+      entries[Place(entries, entries_mask, key)].key = key;
       present[PresentWord(key, kPresentBits)] |= 1ULL << (key & 63);
     }
-    final_place[s] = static_cast<std::uint32_t>(at_end);
   }
   at = first;
   for (std::size_t f = 0; f < count; ++f) {
@@ -183,10 +176,10 @@ void FeatureWeights::Read(std::string_view model, std::size_t at, std::size_t co
       at += 3 * k;
       continue;
     }
-    const std::size_t s = place_of[f];
-    const bool is_wide = std::popcount(listed[s]) > 4;
-    WeightRow& row = rows[is_wide ? final_place[s] : 0];
-    Entry& entry = entries[is_wide ? 0 : final_place[s]];
+    const WeightRow* wide_row = Find(rows.data(), SlotOf(key, rows_mask), key);
+    const bool is_wide = wide_row != nullptr;
+    WeightRow& row = rows[is_wide ? static_cast<std::size_t>(wide_row - rows.data()) : 0];
+    Entry& entry = entries[is_wide ? 0 : Place(entries, entries_mask, key)];
     for (std::size_t j = 0; j < k; ++j, at += 3) {
       const auto y = static_cast<unsigned char>(model[at]);
       if (y >= L) continue;
