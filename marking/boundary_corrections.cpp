@@ -2,11 +2,13 @@
 // backs: a field does not end on a joining word or in the middle of a name
 // without a comma, and a date's bracket closes inside the date.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "marking/marker_detail.h"
+#include "marking/tagger.h"
 #include "marking/word_shape.h"
 #include "parsing/text.h"
 
@@ -43,14 +45,14 @@ int ClassOf(std::string_view token) {
   return WordClass(lower);
 }
 
-// Small words after which a name of a journal, book or publisher goes on
+// Small words after which a title or a name of a journal, book or publisher goes on
 // («Fuzzy Sets and», «Revue Histoire de»); «in» is left out, as it mostly
 // opens the next field.
 bool IsJoiningWord(std::string_view token) {
   static constexpr std::string_view kWords[] = {
       "and", "&",   "of",     "the", "for", "on",  "to", "with", "und",   "der", "des",
       "die", "du",  "de",     "la",  "le",  "les", "di", "del",  "della", "et",  "y",
-      "zur", "zum", "f\xfcr", "van", "von", "e",   "a",  "an",   "am",    "im"};
+      "zur", "zum", "f\xfcr", "van", "von", "e",   "a",  "an",   "am",    "im",  "vs."};
   for (std::string_view w : kWords) {
     if (token == w) return true;
   }
@@ -72,31 +74,111 @@ bool MayContinueName(std::string_view token) {
   return c == 0 || c == 9 || c == 13;
 }
 
+// An initial, its comma aside («J.», «J.-P.,», «D.»).
+bool IsInitialToken(std::string_view t) {
+  if (t.ends_with(',') || t.ends_with(';')) t.remove_suffix(1);
+  return IsInitial(t);
+}
+
+bool IsCapitalLetter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') || (u >= 192 && u <= 222 && u != 215);
+}
+
+// A family name as a word: a capital, then letters, apostrophes or hyphens,
+// and at most a period or comma («Touretzky», «O'Toole,»).
+bool IsFamilyWord(std::string_view t) {
+  if (t.ends_with(',') || t.ends_with('.')) t.remove_suffix(1);
+  if (t.size() < 2 || !IsCapitalLetter(t.front())) return false;
+  bool small = false;
+  for (char c : t.substr(1)) {
+    if (!IsLetter(c) && c != '\'' && c != '-' && static_cast<unsigned char>(c) != 0x92)
+      return false;
+    small = small || !IsCapitalLetter(c);
+  }
+  return small;
+}
+
+bool IsPersonSuffix(std::string_view t) {
+  return t == "Jr." || t == "Jr" || t == "Jr.," || t == "Sr." || t == "Sr";
+}
+
+// Where a name list is cut from its title at the wrong word: «Hollan, J. D.,
+// Pad++: A zooming…» (a word ending in a colon after a whole person opens
+// the title; after initials and a period only one that is no family name,
+// «Wu LC. ZAS:», not «G. Feuser:»), «Rosenfeld, R., and D. S. | Touretzky Coarse-coded…» (initials
+// after «and» or after a whole person take the family name behind them).
+void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
+                        std::vector<Label>& labels) {
+  const std::size_t n = tokens.size();
+  for (std::size_t b = 0; b < n;) {
+    std::size_t e = b;
+    while (e < n && labels[e] == labels[b]) ++e;
+    if (labels[b] != Label::kAuthor || e == n) {
+      b = e;
+      continue;
+    }
+    const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
+    if (labels[e] == Label::kTitle) {
+      for (std::size_t k = b + 1; k < e; ++k) {
+        const std::string_view t = text(k);
+        if (t.size() >= 3 && t.back() == ':' && !IsInitialToken(t.substr(0, t.size() - 1)) &&
+            (IsCapitalLetter(t.front()) || IsDigit(t.front())) && IsInitialToken(text(k - 1)) &&
+            (text(k - 1).back() == ',' ||
+             (text(k - 1).back() == '.' && !IsFamilyWord(t.substr(0, t.size() - 1))))) {
+          for (std::size_t j = k; j < e; ++j) labels[j] = Label::kTitle;
+          e = k;
+          break;
+        }
+      }
+    }
+    std::size_t first = e;
+    while (first > b && IsInitialToken(text(first - 1)) && !text(first - 1).ends_with(',')) --first;
+    const bool opened = first > b && first < e &&
+                        (text(first - 1) == "and" || text(first - 1) == "&" ||
+                         (IsInitialToken(text(first - 1)) && text(first - 1).ends_with(',')));
+    if (opened && e < n && (labels[e] == Label::kTitle || labels[e] == Label::kOther) &&
+        IsFamilyWord(text(e)) && ClassOf(text(e)) == 0) {
+      labels[e] = Label::kAuthor;
+      if (e + 1 < n && IsPersonSuffix(text(e + 1))) labels[e + 1] = Label::kAuthor;
+    }
+    b = e;
+  }
+}
+
 }  // namespace
 
 // «Jounal of Spacecraft and | Rockets.», «Education | Week.», «Ecarts |
 // d'identité, 97»: where a journal, book or publisher is followed with no
 // punctuation between by a word the model gave to a volume, a date, text of
 // no role or a second title, and that word has no digits and opens no
-// field, the name goes on over it. A name ending in a joining word («and», «of», «de») goes on
-// over the next word whatever its label, names and numbers aside.
+// field, the name goes on over it. A name or title ending in a joining word
+// («and», «of», «de», «vs.») goes on over the next word whatever its label,
+// links, numbers and names aside (but for a lone name word after names
+// earlier in the line: «Spacecraft and | Rockets.»).
 void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens,
                          std::vector<Label>& labels) {
+  MendNameBoundaries(line, tokens, labels);
   bool title_before = false;  // a title before the name: a second one is text of no role
+  bool names_before = false;  // names before the name: a lone one after it is the model's slip
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     title_before = title_before || labels[i - 1] == Label::kTitle;
+    names_before = names_before ||
+                   (labels[i - 1] == Label::kAuthor && i >= 2 && labels[i - 2] == Label::kAuthor);
     const Label before = labels[i - 1];
-    if (!IsNameOfWork(before) || labels[i] == before) continue;
+    if (!(IsNameOfWork(before) || before == Label::kTitle) || labels[i] == before) continue;
     const std::string_view left = TokenText(line, tokens[i - 1]);
     const std::string_view token = TokenText(line, tokens[i]);
-    if (!IsLetter(left.back()) && left != "&") continue;
+    if (!IsLetter(left.back()) && left != "&" && left != "vs.") continue;
     const Label l = labels[i];
     bool join = false;
-    if (l == Label::kVolume || l == Label::kOther || l == Label::kDate ||
-        (l == Label::kTitle && title_before)) {
+    if (IsNameOfWork(before) && (l == Label::kVolume || l == Label::kOther || l == Label::kDate ||
+                                 (l == Label::kTitle && title_before))) {
       join = before != Label::kPublisher && MayContinueName(token);
     }
-    if (!join && IsJoiningWord(left) && l != Label::kAuthor && l != Label::kEditor &&
+    const bool lone_name = l == Label::kAuthor && names_before &&
+                           (i + 1 == tokens.size() || labels[i + 1] != Label::kAuthor);
+    if (!join && IsJoiningWord(left) && (l != Label::kAuthor || lone_name) && l != Label::kEditor &&
         l != Label::kDoi && l != Label::kUrl) {
       join = MayContinueName(token) && IsLetter(token.front());
     }
@@ -124,6 +206,77 @@ void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens
       for (std::size_t j = i + 1; j <= k; ++j) labels[j] = Label::kDate;
       break;
     }
+  }
+}
+
+// «Masson, Pisa, Italy», «Thessaloniki: Turnhout», «Baker Book House, Staten
+// Island»: a place and a publisher the model gave one label. When a book or
+// a chapter with editors has the one label and not the other, the run is cut at the comma
+// or colon where the model's own scores of its tokens for publisher against
+// place differ most between the two sides, if they differ by at least
+// kPlaceOrPublisherLead a token; the side that leans to the other label takes it.
+void SplitPlaceAndPublisher(std::string_view line, const std::vector<Token>& tokens,
+                            const std::vector<std::int32_t>& emissions, Kind kind,
+                            std::vector<Label>& labels) {
+  const std::size_t n = tokens.size();
+  constexpr std::size_t kRow = Tagger::kEmissionRow;
+  if (emissions.size() < n * kRow || kind == Kind::kJournal) return;
+  std::size_t places = 0, publishers = 0, editors = 0;
+  for (const Label l : labels) {
+    places += l == Label::kLocation;
+    publishers += l == Label::kPublisher;
+    editors += l == Label::kEditor;
+  }
+  // A conference paper names the meeting's place and mostly no publisher.
+  if ((places == 0) == (publishers == 0) || (kind == Kind::kInWork && editors == 0)) return;
+  const Label held = places > 0 ? Label::kLocation : Label::kPublisher;
+  const Label other = held == Label::kLocation ? Label::kPublisher : Label::kLocation;
+  // How much token k leans to the publisher's label against the place's.
+  const auto lean = [&emissions](std::size_t k) {
+    const std::int64_t p = emissions[k * kRow + static_cast<std::size_t>(Label::kPublisher)];
+    const std::int64_t c = emissions[k * kRow + static_cast<std::size_t>(Label::kLocation)];
+    return p - c;
+  };
+  std::size_t b = 0;
+  while (b < n && labels[b] != held) ++b;
+  std::size_t e = b;
+  while (e < n && labels[e] == held) ++e;
+  if (e - b < 2) return;
+  std::size_t best_cut = 0;
+  std::int64_t best = 0;
+  for (std::size_t cut = b + 1; cut < e; ++cut) {
+    const std::string_view t = TokenText(line, tokens[cut - 1]);
+    if (!t.ends_with(',') && !t.ends_with(':')) continue;
+    std::int64_t left = 0, right = 0;
+    for (std::size_t k = b; k < cut; ++k) left += lean(k);
+    for (std::size_t k = cut; k < e; ++k) right += lean(k);
+    const std::int64_t diff =
+        left / static_cast<std::int64_t>(cut - b) - right / static_cast<std::int64_t>(e - cut);
+    if (diff > best || -diff > best) {
+      best = diff > 0 ? diff : -diff;
+      best_cut = cut;
+    }
+  }
+  if (best_cut == 0 || best < kPlaceOrPublisherLead) return;
+  std::int64_t left = 0, right = 0;
+  for (std::size_t k = b; k < best_cut; ++k) left += lean(k);
+  for (std::size_t k = best_cut; k < e; ++k) right += lean(k);
+  const bool left_publisher = left / static_cast<std::int64_t>(best_cut - b) >
+                              right / static_cast<std::int64_t>(e - best_cut);
+  // The side that leans to the label the reference lacks takes it; a state
+  // or a country's code («OR», «D. C.») is no publisher.
+  const bool left_other = (other == Label::kPublisher) == left_publisher;
+  const bool left_publisher_side = left_other == (other == Label::kPublisher);
+  bool code = true;
+  for (std::size_t k = left_publisher_side ? b : best_cut; k < (left_publisher_side ? best_cut : e);
+       ++k) {
+    const std::string_view t = StripEdges(TokenText(line, tokens[k]));
+    code = code && t.size() <= 2 && !t.empty() && IsCapitalLetter(t.front()) &&
+           (t.size() == 1 || IsCapitalLetter(t[1]));
+  }
+  if (code) return;
+  for (std::size_t k = b; k < e; ++k) {
+    if ((k < best_cut) == left_other) labels[k] = other;
   }
 }
 

@@ -141,12 +141,18 @@ bool HasBodyWord(WordList w) {
 
 // A piece written given name first: two to five words, the last a family
 // name, the words before it given names or initials (name particles aside),
-// and no word of a body («Institute», «Society»).
+// and no word of a body («Institute», «Society»). A capital alone without
+// its period is an initial only where the piece begins with one («W
+// Eckhart», «J K Smith»).
 bool IsGivenFirst(WordList w) {
   if (w.size() < 2 || w.size() > 5 || !IsFamilyName(w.back()) || HasBodyWord(w)) return false;
-  if (!IsGivenName(w.front())) return false;
+  const bool bare = w.front().size() == 1 && IsCapital(w.front().front());
+  const auto given = [bare](std::string_view word) {
+    return IsGivenName(word) || (bare && word.size() == 1 && IsCapital(word.front()));
+  };
+  if (!given(w.front())) return false;
   for (std::size_t i = 1; i + 1 < w.size(); ++i) {
-    if (!IsParticle(w[i]) && !IsGivenName(w[i])) return false;
+    if (!IsParticle(w[i]) && !given(w[i])) return false;
   }
   return true;
 }
@@ -176,11 +182,23 @@ bool IsGivenPart(WordList w) {
   return true;
 }
 
+// «Jr», «Sr.», «III»: a word after the initials that belongs to the person.
+bool IsNameSuffix(std::string_view w) {
+  while (!w.empty() && (w.back() == '.' || w.back() == ',')) w.remove_suffix(1);
+  return w == "Jr" || w == "Sr" || w == "II" || w == "III" || w == "IV";
+}
+
+// How many words of `w` the initials of a family-first entry take their
+// place before: 1, or 2 when a suffix («Jr») follows them.
+std::size_t InitialsFromEnd(WordList w) { return w.size() >= 3 && IsNameSuffix(w.back()) ? 2 : 1; }
+
 // A family name followed by its initials: «Lander ES», «de la Macorra JC»,
-// «Smith J.K.», «Korit A.A».
+// «Smith J.K.», «Korit A.A», «Venditti FJ Jr».
 bool IsFamilyInitials(WordList w) {
-  if (w.size() < 2 || !IsInitials(w.back())) return false;
-  return IsFamilyOnly(w.first(w.size() - 1));
+  if (w.size() < 2) return false;
+  const std::size_t k = w.size() - InitialsFromEnd(w);
+  if (!IsInitials(w[k])) return false;
+  return IsFamilyOnly(w.first(k));
 }
 
 // Initials with their periods: «ES» gives «E.S.», «A.A» gives «A.A.»; three
@@ -480,9 +498,11 @@ std::string RewriteNames(std::string_view names) {
       }
       changed = true;
     } else if (IsFamilyInitials(w)) {
-      const std::string initials = DottedInitials(w.back());
-      if (differs(WordList(w).last(1), initials)) changed = true;
-      entry.append(Joined(w, 0, w.size() - 1)).append(" ").append(initials);
+      const std::size_t k = w.size() - InitialsFromEnd(w);
+      std::string initials = DottedInitials(w[k]);
+      if (k + 1 < w.size()) initials.append(" ").append(w.back());
+      if (differs(WordList(w).subspan(k), initials)) changed = true;
+      entry.append(Joined(w, 0, k)).append(" ").append(initials);
     } else {
       entry.append(Joined(w, 0, w.size()));
     }

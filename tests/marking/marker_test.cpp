@@ -254,6 +254,8 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
       {"Lander ES, Linton LM, Birren B", "Lander E.S., Linton L.M., Birren B."},
       {"de la Macorra JC, Peters OA.", "de la Macorra J.C., Peters O.A."},
       {"Zijlstra GAR, Kempen GIJM, Pine R", "Zijlstra GAR., Kempen GIJM., Pine R."},
+      {"Katz LM, Lightfoot R Jr, Paulus H", "Katz L.M., Lightfoot R. Jr, Paulus H."},
+      {"Meek DW, Simon S, W Eckhart", "Meek D.W., Simon S., Eckhart, W."},
       {"Goldman JM Majhail NS van Klein JP", "Goldman J.M., Majhail N.S., van Klein J.P."},
       // «et al.» is the last entry, after a comma.
       {"Goldman JM, Majhail NS, Klein JP, et al.",
