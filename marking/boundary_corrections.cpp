@@ -108,7 +108,8 @@ bool IsPersonSuffix(std::string_view t) {
 // Pad++: A zooming…» (a word ending in a colon after a whole person opens
 // the title; after initials and a period only one that is no family name,
 // «Wu LC. ZAS:», not «G. Feuser:»), «Rosenfeld, R., and D. S. | Touretzky Coarse-coded…» (initials
-// after «and» or after a whole person take the family name behind them).
+// after «and» or after a whole person take the family name behind them,
+// «Zelle, | Carsten:» a family name alone its given name before a colon).
 void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
                         std::vector<Label>& labels) {
   const std::size_t n = tokens.size();
@@ -132,6 +133,16 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
           break;
         }
       }
+    }
+    // «Zelle, | Carsten: Fall und …»: a family name alone and its comma take
+    // the given name before the colon.
+    if (e == b + 1 && text(b).ends_with(',') && IsFamilyWord(text(b)) &&
+        (labels[e] == Label::kTitle || labels[e] == Label::kOther) && e + 1 < n &&
+        labels[e + 1] == labels[e] && text(e).size() >= 3 && text(e).ends_with(':') &&
+        IsFamilyWord(text(e).substr(0, text(e).size() - 1))) {
+      labels[e] = Label::kAuthor;
+      b = e + 1;
+      continue;
     }
     std::size_t first = e;
     while (first > b && IsInitialToken(text(first - 1)) && !text(first - 1).ends_with(',')) --first;
