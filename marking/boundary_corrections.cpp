@@ -72,7 +72,17 @@ bool MayContinueName(std::string_view token) {
   // «suppl.», «ser.», «pt.»: an abbreviated small word is a cue.
   if (IsLowerAscii(token.front()) && token.back() == '.') return false;
   const int c = ClassOf(token);
-  return c == 0 || c == 9 || c == 13;
+  if (c != 0 && c != 9 && c != 13) return false;
+  // «May-June», «Juli/August»: months joined by a dash or slash.
+  const std::string_view word = StripEdges(token);
+  if (word.find_first_of("-/") == std::string_view::npos) return true;
+  for (std::size_t b = 0; b <= word.size();) {
+    std::size_t e = word.find_first_of("-/", b);
+    if (e == std::string_view::npos) e = word.size();
+    if (e > b && ClassOf(word.substr(b, e - b)) == 1) return false;
+    b = e + 1;
+  }
+  return true;
 }
 
 // An initial, its comma aside («J.», «J.-P.,», «D.»).
@@ -167,8 +177,9 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
 // «Jounal of Spacecraft and | Rockets.», «Education | Week.», «Ecarts |
 // d'identité, 97»: where a journal, book or publisher is followed with no
 // punctuation between by a word the model gave to a volume, a date, text of
-// no role or a second title, and that word has no digits and opens no
-// field, the name goes on over it. A name or title ending in a joining word
+// no role or a second title, and that word has no digits, opens no field
+// and leads into no volume number («Special Paper 302»), the name goes on
+// over it. A name or title ending in a joining word
 // («and», «of», «de», «vs.») goes on over the next word whatever its label,
 // links, numbers and names aside (but for a lone name word after names
 // earlier in the line: «Spacecraft and | Rockets.»).
@@ -188,8 +199,13 @@ void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens
     if (!IsLetter(left.back()) && left != "&" && left != "vs.") continue;
     const Label l = labels[i];
     bool join = false;
-    if (IsNameOfWork(before) && (l == Label::kVolume || l == Label::kOther || l == Label::kDate ||
-                                 (l == Label::kTitle && title_before))) {
+    // «Special Paper 302»: words that lead into the volume's number stay its.
+    const bool volume_words = l == Label::kVolume && i + 1 < tokens.size() &&
+                              labels[i + 1] == Label::kVolume &&
+                              !HasDigit(TokenText(line, tokens[i + 1])) && !token.ends_with(',');
+    if (IsNameOfWork(before) && !volume_words &&
+        (l == Label::kVolume || l == Label::kOther || l == Label::kDate ||
+         (l == Label::kTitle && title_before))) {
       join = before != Label::kPublisher && MayContinueName(token);
     }
     const bool lone_name = l == Label::kAuthor && names_before &&
