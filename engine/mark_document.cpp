@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/wrapped_source.h"
+#include "marking/list_layout.h"
 #include "parsing/line_reader.h"
 #include "parsing/table_block.h"
 #include "platform/output_file.h"
@@ -103,15 +104,21 @@ bool LineMarker::ReadsShort(std::string_view typed) {
   return ClosesTableBlock(line_.read());
 }
 
-void LineMarker::MarkLine(std::string_view typed, std::string& copy) {
+bool LineMarker::TakesAsIs(std::string_view typed) {
   if (in_table_) {
     if (ReadsShort(typed)) in_table_ = false;
-    copy += typed;
-  } else if (OpensTableBlockRaw(typed)) {
+    return true;
+  }
+  if (OpensTableBlockRaw(typed)) {
     in_table_ = true;
     ++tally.references;
-    copy += typed;
-  } else if (ReadsShort(typed)) {
+    return true;
+  }
+  return ReadsShort(typed);
+}
+
+void LineMarker::MarkLine(std::string_view typed, std::string& copy) {
+  if (TakesAsIs(typed)) {
     copy += typed;
   } else {
     MarkReferenceLine(typed, copy);
@@ -123,45 +130,100 @@ void LineMarker::CopyTableOpening(std::string_view typed, std::string& copy) {
   copy += typed;
 }
 
-void LineMarker::MarkReferenceLine(std::string_view typed, std::string& copy) {
+LineMarker::Reading LineMarker::Read(std::string_view typed, std::string_view& read) {
   ++tally.references;
-  const bool carriage_return = typed.ends_with('\r');
-  if (const std::string_view read = typed.substr(0, typed.size() - carriage_return);
-      ReadsAsTyped(read, encoding_)) {
+  if (const std::string_view bytes = typed.substr(0, typed.size() - typed.ends_with('\r'));
+      ReadsAsTyped(bytes, encoding_)) {
     // The common line: its bytes (a CR LF line end's carriage return aside)
     // are what the marker reads, so the marked line is the copy's line.
-    if (read.size() > kLongestMarkedLine) {
-      ++tally.too_long;
-      copy += typed;
-      return;
-    }
-    const MarkResult result = MarkReference(read, context_);
-    if (result.marked) {
-      ++tally.marked;
-      if (!result.doubtful.empty()) ++tally.doubtful;
-    }
+    read = bytes;
+    if (bytes.size() <= kLongestMarkedLine) return Reading::kAsTyped;
+  } else if (TypedLine::ReadLength(typed, encoding_) <= kLongestMarkedLine) {
+    line_.Assign(typed, encoding_);
+    read = line_.read();
+    return Reading::kMapped;
+  }
+  ++tally.too_long;
+  return Reading::kTooLong;
+}
+
+void LineMarker::AppendMarked(std::string_view typed, Reading reading, const MarkResult& result,
+                              std::string& copy) {
+  if (result.marked) {
+    ++tally.marked;
+    if (!result.doubtful.empty()) ++tally.doubtful;
+  }
+  if (reading == Reading::kAsTyped) {
     copy += result.line;
-    if (carriage_return) copy += '\r';
-    return;
-  }
-  if (TypedLine::ReadLength(typed, encoding_) > kLongestMarkedLine) {
-    ++tally.too_long;
+    if (typed.ends_with('\r')) copy += '\r';
+  } else if (reading == Reading::kMapped && result.marked) {
+    line_.AppendMarked(result.line, copy);
+  } else {
     copy += typed;
-    return;
   }
-  line_.Assign(typed, encoding_);
-  const MarkResult result = MarkReference(line_.read(), context_);
-  if (!result.marked) {
-    copy += typed;
-    return;
+}
+
+void LineMarker::MarkReferenceLine(std::string_view typed, std::string& copy) {
+  std::string_view read;
+  const Reading reading = Read(typed, read);
+  AppendMarked(typed, reading,
+               reading == Reading::kTooLong ? MarkResult{} : MarkReference(read, context_), copy);
+}
+
+void LineMarker::MarkStretch(std::string_view framed, std::string& copy) {
+  // 1. The reference lines as read (a mapped line's read form kept, as
+  // line_ serves one line at a time), every other line marked as it comes.
+  ReadStretch(framed, stretch_);
+  readings_.assign(stretch_.size(), Reading::kTooLong);
+  std::vector<bool> reference(stretch_.size(), false);
+  std::size_t mapped = 0;
+  std::vector<std::size_t> read_at(stretch_.size(), 0);
+  for (std::size_t i = 0; i < stretch_.size(); ++i) {
+    const StretchLine& line = stretch_[i];
+    if (line.kind == WrappedLineKind::kLine && !TakesAsIs(line.typed)) {
+      reference[i] = true;
+      std::string_view read;
+      readings_[i] = Read(line.typed, read);
+      if (readings_[i] == Reading::kMapped) {
+        if (mapped_.size() <= mapped) mapped_.emplace_back();
+        mapped_[mapped].assign(read);
+        read_at[i] = mapped++;
+      }
+    } else if (line.kind == WrappedLineKind::kTableOpening) {
+      ++tally.references;
+    }
   }
-  ++tally.marked;
-  if (!result.doubtful.empty()) ++tally.doubtful;
-  line_.AppendMarked(result.line, copy);
+  // 2. The reference lines marked together.
+  reads_.clear();
+  for (std::size_t i = 0; i < stretch_.size(); ++i) {
+    if (!reference[i]) continue;
+    if (readings_[i] == Reading::kAsTyped) {
+      reads_.push_back(stretch_[i].typed.substr(
+          0, stretch_[i].typed.size() - stretch_[i].typed.ends_with('\r')));
+    } else if (readings_[i] == Reading::kMapped) {
+      reads_.push_back(mapped_[read_at[i]]);
+    }
+  }
+  MarkList(reads_, results_);
+  // 3. The copy, line by line.
+  std::size_t next = 0;
+  const MarkResult none;
+  for (std::size_t i = 0; i < stretch_.size(); ++i) {
+    const StretchLine& line = stretch_[i];
+    if (reference[i]) {
+      const bool read = readings_[i] != Reading::kTooLong;
+      if (readings_[i] == Reading::kMapped) line_.Assign(line.typed, encoding_);
+      AppendMarked(line.typed, readings_[i], read ? results_[next] : none, copy);
+      next += read;
+    } else {
+      copy += line.typed;
+    }
+    if (line.line_feed) copy += '\n';
+  }
 }
 
 MarkTally MarkDocument(ByteSource& source, TextEncoding encoding, bool byte_order_mark,
-                       const ParallelOptions& options, OutputFile& output) {
+                       const ParallelOptions& options, OutputFile& output, bool layout) {
   struct Thread {
     explicit Thread(TextEncoding encoding) : marker(encoding) {}
     LineMarker marker;
@@ -171,7 +233,7 @@ MarkTally MarkDocument(ByteSource& source, TextEncoding encoding, bool byte_orde
   std::vector<std::shared_ptr<Thread>> threads;  // one for each converting thread
   const bool reencode = encoding == TextEncoding::kUtf16LE || encoding == TextEncoding::kUtf16BE;
   UpToCtrlZ text(source);
-  WrappedListSource joined(text, encoding);
+  WrappedListSource joined(text, encoding, layout);
   ConvertInOrder(
       joined, byte_order_mark ? ByteOrderMark(encoding) : "", "",
       [&threads, encoding, reencode] {
@@ -194,8 +256,13 @@ MarkTally MarkDocument(ByteSource& source, TextEncoding encoding, bool byte_orde
             case WrappedLineKind::kTableLine:
               copy += typed;
               break;
+            case WrappedLineKind::kStretch:
+              // Its lines carry their own line feeds.
+              thread->marker.MarkStretch(typed, copy);
+              break;
           }
-          if (line_feed) copy += '\n';
+          if (line_feed && thread->typed[0] != static_cast<char>(WrappedLineKind::kStretch))
+            copy += '\n';
           if (reencode) AppendEncoded(copy, encoding, out);
           return true;
         };

@@ -132,20 +132,61 @@ void WrappedLines::Build(WrappedTypedLine& line) {
   }
 }
 
+bool ListStretch::EndsWith(const WrappedTypedLine& line) {
+  if (line.kind == WrappedLineKind::kLine) ++lines_;
+  bytes_ += line.typed.size();
+  if (lines_ < kLines && bytes_ < kBytes) return false;
+  lines_ = 0;
+  bytes_ = 0;
+  return true;
+}
+
 std::size_t WrappedListSource::Read(char* buffer, std::size_t capacity) {
   if (out_begin_ == out_.size()) {
     out_.clear();
     out_begin_ = 0;
-    if (lines_.Next(line_)) {
-      out_ += static_cast<char>(line_.kind);
-      out_ += line_.typed;
-      if (line_.line_feed) out_ += '\n';
+    if (!stretches_) {
+      if (lines_.Next(line_)) {
+        out_ += static_cast<char>(line_.kind);
+        out_ += line_.typed;
+        if (line_.line_feed) out_ += '\n';
+      }
+    } else {
+      // A stretch: each line as its kind, '1' or '0' for its line feed, its
+      // length in digits, a colon and its bytes (which hold no line feed).
+      while (lines_.Next(line_)) {
+        if (out_.empty()) out_ += static_cast<char>(WrappedLineKind::kStretch);
+        out_ += static_cast<char>(line_.kind);
+        out_ += line_.line_feed ? '1' : '0';
+        out_ += std::to_string(line_.typed.size());
+        out_ += ':';
+        out_ += line_.typed;
+        if (stretch_.EndsWith(line_)) break;
+      }
+      if (!out_.empty()) out_ += '\n';
     }
   }
   const std::size_t count = std::min(capacity, out_.size() - out_begin_);
   if (count > 0) std::memcpy(buffer, out_.data() + out_begin_, count);
   out_begin_ += count;
   return count;
+}
+
+void ReadStretch(std::string_view framed, std::vector<StretchLine>& lines) {
+  lines.clear();
+  std::size_t at = 0;
+  while (at + 3 <= framed.size()) {
+    StretchLine line;
+    line.kind = static_cast<WrappedLineKind>(framed[at]);
+    line.line_feed = framed[at + 1] == '1';
+    at += 2;
+    std::size_t length = 0;
+    while (at < framed.size() && framed[at] != ':') length = length * 10 + (framed[at++] - '0');
+    ++at;  // the colon
+    line.typed = framed.substr(std::min(at, framed.size()), length);
+    at += length;
+    lines.push_back(line);
+  }
 }
 
 }  // namespace quillmark

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/encoding.h"
 #include "engine/typed_line.h"
@@ -18,6 +20,7 @@ enum class WrappedLineKind : char {
   kKept = 'K',          // a heading or page number of a wrapped list: copied, no reference
   kTableOpening = 'O',  // the line that opens a reference-table block
   kTableLine = 'T',     // a further line of the block
+  kStretch = 'S',       // a stretch of lines framed as one (see WrappedListSource)
 };
 
 /// One line of a source as the list joiner hands it on, in the typed form.
@@ -65,12 +68,31 @@ class WrappedLines {
   std::size_t joined_ = 0;
 };
 
+/// Where a stretch of a list whose references are marked together ends:
+/// after kLines lines to mark, or at the line that takes it past kBytes.
+/// It depends on the lines alone, so that every reader cuts a list alike.
+class ListStretch {
+ public:
+  static constexpr std::size_t kLines = 24;
+  static constexpr std::size_t kBytes = 128 * 1024;
+
+  /// Counts `line` in; true when the stretch ends with it.
+  bool EndsWith(const WrappedTypedLine& line);
+
+ private:
+  std::size_t lines_ = 0;
+  std::size_t bytes_ = 0;
+};
+
 /// The lines of WrappedLines as bytes: each line is its kind byte
 /// (WrappedLineKind), its typed text and its line feed, so that a reader of
-/// it needs no state across lines.
+/// it needs no state across lines. With `stretches` each ListStretch is one
+/// line of kind kStretch instead, its lines framed in it as ReadStretch
+/// reads them, so that no chunk of the source splits a stretch.
 class WrappedListSource : public ByteSource {
  public:
-  WrappedListSource(ByteSource& typed, TextEncoding encoding) : lines_(typed, encoding) {}
+  WrappedListSource(ByteSource& typed, TextEncoding encoding, bool stretches = false)
+      : lines_(typed, encoding), stretches_(stretches) {}
 
   std::size_t Read(char* buffer, std::size_t capacity) override;
 
@@ -79,10 +101,23 @@ class WrappedListSource : public ByteSource {
 
  private:
   WrappedLines lines_;
+  const bool stretches_;
+  ListStretch stretch_;
   WrappedTypedLine line_;
   std::string out_;  // framed bytes not yet read
   std::size_t out_begin_ = 0;
 };
+
+/// One line of a stretch framed by WrappedListSource.
+struct StretchLine {
+  WrappedLineKind kind = WrappedLineKind::kLine;
+  std::string_view typed;
+  bool line_feed = false;
+};
+
+/// The lines of the framed stretch `framed` (without its kind byte) into
+/// `lines`, as views into it.
+void ReadStretch(std::string_view framed, std::vector<StretchLine>& lines);
 
 }  // namespace quillmark
 

@@ -141,11 +141,17 @@ std::size_t DoiPrefix(std::string_view text) {
   return std::string_view::npos;
 }
 
-std::vector<Span> Spans(const std::vector<Token>& tokens, const std::vector<Label>& labels,
-                        const std::vector<int>& margins) {
+std::vector<Span> Spans(std::string_view line, const std::vector<Token>& tokens,
+                        const std::vector<Label>& labels, const std::vector<int>& margins) {
   std::vector<Span> spans;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (!spans.empty() && spans.back().label == labels[i]) {
+    // A token of punctuation alone («###», «–») is no field of its own: it
+    // goes on the field before, unless it carries the container's label.
+    const bool punctuation =
+        !spans.empty() && labels[i] != Label::kJournal && labels[i] != Label::kContainer &&
+        labels[i] != Label::kTitle && (i + 1 == tokens.size() || labels[i + 1] != labels[i]) &&
+        (i == 0 || labels[i - 1] != labels[i]) && StripEdges(TokenText(line, tokens[i])).empty();
+    if (!spans.empty() && (spans.back().label == labels[i] || punctuation)) {
       spans.back().end = tokens[i].end;
       spans.back().margin = std::min(spans.back().margin, margins[i]);
       continue;

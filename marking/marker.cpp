@@ -9,6 +9,7 @@
 
 #include "marking/features.h"
 #include "marking/labels.h"
+#include "marking/list_layout.h"
 #include "marking/marker_detail.h"
 #include "marking/names.h"
 #include "marking/tagger.h"
@@ -36,26 +37,11 @@ bool HoldsMarker(std::string_view line) {
   return false;
 }
 
-MarkResult MarkReference(std::string_view line, const MarkContext& context) {
-  (void)context;
-  MarkResult result;
-  result.line = std::string(line);
-  if (line.size() < 3 || line.size() > kLongestMarkedLine || line.starts_with("***") ||
-      HoldsMarker(line)) {
-    return result;
-  }
+namespace marker_detail {
 
-  // 1. Tokens, features and the model's labels (in buffers kept per thread
-  // from line to line).
-  thread_local std::vector<Token> tokens;
-  Tokenize(line, tokens);
-  if (tokens.empty()) return result;
-  thread_local LineFeatures features;
-  ComputeFeatures(line, tokens, features);
-  thread_local std::vector<Label> labels;
-  thread_local std::vector<int> margins;
-  std::int64_t kind_margin = 0;
-  const Kind kind = Tagger::BuiltIn().Tag(features, labels, margins, &kind_margin);
+Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
+                    std::vector<Label>& labels, std::vector<int>& margins, Kind kind,
+                    LineLayout* shown) {
   // Links and smoothed boundaries, unless they take the container's label
   // from every token of the line.
   thread_local std::vector<Label> tagged;
@@ -63,6 +49,7 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   LabelLinks(line, tokens, labels, margins);
   LabelCitationNumber(line, tokens, labels);
   SmoothLabels(line, tokens, labels, margins);
+  MendFieldBoundaries(line, tokens, labels);
   JoinJournalAbbreviations(line, tokens, labels);
   const Label container = kind == Kind::kJournal  ? Label::kJournal
                           : kind == Kind::kInWork ? Label::kContainer
@@ -71,11 +58,12 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
       std::find(labels.begin(), labels.end(), container) == labels.end()) {
     labels = tagged;
   }
-  std::vector<Span> spans = Spans(tokens, labels, margins);
+  if (shown != nullptr) ShowLayout(line, tokens, labels, margins, *shown);
+  std::vector<Span> spans = Spans(line, tokens, labels, margins);
   SplitYearFirstVolume(line, spans, kind);
   SplitGluedVolume(line, spans);
 
-  // 2. Markers from the labelled spans, read back by the parser. A year the
+  // Markers from the labelled spans, read back by the parser. A year the
   // parser finds where the model saw none is mostly one the model missed,
   // and is left to the parser (doubtful); but when taking it spoils another
   // field (a year inside a title), or the reference has no date and the year
@@ -102,6 +90,53 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
       record = std::move(blocked_record);
     }
   }
+  return Placed{std::move(spans), std::move(plan), std::move(marked), std::move(record), wrong};
+}
+
+}  // namespace marker_detail
+
+MarkResult MarkReference(std::string_view line, const MarkContext& context) {
+  (void)context;
+  thread_local Tags tags;
+  if (!TagLine(line, tags, false)) {
+    MarkResult unchanged;
+    unchanged.line = std::string(line);
+    return unchanged;
+  }
+  return MarkTagged(line, tags, nullptr);
+}
+
+bool marker_detail::TagLine(std::string_view line, Tags& tags, bool emissions) {
+  if (line.size() < 3 || line.size() > kLongestMarkedLine || line.starts_with("***") ||
+      HoldsMarker(line)) {
+    return false;
+  }
+  Tokenize(line, tags.tokens);
+  if (tags.tokens.empty()) return false;
+  thread_local LineFeatures features;  // kept per thread from line to line
+  ComputeFeatures(line, tags.tokens, features);
+  tags.kind = Tagger::BuiltIn().Tag(features, tags.labels, tags.margins, &tags.kind_margin,
+                                    emissions ? &tags.emissions : nullptr);
+  return true;
+}
+
+MarkResult marker_detail::MarkTagged(std::string_view line, const Tags& tags, LineLayout* shown) {
+  // 1. The model's labels (in buffers kept per thread from line to line).
+  MarkResult result;
+  const std::vector<Token>& tokens = tags.tokens;
+  const Kind kind = tags.kind;
+  const std::int64_t kind_margin = tags.kind_margin;
+  thread_local std::vector<Label> labels;
+  thread_local std::vector<int> margins;
+  labels = tags.labels;
+  margins = tags.margins;
+  // 2. The markers from the labels, read back by the parser.
+  Placed placed = PlaceMarkers(line, tokens, labels, margins, kind, shown);
+  Plan& plan = placed.plan;
+  std::string& marked = placed.line;
+  ReferenceRecord& record = placed.record;
+  const std::vector<Span>& spans = placed.spans;
+  const int wrong = placed.wrong;
   if (kind_margin < kDoubtfulKind) {
     plan.doubtful[static_cast<std::size_t>(kind == Kind::kJournal  ? kJournal
                                            : kind == Kind::kInWork ? kInBook
@@ -110,8 +145,8 @@ MarkResult MarkReference(std::string_view line, const MarkContext& context) {
 
   std::array<bool, kSlotCount> faulty{};
   CheckRecord(record, faulty);
-  result.signals = Signals(tokens, labels, margins, kind_margin, spans, record, plan, faulty);
-  result.signals.unread = wrong;
+  result.signals =
+      Signals(line, tokens, labels, margins, kind, kind_margin, spans, record, plan, wrong, faulty);
 
   // 3. The doubtful fields, in field-letter order: those the record shows
   // wrong, and when the reference needs a look, those the model or the

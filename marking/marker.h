@@ -1,8 +1,10 @@
 #ifndef QUILLMARK_MARKING_MARKER_H_
 #define QUILLMARK_MARKING_MARKER_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -16,10 +18,35 @@ constexpr std::size_t kLongestMarkedLine = 64 * 1024;
 /// line is marked from its own text and the built-in model.
 struct MarkContext {};
 
-/// What the doubt decision can weigh for one marked line: the margins, the
-/// read-back, the record's faults, a line of few fields, and the structural
-/// signals tools/doubt_fit.py tries beside them (tools/mark_signals prints
-/// them all for fitting the decision).
+// clang-format off
+/// The numbers the doubt decision weighs, by name, in the order of
+/// DoubtSignals::values. "margin_*" is the least margin of a label's tokens
+/// (kNoMargin when the line has none); "unread_*" a field group the parser
+/// does not read back as planned.
+inline constexpr std::string_view kDoubtValueNames[] = {
+    "tokens", "bytes", "least_margin", "second_margin", "median_margin", "least_share",
+    "below_2000", "below_5000", "below_10000", "kind", "kind_lead", "kind_lead_share",
+    "unread", "year_unread", "unread_names", "unread_title", "unread_container",
+    "unread_numbers", "unread_editors", "unread_publisher", "unread_rest", "fault",
+    "margin_other", "margin_citation", "margin_author", "margin_date", "margin_title",
+    "margin_journal", "margin_container", "margin_editor", "margin_volume", "margin_pages",
+    "margin_publisher", "margin_location", "margin_doi", "margin_url",
+    "title_words", "title_bytes", "title_numbers", "container_words", "name_words",
+    "name_initials", "no_year", "no_names", "no_container", "no_title", "other_tokens",
+    "other_runs", "fields", "fragments", "names_not_first", "title_before_names",
+    "date_after_names", "date_last", "volume_after_container", "pages_after_volume",
+    "glued_fields", "odd_edges", "digits_in_names", "digits_in_container",
+    "digits_in_publisher", "year_numbers", "stray_numbers", "year_unused", "quotes",
+    "in_cue", "container_in", "editor_words", "has_editors", "has_publisher", "has_place",
+    "has_volume", "has_pages", "has_doi", "has_url"};
+// clang-format on
+inline constexpr std::size_t kDoubtValueCount = std::size(kDoubtValueNames);
+/// The value of a "margin_*" signal whose label no token has.
+inline constexpr int kNoMargin = 1 << 30;
+
+/// What the doubt decision weighs for one marked line: the margins, the
+/// read-back, the record's faults and its structure (tools/mark_signals
+/// prints them all for fitting the decision).
 struct DoubtSignals {
   int tokens = 0;
   int least_margin = 0;          // the smallest margin of a token's label
@@ -36,6 +63,8 @@ struct DoubtSignals {
   int other_tokens = 0;          // tokens of no field's role
   int fields = 0;                // runs of one label
   bool names_not_first = false;  // something other than a citation number before the names
+  std::array<int, kDoubtValueCount> values{};  // every signal, by kDoubtValueNames
+  int look_score = 0;  // the decision's score: the reference needs a look at or above its limit
 };
 
 /// The marked copy of one line.

@@ -17,6 +17,11 @@
 #include "marking/tokens.h"
 #include "parsing/reference_record.h"
 
+namespace quillmark {
+class ListLayout;
+struct LineLayout;
+}  // namespace quillmark
+
 namespace quillmark::marker_detail {
 
 // The doubt decision's limits, fitted on training references marked by
@@ -58,7 +63,8 @@ struct Plan {
   std::vector<Replacement> replacements;         // in line order, not overlapping
   std::array<std::string, kSlotCount> expected;  // by slot
   std::array<bool, kSlotCount> doubtful{};
-  bool year_unread = false;  // set by CheckPlan
+  bool year_unread = false;               // set by CheckPlan
+  std::array<bool, kSlotCount> unread{};  // by slot, set by CheckPlan
 };
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -73,8 +79,8 @@ std::size_t DoiPrefix(std::string_view text);
 std::size_t AddressStart(std::string_view text);
 
 // The label and span corrections (label_corrections.cpp).
-std::vector<Span> Spans(const std::vector<Token>& tokens, const std::vector<Label>& labels,
-                        const std::vector<int>& margins);
+std::vector<Span> Spans(std::string_view line, const std::vector<Token>& tokens,
+                        const std::vector<Label>& labels, const std::vector<int>& margins);
 void LabelCitationNumber(std::string_view line, const std::vector<Token>& tokens,
                          std::vector<Label>& labels);
 void LabelLinks(std::string_view line, const std::vector<Token>& tokens, std::vector<Label>& labels,
@@ -83,6 +89,9 @@ void JoinJournalAbbreviations(std::string_view line, const std::vector<Token>& t
                               std::vector<Label>& labels);
 void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
                   std::vector<Label>& labels, const std::vector<int>& margins);
+// Boundaries without punctuation (boundary_corrections.cpp).
+void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens,
+                         std::vector<Label>& labels);
 void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind kind);
 void SplitGluedVolume(std::string_view line, std::vector<Span>& spans);
 
@@ -92,14 +101,50 @@ std::size_t TrailingCue(std::string_view text);
 Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind reference_kind);
 std::string Build(std::string_view line, const Plan& plan);
 
+// The marked line from the model's labels (marker.cpp): the corrections to
+// labels and spans, the plan and the record the parser reads from the line.
+struct Placed {
+  std::vector<Span> spans;
+  Plan plan;
+  std::string line;
+  ReferenceRecord record;
+  int wrong = 0;  // fields not read back as planned (CheckPlan)
+};
+// What the line shows of the list's layout after the corrections goes to
+// `shown` when given.
+Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
+                    std::vector<Label>& labels, std::vector<int>& margins, Kind kind,
+                    LineLayout* shown = nullptr);
+
 // The read-back check and the doubt decision (read_back.cpp).
 bool YearIsNoDate(std::string_view line, const std::vector<Span>& spans, std::string_view year);
 void CheckRecord(const ReferenceRecord& record, std::array<bool, kSlotCount>& faulty);
 int CheckPlan(const ReferenceRecord& record, Plan& plan);
-DoubtSignals Signals(const std::vector<Token>& tokens, const std::vector<Label>& labels,
-                     const std::vector<int>& margins, std::int64_t kind_lead,
-                     const std::vector<Span>& spans, const ReferenceRecord& record,
-                     const Plan& plan, const std::array<bool, kSlotCount>& faulty);
+
+// The doubt signals and the decision over them (doubt.cpp).
+DoubtSignals Signals(std::string_view line, const std::vector<Token>& tokens,
+                     const std::vector<Label>& labels, const std::vector<int>& margins, Kind kind,
+                     std::int64_t kind_lead, const std::vector<Span>& spans,
+                     const ReferenceRecord& record, const Plan& plan, int unread,
+                     const std::array<bool, kSlotCount>& faulty);
 bool NeedsALook(const DoubtSignals& s);
+
+// What the model makes of a line, kept to mark it again with other labels.
+struct Tags {
+  std::vector<Token> tokens;
+  std::vector<Label> labels;  // the model's, before the corrections
+  std::vector<int> margins;
+  Kind kind = Kind::kWork;
+  std::int64_t kind_margin = 0;
+  std::vector<std::int32_t> emissions;  // Tagger::Tag's, when asked for
+};
+
+// Tags `line` (with the emissions when `emissions`); false for a line that
+// is not to be marked (MarkReference returns it unchanged) (marker.cpp).
+bool TagLine(std::string_view line, Tags& tags, bool emissions);
+
+// The marking of `line` from its tags, and what the line shows of the
+// list's layout put in `shown` when given (marker.cpp).
+MarkResult MarkTagged(std::string_view line, const Tags& tags, LineLayout* shown);
 
 }  // namespace quillmark::marker_detail

@@ -317,9 +317,15 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
         // digits come first (the day, which then goes to a field of no
         // role). A bracket right before the year of a date that follows the
         // names stays with the names: a word there keeps the name
-        // normalization from dropping the last name.
+        // normalization from dropping the last name. Not behind a ditto
+        // dash («———»), whose name list the bracket alone would be.
         const std::size_t year = YearAt(line, s.begin, s.end);
-        const bool after_names = i > 0 && letters[i - 1] == 'A';
+        bool after_names = false;
+        if (i > 0 && letters[i - 1] == 'A') {
+          for (std::size_t k = spans[i - 1].begin; k < spans[i - 1].end; ++k) {
+            after_names = after_names || kLetters.Contains(line[k]);
+          }
+        }
         bool only_brackets = true;
         for (std::size_t k = s.begin; k < year; ++k) {
           if (line[k] != '(' && line[k] != '[') only_brackets = false;

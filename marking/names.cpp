@@ -55,16 +55,47 @@ bool IsParticle(std::string_view w) {
   return false;
 }
 
-// Words of bodies that are no persons.
+// Words of bodies that are no persons (English, German, French, Spanish,
+// Italian). A stem ending in «~» matches any word it begins («Institut~»:
+// «Institute», «Institution»); the others match the whole word, a plural
+// «s» and closing punctuation aside («Board», not «Boardman»).
 bool IsBodyWord(std::string_view w) {
-  static constexpr std::array<std::string_view, 20> kBodies{
-      "Organization", "Organisation", "Association", "Institute",  "Society",
-      "Council",      "Agency",       "Department",  "Ministry",   "Committee",
-      "Group",        "Office",       "Bureau",      "Commission", "Center",
-      "Centre",       "University",   "Foundation",  "Board",      "Service"};
-  if (w.size() < 5) return false;
+  static constexpr std::array<std::string_view, 42> kBodies{
+      "Organi~",     "Associa~",     "Institut~",    "Society",    "Soci\xe9t\xe9",
+      "Sociedad",    "Societ\xe0",   "Gesellschaft", "Council",    "Conseil",
+      "Consejo",     "Agency",       "Agence",       "Department", "D\xe9partement",
+      "Minist~",     "Committee",    "Comit\xe9",    "Group",      "Groupe",
+      "Office",      "Bureau",       "Commission",   "Kommission", "Center",
+      "Centre",      "Zentrum",      "Universit~",   "Foundation", "Fondation",
+      "Fundaci~",    "Stiftung",     "Board",        "Service",    "Verband",
+      "Verein",      "Gewerkschaft", "Bundesamt",    "Akademie",   "Academy",
+      "Corporation", "Consortium"};
+  std::size_t e = w.size();
+  while (e > 0 && !IsSmall(w[e - 1]) && !IsCapital(w[e - 1])) --e;
+  const std::string_view word = w.substr(0, e);
+  if (word.size() < 5) return false;
   for (std::string_view b : kBodies) {
-    if (b.front() == w.front() && w.starts_with(b)) return true;
+    if (b.front() != word.front()) continue;
+    if (b.back() == '~' ? word.starts_with(b.substr(0, b.size() - 1))
+                        : word == b || (word.size() == b.size() + 1 && word.starts_with(b) &&
+                                        word.back() == 's')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A body's name: a body word, or a German compound cut before «und»
+// («Verband der Beschäftigungs- und Arbeitstherapeuten»).
+bool IsBodyName(std::string_view body) {
+  for (std::size_t b = 0; b < body.size();) {
+    std::size_t e = body.find(' ', b);
+    if (e == std::string_view::npos) e = body.size();
+    const std::string_view w = body.substr(b, e - b);
+    b = e + 1;
+    if (IsBodyWord(w) || (w.size() >= 3 && w.back() == '-' && IsSmall(w[w.size() - 2]))) {
+      return true;
+    }
   }
   return false;
 }
@@ -110,12 +141,18 @@ bool HasBodyWord(WordList w) {
 
 // A piece written given name first: two to five words, the last a family
 // name, the words before it given names or initials (name particles aside),
-// and no word of a body («Institute», «Society»).
+// and no word of a body («Institute», «Society»). A capital alone without
+// its period is an initial only where the piece begins with one («W
+// Eckhart», «J K Smith»).
 bool IsGivenFirst(WordList w) {
   if (w.size() < 2 || w.size() > 5 || !IsFamilyName(w.back()) || HasBodyWord(w)) return false;
-  if (!IsGivenName(w.front())) return false;
+  const bool bare = w.front().size() == 1 && IsCapital(w.front().front());
+  const auto given = [bare](std::string_view word) {
+    return IsGivenName(word) || (bare && word.size() == 1 && IsCapital(word.front()));
+  };
+  if (!given(w.front())) return false;
   for (std::size_t i = 1; i + 1 < w.size(); ++i) {
-    if (!IsParticle(w[i]) && !IsGivenName(w[i])) return false;
+    if (!IsParticle(w[i]) && !given(w[i])) return false;
   }
   return true;
 }
@@ -145,11 +182,23 @@ bool IsGivenPart(WordList w) {
   return true;
 }
 
+// «Jr», «Sr.», «III»: a word after the initials that belongs to the person.
+bool IsNameSuffix(std::string_view w) {
+  while (!w.empty() && (w.back() == '.' || w.back() == ',')) w.remove_suffix(1);
+  return w == "Jr" || w == "Sr" || w == "II" || w == "III" || w == "IV";
+}
+
+// How many words of `w` the initials of a family-first entry take their
+// place before: 1, or 2 when a suffix («Jr») follows them.
+std::size_t InitialsFromEnd(WordList w) { return w.size() >= 3 && IsNameSuffix(w.back()) ? 2 : 1; }
+
 // A family name followed by its initials: «Lander ES», «de la Macorra JC»,
-// «Smith J.K.», «Korit A.A».
+// «Smith J.K.», «Korit A.A», «Venditti FJ Jr».
 bool IsFamilyInitials(WordList w) {
-  if (w.size() < 2 || !IsInitials(w.back())) return false;
-  return IsFamilyOnly(w.first(w.size() - 1));
+  if (w.size() < 2) return false;
+  const std::size_t k = w.size() - InitialsFromEnd(w);
+  if (!IsInitials(w[k])) return false;
+  return IsFamilyOnly(w.first(k));
 }
 
 // Initials with their periods: «ES» gives «E.S.», «A.A» gives «A.A.»; three
@@ -403,7 +452,9 @@ std::string RewriteNames(std::string_view names) {
     return !(at_end && closing_period && written.size() == text.size() + 1 &&
              written.starts_with(text) && written.back() == '.');
   };
-  if (IsShiftedList(pieces) || HasCapitalFamilyNames(body)) return std::string(names);
+  if (IsShiftedList(pieces) || HasCapitalFamilyNames(body) || IsBodyName(body)) {
+    return std::string(names);
+  }
 
   // 3. Entries. A family name alone takes the next piece as its given names
   // when that piece holds nothing else; a given-name-first piece is turned
@@ -447,9 +498,11 @@ std::string RewriteNames(std::string_view names) {
       }
       changed = true;
     } else if (IsFamilyInitials(w)) {
-      const std::string initials = DottedInitials(w.back());
-      if (differs(WordList(w).last(1), initials)) changed = true;
-      entry.append(Joined(w, 0, w.size() - 1)).append(" ").append(initials);
+      const std::size_t k = w.size() - InitialsFromEnd(w);
+      std::string initials = DottedInitials(w[k]);
+      if (k + 1 < w.size()) initials.append(" ").append(w.back());
+      if (differs(WordList(w).subspan(k), initials)) changed = true;
+      entry.append(Joined(w, 0, k)).append(" ").append(initials);
     } else {
       entry.append(Joined(w, 0, w.size()));
     }

@@ -180,59 +180,12 @@ int CheckPlan(const ReferenceRecord& record, Plan& plan) {
     }
     if (!right) {
       plan.doubtful[static_cast<std::size_t>(slot)] = true;
+      plan.unread[static_cast<std::size_t>(slot)] = true;
       if (slot != kYear) ++wrong;
       if (slot == kYear) plan.year_unread = true;
     }
   }
   return wrong;
-}
-
-// What the doubt decision weighs, from the model's labels and margins and
-// the record the parser reads from the marked line.
-DoubtSignals Signals(const std::vector<Token>& tokens, const std::vector<Label>& labels,
-                     const std::vector<int>& margins, std::int64_t kind_lead,
-                     const std::vector<Span>& spans, const ReferenceRecord& record,
-                     const Plan& plan, const std::array<bool, kSlotCount>& faulty) {
-  DoubtSignals s;
-  s.tokens = static_cast<int>(tokens.size());
-  thread_local std::vector<int> sorted;
-  sorted = margins;
-  const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
-  std::nth_element(sorted.begin(), middle, sorted.end());
-  s.median_margin = *middle;
-  s.least_margin = *std::min_element(sorted.begin(), middle + 1);
-  s.kind_lead = kind_lead;
-  s.year_unread = plan.year_unread;
-  s.fault = std::find(faulty.begin(), faulty.end(), true) != faulty.end();
-  const std::string& title = record[kTitle].empty() ? record[kBook] : record[kTitle];
-  bool in_word = false;
-  int digits = 0;
-  for (const char c : title) {
-    const bool blank = c == ' ';
-    if (!blank && !in_word) ++s.title_words;
-    in_word = !blank;
-    digits = IsDigit(c) ? digits + 1 : 0;
-    if (digits == 2) s.title_numbers = true;
-  }
-  s.no_year = record[kYear].empty();
-  s.no_names = record[kNames].empty();
-  s.no_container = record[kJournal].empty() && record[kInBook].empty() && record[kBook].empty();
-  s.other_tokens = static_cast<int>(std::count(labels.begin(), labels.end(), Label::kOther));
-  s.fields = static_cast<int>(spans.size());
-  for (const Span& span : spans) {
-    if (span.label == Label::kCitation) continue;
-    s.names_not_first = span.label != Label::kAuthor;
-    break;
-  }
-  return s;
-}
-
-// Whether a reference needs a look: the record is wrong, or the model or
-// the read-back doubts it.
-bool NeedsALook(const DoubtSignals& s) {
-  return s.fault || s.least_margin < kDoubtfulMargin || s.kind_lead < kDoubtfulKind ||
-         s.unread > 0 || s.year_unread || s.median_margin < kUnsureLine ||
-         s.fields <= kFewestSureFields;
 }
 
 }  // namespace quillmark::marker_detail

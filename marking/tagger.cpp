@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -14,31 +15,11 @@ namespace quillmark {
 namespace {
 
 constexpr int L = kLabelCount;
-constexpr std::size_t kPresentBits = std::size_t{1} << 19;
 
 // The score of a label a kind does not allow. Far below every real score
 // (which stay within a few million, see Tagger::Pass), and far enough above
 // the smallest 32-bit number that adding a transition cannot wrap.
 constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::min() / 2;
-
-std::uint32_t Read32(std::string_view b, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
-
-std::int16_t Read16(std::string_view b, std::size_t at) {
-  const auto v = static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                            (static_cast<unsigned char>(b[at + 1]) << 8));
-  return static_cast<std::int16_t>(v);
-}
-
-// Spreads the 32-bit keys (already hashes) over the table.
-std::size_t SlotOf(std::uint32_t key, std::size_t mask) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 24) & mask;
-}
-
-std::size_t PresentWord(std::uint32_t key) { return (key >> 6) % (kPresentBits / 64); }
 
 std::array<bool, L> AllowedLabels(Kind kind) {
   std::array<bool, L> allowed{};
@@ -90,59 +71,38 @@ struct Tagger::Pass {
 Tagger::Tagger(std::string_view model) {
   outgoing_.assign((L + 1) * kWidth, 0);
   incoming_.assign(L * kWidth, 0);
-  if (model.size() < 12 || model.substr(0, 4) != "QMM2" || Read32(model, 4) != L) return;
-  const std::size_t features = Read32(model, 8);
+  if (model.size() < 12 || model.substr(0, 4) != "QMM2" || ReadModel32(model, 4) != L) return;
+  const std::size_t features = ReadModel32(model, 8);
   std::size_t at = 12;
   if (model.size() < at + 2 * (L + 1) * L) return;
   for (int from = 0; from <= L; ++from) {
-    for (int to = 0; to < L; ++to, at += 2) outgoing_[from * kWidth + to] = Read16(model, at);
+    for (int to = 0; to < L; ++to, at += 2) outgoing_[from * kWidth + to] = ReadModel16(model, at);
   }
   for (int to = 0; to < L; ++to) {
     for (int from = 0; from < L; ++from) {
       incoming_[to * kWidth + from] = outgoing_[(from + 1) * kWidth + to];
     }
   }
-  // A table of a little more slots than features (a later record of the
-  // same key overrides the labels it lists), the weights in rows of their
-  // own: the two stay small enough for the processor's caches.
-  std::size_t slots = 16;
-  while (slots < features + features / 3) slots *= 2;
-  std::vector<Slot> table(slots);
-  std::vector<WeightRow> rows;
-  const std::size_t mask = slots - 1;
-  for (std::size_t f = 0; f < features; ++f) {
-    if (model.size() < at + 5) return;
-    const std::uint32_t key = Read32(model, at);
-    const std::size_t k = static_cast<unsigned char>(model[at + 4]);
-    at += 5;
-    if (model.size() < at + 3 * k) return;
-    if (key == 0) {
-      at += 3 * k;
-      continue;
-    }
-    std::size_t s = SlotOf(key, mask);
-    while (table[s].key != 0 && table[s].key != key) s = (s + 1) & mask;
-    if (table[s].key == 0) {
-      table[s].key = key;
-      table[s].row = static_cast<std::uint32_t>(rows.size());
-      rows.push_back({});
-    }
-    for (std::size_t j = 0; j < k; ++j, at += 3) {
-      const auto y = static_cast<unsigned char>(model[at]);
-      if (y < L) rows[table[s].row].weight[y] = Read16(model, at + 1);
+  for (int k = 0; k < kKindCount; ++k) {
+    const std::array<bool, L> allowed = AllowedLabels(static_cast<Kind>(k));
+    Bounds& bounds = bounds_[static_cast<std::size_t>(k)];
+    for (int p = 0; p < L; ++p) {
+      if (!allowed[static_cast<std::size_t>(p)]) continue;
+      std::int32_t out_max = kNone, out_min = -kNone, in_max = kNone, in_min = -kNone;
+      for (int q = 0; q < L; ++q) {
+        if (!allowed[static_cast<std::size_t>(q)]) continue;
+        out_max = std::max(out_max, outgoing_[(p + 1) * kWidth + q]);
+        out_min = std::min(out_min, outgoing_[(p + 1) * kWidth + q]);
+        in_max = std::max(in_max, incoming_[p * kWidth + q]);
+        in_min = std::min(in_min, incoming_[p * kWidth + q]);
+      }
+      bounds.out_max[p] = out_max;
+      bounds.out_min[p] = out_min;
+      bounds.in_max[p] = in_max;
+      bounds.in_min[p] = in_min;
     }
   }
-  // A bit set in front of the table answers most look-ups of features the
-  // model does not know from a small array.
-  std::vector<std::uint64_t> present(kPresentBits / 64, 0);
-  for (const Slot& slot : table) {
-    if (slot.key != 0) present[PresentWord(slot.key)] |= 1ULL << (slot.key & 63);
-  }
-  present_ = std::move(present);
-  count_ = rows.size();
-  slots_ = std::move(table);
-  rows_ = std::move(rows);
-  mask_ = mask;
+  weights_.Read(model, at, features);
 }
 
 const Tagger& Tagger::BuiltIn() {
@@ -150,20 +110,9 @@ const Tagger& Tagger::BuiltIn() {
   return tagger;
 }
 
-const Tagger::Slot* Tagger::Find(std::uint64_t id) const {
-  const auto key = static_cast<std::uint32_t>(id);
-  if (slots_.empty() || key == 0) return nullptr;
-  if ((present_[PresentWord(key)] & (1ULL << (key & 63))) == 0) return nullptr;
-  std::size_t s = SlotOf(key, mask_);
-  while (slots_[s].key != 0) {
-    if (slots_[s].key == key) return &slots_[s];
-    s = (s + 1) & mask_;
-  }
-  return nullptr;
-}
-
 Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
-                 std::vector<int>& margins, std::int64_t* kind_margin) const {
+                 std::vector<int>& margins, std::int64_t* kind_margin,
+                 std::vector<std::int32_t>* emissions) const {
   const std::size_t n = features.offsets.empty() ? 0 : features.offsets.size() - 1;
   labels.assign(n, Label::kOther);
   margins.assign(n, 0);
@@ -176,23 +125,10 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   // 1. Emission scores of every token and label (shared by the kinds), and
   // the kinds' scores.
   emit.assign(n * kWidth, 0);
-  for (std::size_t t = 0; t < n; ++t) {
-    std::int32_t* row = &emit[t * kWidth];
-    for (std::uint32_t k = features.offsets[t]; k < features.offsets[t + 1]; ++k) {
-      const Slot* slot = Find(features.ids[k]);
-      if (slot == nullptr) continue;
-      const std::int16_t* w = rows_[slot->row].weight;
-      for (int y = 0; y < kWidth; ++y) row[y] += w[y];
-    }
-  }
-  std::array<std::int64_t, kKindCount> kind_score{};
-  for (std::uint64_t id : features.line_ids) {
-    const Slot* slot = Find(id);
-    if (slot == nullptr) continue;
-    for (int k = 0; k < kKindCount; ++k) {
-      kind_score[static_cast<std::size_t>(k)] += rows_[slot->row].weight[k];
-    }
-  }
+  weights_.AddTokenWeights(features, emit.data());
+  if (emissions != nullptr) *emissions = emit;
+  std::array<std::int64_t, kWidth> kind_score{};
+  weights_.AddWeights(features.line_ids, kind_score);
   // 2. The best kind with its best sequence (ties go to the earlier kind).
   int best = 0;
   std::int64_t best_score = std::numeric_limits<std::int64_t>::min();
@@ -238,6 +174,7 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
 void Tagger::Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
                      Pass& pass) const {
   const std::array<bool, L> allowed = AllowedLabels(kind);
+  const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
   pass.fwd.resize(n * kWidth);
   pass.fwd_base.resize(n);
   std::int64_t base = 0;
@@ -249,10 +186,20 @@ void Tagger::Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind 
     if (t == 0) {
       std::copy_n(&outgoing_[0], kWidth, best);
     } else {
+      // Every label at t is reached at least as well as from any label p by
+      // its weakest transition, so a label whose strongest one falls below
+      // that cannot win anywhere and is skipped.
+      const std::int32_t* previous = &pass.fwd[(t - 1) * kWidth];
+      std::int32_t floor = kNone;
+      for (int p = 0; p < L; ++p) floor = std::max(floor, previous[p] + bounds.out_min[p]);
+      unsigned from = 0;
+      for (int p = 0; p < L; ++p) from |= (previous[p] + bounds.out_max[p] >= floor ? 1U : 0U) << p;
       Quad lanes[kQuads];
       for (Quad& q : lanes) q = Quad{} + kNone;
-      const std::int32_t* previous = &pass.fwd[(t - 1) * kWidth];
-      for (int p = 0; p < L; ++p) RaiseTo(previous[p], &outgoing_[(p + 1) * kWidth], lanes);
+      for (; from != 0; from &= from - 1) {
+        const int p = std::countr_zero(from);
+        RaiseTo(previous[p], &outgoing_[(p + 1) * kWidth], lanes);
+      }
       std::memcpy(best, lanes, sizeof best);
     }
     // 2. Add the token's own scores and store them relative to the best.
@@ -274,25 +221,39 @@ void Tagger::Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind 
 void Tagger::Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
                       Pass& pass) const {
   const std::array<bool, L> allowed = AllowedLabels(kind);
+  const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
   pass.bwd.resize(n * kWidth);
   pass.bwd_base.resize(n);
   std::fill_n(&pass.bwd[(n - 1) * kWidth], kWidth, 0);
   pass.bwd_base[n - 1] = 0;
   for (std::size_t t = n - 1; t-- > 0;) {
+    // The best rest from each label at t + 1, and the labels that can be
+    // the best next one for some label at t (as in Forward).
     const std::int32_t* e = &emit[(t + 1) * kWidth];
     const std::int32_t* next = &pass.bwd[(t + 1) * kWidth];
+    std::int32_t rest[L];
+    for (int q = 0; q < L; ++q)
+      rest[q] = allowed[static_cast<std::size_t>(q)] ? e[q] + next[q] : kNone;
+    std::int32_t floor = kNone;
+    for (int q = 0; q < L; ++q) floor = std::max(floor, rest[q] + bounds.in_min[q]);
+    unsigned to = 0;
+    for (int q = 0; q < L; ++q) to |= (rest[q] + bounds.in_max[q] >= floor ? 1U : 0U) << q;
     Quad lanes[kQuads];
     for (Quad& q : lanes) q = Quad{} + kNone;
-    for (int q = 0; q < L; ++q) {
-      if (allowed[static_cast<std::size_t>(q)])
-        RaiseTo(e[q] + next[q], &incoming_[q * kWidth], lanes);
+    for (; to != 0; to &= to - 1) {
+      const int q = std::countr_zero(to);
+      RaiseTo(rest[q], &incoming_[q * kWidth], lanes);
     }
     std::int32_t best[kWidth];
     std::memcpy(best, lanes, sizeof best);
     std::int32_t top = kNone;
-    for (int p = 0; p < L; ++p) top = std::max(top, best[p]);
+    for (int p = 0; p < L; ++p) {
+      if (allowed[static_cast<std::size_t>(p)]) top = std::max(top, best[p]);
+    }
     std::int32_t* b = &pass.bwd[t * kWidth];
-    for (int p = 0; p < kWidth; ++p) b[p] = best[p] - top;
+    for (int p = 0; p < kWidth; ++p) {
+      b[p] = p < L && allowed[static_cast<std::size_t>(p)] ? best[p] - top : kNone;
+    }
     pass.bwd_base[t] = pass.bwd_base[t + 1] + top;
   }
   pass.has_backward = true;

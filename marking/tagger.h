@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "marking/feature_weights.h"
 #include "marking/features.h"
 #include "marking/labels.h"
 
@@ -39,31 +40,38 @@ class Tagger {
   /// `margins[i]` is how much the best sequence outscores the best one that
   /// gives token i another label: a small margin is a doubtful label.
   /// `kind_margin`, when given, receives how much the chosen kind outscores
-  /// the next best one.
+  /// the next best one; `emissions`, when given, the emission score of every
+  /// token and label (token t's in the row at t * kEmissionRow).
   Kind Tag(const LineFeatures& features, std::vector<Label>& labels, std::vector<int>& margins,
-           std::int64_t* kind_margin = nullptr) const;
+           std::int64_t* kind_margin = nullptr,
+           std::vector<std::int32_t>* emissions = nullptr) const;
 
   /// Number of features the model knows.
-  std::size_t size() const { return count_; }
+  std::size_t size() const { return weights_.size(); }
+
+  /// Lanes per token in the rows of Tag's emissions (the labels, then padding).
+  static constexpr int kEmissionRow = FeatureWeights::kWidth;
+
+  /// The weight of label `to` following label `from` (-1: the line start).
+  std::int32_t Transition(int from, int to) const { return outgoing_[(from + 1) * kWidth + to]; }
 
  private:
   // Scores are kept in rows of kWidth lanes (the labels, then padding), so
   // the loops over labels have a fixed length the compiler can unroll.
-  static constexpr int kWidth = 16;
+  static constexpr int kWidth = kEmissionRow;
 
-  // A feature of the table: its key and the row of its label weights.
-  struct Slot {
-    std::uint32_t key = 0;  // 0 = free
-    std::uint32_t row = 0;
-  };
-  // The weights of one feature for every label (padding weighs 0), on one
-  // half of a cache line.
-  struct alignas(32) WeightRow {
-    std::int16_t weight[kWidth];
+  // Per kind: for each label, the largest and the smallest transition
+  // weight out of it and into it among the labels the kind allows (0 for a
+  // label it does not allow, whose scores are far below), which let the
+  // passes skip labels that cannot win.
+  struct Bounds {
+    std::int32_t out_max[kWidth];
+    std::int32_t out_min[kWidth];
+    std::int32_t in_max[kWidth];
+    std::int32_t in_min[kWidth];
   };
   struct Pass;
 
-  const Slot* Find(std::uint64_t id) const;
   void Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind, Pass& pass) const;
   void Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind, Pass& pass) const;
   std::int64_t Decode(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
@@ -75,11 +83,8 @@ class Tagger {
 
   std::vector<std::int32_t> outgoing_;  // (L + 1) x kWidth: [from + 1][to], row 0 the line start
   std::vector<std::int32_t> incoming_;  // L x kWidth: [to][from], for the backward pass
-  std::vector<std::uint64_t> present_;  // one bit per key hash: may be in the table
-  std::vector<Slot> slots_;             // open addressing
-  std::vector<WeightRow> rows_;
-  std::size_t mask_ = 0;
-  std::size_t count_ = 0;
+  std::array<Bounds, kKindCount> bounds_{};
+  FeatureWeights weights_;
 };
 
 }  // namespace quillmark

@@ -56,30 +56,47 @@ def sh(cmd, **kw):
     subprocess.run(cmd, check=True, **kw)
 
 
+def recipe():
+    """The training files and settings of the build's model (CMakeLists.txt), so the fold models are
+    trained as the shipped one is."""
+    text = open(os.path.join(ROOT, 'CMakeLists.txt')).read()
+    def listed(name):
+        body = re.search(r'set\(' + name + r'\b(.*?)\)', text, re.S).group(1)
+        return [w.replace('${CMAKE_CURRENT_SOURCE_DIR}', ROOT) for w in body.split()]
+    return listed('QUILLMARK_MODEL_TRAINING'), listed('QUILLMARK_MODEL_SETTINGS')
+
+
 def collect(args):
     os.makedirs(args.out, exist_ok=True)
     refs = training_parts(args.data)
     rows = []
-    env = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=os.environ.get('CMAKE_BUILD_PARALLEL_LEVEL', '6'))
+    env = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=os.environ.get('CMAKE_BUILD_PARALLEL_LEVEL', '4'))
+    files, settings = recipe()
+    trainings = []
     for fold in (0, 1):
         d = os.path.join(args.out, f'fold{fold}')
         os.makedirs(d, exist_ok=True)
-        paths = []
+        # the recipe's files, each training part replaced by its references outside this fold
+        own = {}
         for part, _ in mark_data.PARTS:
             p = os.path.join(d, f'train-{part}.tsv')
             with open(p, 'wb') as fh:
                 fh.write(b''.join(r + b'\n' for pt, f, _, r in refs if pt == part and f != fold))
-            paths.append(p)
+            own[os.path.join(ROOT, 'data', 'marker-training', f'train-{part}.tsv')] = p
+        model = os.path.join(d, 'model.qmm')
+        if not (args.reuse and os.path.exists(model)):
+            cmd = [args.trainer, '--model', model] + settings + [own.get(f, f) for f in files]
+            print('+', ' '.join(cmd), file=sys.stderr)
+            trainings.append(subprocess.Popen(cmd, stdout=subprocess.DEVNULL))
+    for t in trainings:
+        if t.wait() != 0:
+            sys.exit('training a fold model failed')
+    for fold in (0, 1):
+        d = os.path.join(args.out, f'fold{fold}')
         model = os.path.join(d, 'model.qmm')
         b = os.path.join(ROOT, 'build', f'doubt-fold-{fold}')
-        if not (args.reuse and os.path.exists(model)):
-            # as the build trains it: core-good twice, the synthetic references whole, --prune 300
-            synthetic = os.path.join(ROOT, 'data', 'marker-training', 'train-synthetic.tsv')
-            sh([args.trainer, '--model', model, '--prune', '300', paths[0], paths[0], paths[1], paths[2],
-                synthetic], stdout=subprocess.DEVNULL)
-            sh(['cmake', '-S', ROOT, '-B', b, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release',
-                '-DQUILLMARK_BUILD_TESTS=OFF', '-DQUILLMARK_MODEL=' + model], stdout=subprocess.DEVNULL,
-               env=env)
+        sh(['cmake', '-S', ROOT, '-B', b, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release',
+            '-DQUILLMARK_BUILD_TESTS=OFF', '-DQUILLMARK_MODEL=' + model], stdout=subprocess.DEVNULL, env=env)
         sh(['cmake', '--build', b, '--target', 'quillmark', 'mark_signals'], stdout=subprocess.DEVNULL, env=env)
         for part, _ in mark_data.PARTS:
             items = []
@@ -114,53 +131,202 @@ def collect(args):
         fh.write('part\twrong\tfailed\treview\t' + header + '\n' + '\n'.join(rows) + '\n')
 
 
+# The review page's reasons that list a marked reference whatever the marker decides.
+FIXED = os.environ.get('DOUBT_FIXED', 'not split,join,hyphen').split(',')
+
+
 def read_signals(path):
-    """The rows of signals.tsv as dicts; `fixed`: the review lists the reference for a reason of its own."""
+    """The rows of signals.tsv as dicts; `forced`: listed whatever the trees say (the record's own fault,
+    or a reason of the review page's own: no year, no names, numbers in the title...)."""
     lines = open(path).read().splitlines()
     header, rows = lines[0].split('\t'), []
+    names = header[header.index('tokens'):]
     for line in lines[1:]:
         r = dict(zip(header, line.split('\t')))
         why = r.pop('review')
-        r['fixed'] = any(w in why for w in ('no year', 'no names', 'numbers', 'not split', 'join', 'hyphen'))
-        for k in header[5:]:
+        fixed = any(w in why for w in FIXED)
+        for k in names:
             r[k] = int(r[k])
         r['wrong'] = int(r['wrong'])
+        r['forced'] = fixed or r['fault'] == 1
         rows.append(r)
-    return rows
+    return names, rows
 
 
-def figures(rows, flag):
-    """{part: (recall, precision, share flagged)} of the look list the review would show."""
+def figures(rows, flagged):
+    """{part: (recall, precision, share listed)} of a look list."""
     out = {}
     for part in sorted({r['part'] for r in rows}):
-        rs = [r for r in rows if r['part'] == part]
-        fl = [r for r in rs if r['fixed'] or flag(r)]
-        nw, fw = sum(r['wrong'] for r in rs), sum(r['wrong'] for r in fl)
-        out[part] = (100 * fw / max(nw, 1), 100 * fw / max(len(fl), 1), 100 * len(fl) / len(rs))
+        idx = [i for i, r in enumerate(rows) if r['part'] == part]
+        nw = sum(rows[i]['wrong'] for i in idx)
+        fl = [i for i in idx if flagged[i]]
+        fw = sum(rows[i]['wrong'] for i in fl)
+        out[part] = (100 * fw / max(nw, 1), 100 * fw / max(len(fl), 1), 100 * len(fl) / len(idx))
     return out
 
 
-def fit(path):
-    """The limits of NeedsALook: of the grid, the one with the best mean F2 over the parts (recall
-    weighed four times precision: a wrong reference left off the list costs the user more than a right
-    one on it). The structural rules (an unsure line, three runs or fewer) are tried in and out."""
-    rows = read_signals(path)
+def old_rule(r):
+    """The decision before the trees: limits on the margins, the read-back and two structural rules."""
+    return (r['forced'] or r['least_margin'] < 5500 or r['kind_lead'] < 20000 or r['unread'] > 0 or
+            r['year_unread'] or r['median_margin'] < 10000 or r['fields'] <= 3)
+
+
+# The trees: gradient boosting of the logistic loss, full trees of DEPTH levels, each split
+# "value >= limit" with a limit among the values the signal takes, leaves scaled to integers.
+DEPTH, TREES, RATE, MIN_LEAF, L2, SCALE = 3, 120, 0.1, 15, 2.0, 1000
+
+
+def binned(np, X):
+    """The limits each signal is tried at (up to 48 of the values it takes) and every value's bin: the
+    number of limits at or below it."""
+    limits, bins = [], np.zeros(X.shape, dtype=np.int64)
+    for j in range(X.shape[1]):
+        u = np.unique(X[:, j])
+        if len(u) > 48:
+            u = np.unique(np.quantile(X[:, j], np.linspace(0, 1, 49)[1:-1], method='lower'))
+        u = u[u > X[:, j].min()]
+        limits.append(u)
+        bins[:, j] = np.searchsorted(u, X[:, j], side='right')
+    return limits, bins
+
+
+def grow(np, bins, g, h, limits):
+    """One tree fitted to the weighted gradients g and hessians h: (value, limit) per node, leaves."""
+    nodes, leaves = [], []
+    level = [np.arange(len(g))]
+    for depth in range(DEPTH):
+        nxt = []
+        for idx in level:
+            best = (0.0, 0, 0, np.iinfo(np.int32).max)
+            if len(idx) >= 2 * MIN_LEAF:
+                gi, hi = g[idx], h[idx]
+                G, H = gi.sum(), hi.sum()
+                for j, lim in enumerate(limits):
+                    if len(lim) == 0:
+                        continue
+                    b = bins[idx, j]
+                    n = len(lim) + 1
+                    # the sums of the rows at or above each limit k (bins k+1 and up)
+                    cnt = np.cumsum(np.bincount(b, minlength=n)[::-1])[::-1][1:]
+                    gr = np.cumsum(np.bincount(b, gi, minlength=n)[::-1])[::-1][1:]
+                    hr = np.cumsum(np.bincount(b, hi, minlength=n)[::-1])[::-1][1:]
+                    ok = (cnt >= MIN_LEAF) & (len(idx) - cnt >= MIN_LEAF)
+                    if not ok.any():
+                        continue
+                    gain = gr ** 2 / (hr + L2) + (G - gr) ** 2 / (H - hr + L2) - G ** 2 / (H + L2)
+                    gain[~ok] = -1
+                    k = int(gain.argmax())
+                    if gain[k] > best[0] + 1e-12:
+                        best = (float(gain[k]), j, k, int(lim[k]))
+            _, j, k, lim = best
+            nodes.append((j, lim))
+            right = bins[idx, j] > k if lim != np.iinfo(np.int32).max else np.zeros(len(idx), bool)
+            nxt += [idx[~right], idx[right]]
+        level = nxt
+    for idx in level:
+        G, H = g[idx].sum(), h[idx].sum()
+        leaves.append(int(round(-RATE * G / (H + L2) * SCALE)))
+    return nodes, leaves
+
+
+def score(np, X, trees):
+    s = np.zeros(len(X), dtype=np.int64)
+    for nodes, leaves in trees:
+        node = np.zeros(len(X), dtype=np.int64)
+        for _ in range(DEPTH):
+            j = np.array([nodes[n][0] for n in range(len(nodes))])[node]
+            lim = np.array([nodes[n][1] for n in range(len(nodes))])[node]
+            node = 2 * node + 1 + (X[np.arange(len(X)), j] >= lim)
+        s += np.array(leaves)[node - len(nodes)]
+    return s
+
+
+def boost(np, X, y, w):
+    limits, bins = binned(np, X)
+    trees, s = [], np.zeros(len(y))
+    base = np.log(max(np.average(y, weights=w), 1e-3) / max(1 - np.average(y, weights=w), 1e-3))
+    for _ in range(TREES):
+        p = 1 / (1 + np.exp(-(base + s / SCALE)))
+        nodes, leaves = grow(np, bins, (p - y) * w, p * (1 - p) * w, limits)
+        trees.append((nodes, leaves))
+        s = s + score(np, X, [trees[-1]])
+    return trees
+
+
+def fit(path, recall, write):
+    """Fits the trees on the references that are not listed anyway, chooses the score limit from scores
+    out of fold (five folds) as the highest at which every part keeps `recall` % of its wrong references
+    listed, and prints the figures beside those of the earlier limits."""
+    import numpy as np
+    names, rows = read_signals(path)
+    X = np.array([[r[k] for k in names] for r in rows], dtype=np.int64)
+    y = np.array([r['wrong'] for r in rows], dtype=float)
+    forced = np.array([r['forced'] for r in rows])
+    parts = sorted({r['part'] for r in rows})
+    part = np.array([parts.index(r['part']) for r in rows])
+    # each part weighs as much as the others, so the small ones are not drowned
+    w = np.zeros(len(rows))
+    for k in range(len(parts)):
+        w[part == k] = len(rows) / len(parts) / max((part == k).sum(), 1)
+    free = ~forced
+    oof = np.zeros(len(rows), dtype=np.int64)
+    folds = np.arange(len(rows)) % 5
+    for f in range(5):
+        tr = free & (folds != f)
+        trees = boost(np, X[tr], y[tr], w[tr])
+        te = folds == f
+        oof[te] = score(np, X[te], trees)
+    if os.environ.get('DOUBT_DUMP'):
+        np.save(os.environ['DOUBT_DUMP'], oof)
+    def at(limit, s):
+        return [bool(forced[i] or s[i] >= limit) for i in range(len(rows))]
     best = None
-    for least in range(3000, 8001, 500):
-        for kind in range(8000, 32001, 4000):
-            for structural in (False, True):
-                def flag(r):
-                    return (r['fault'] or r['least_margin'] < least or r['kind_lead'] < kind or r['unread'] > 0
-                            or r['year_unread'] or (structural and (r['median_margin'] < 10000 or r['fields'] <= 3)))
-                f = figures(rows, flag)
-                f2 = sum(5 * rc * pr / max(4 * pr + rc, 1e-9) for rc, pr, _ in f.values()) / len(f)
-                if best is None or f2 > best[0] + 1e-9:
-                    best = (f2, least, kind, structural, f)
-    f2, least, kind, structural, f = best
-    print(f'kDoubtfulMargin {least}, kDoubtfulKind {kind}, structural rules {"in" if structural else "out"}'
-          f' (mean F2 {f2:.1f})')
-    for part, (rc, pr, sh) in f.items():
-        print(f'  {part:10s} recall {rc:5.1f}  precision {pr:5.1f}  flagged {sh:5.1f} %')
+    for limit in sorted(set(oof[free].tolist()), reverse=True):
+        f = figures(rows, at(limit, oof))
+        if min(rc for rc, _, _ in f.values()) >= recall:
+            best = (limit, f)
+            break
+    limit, f = best
+    print(f'out of fold, score limit {limit}: recall / precision / listed')
+    old = figures(rows, [old_rule(r) for r in rows])
+    for p in parts:
+        print(f'  {p:10s} {f[p][0]:5.1f} / {f[p][1]:5.1f} / {f[p][2]:5.1f}   (earlier limits '
+              f'{old[p][0]:5.1f} / {old[p][1]:5.1f} / {old[p][2]:5.1f})')
+    trees = boost(np, X[free], y[free], w[free])
+    used = {}
+    for nodes, _ in trees:
+        for j, _ in nodes:
+            used[names[j]] = used.get(names[j], 0) + 1
+    print('signals used (nodes):', ', '.join(f'{k} {n}' for k, n in sorted(used.items(), key=lambda x: -x[1])))
+    if write:
+        write_model(names, trees, limit)
+
+
+def write_model(names, trees, limit):
+    out = ['// The doubt decision\'s trees, written by tools/doubt_fit.py from training',
+           '// references marked out of fold. Do not edit by hand: fit them again.',
+           '#pragma once', '', '#include <array>', '#include <cstddef>', '',
+           'namespace quillmark::marker_detail {', '',
+           f'inline constexpr int kDoubtTreeDepth = {DEPTH};', '',
+           '// A tree of full depth: node n sends the signals to node 2n+2 when',
+           '// values[value[n]] >= limit[n], else to 2n+1; a leaf holds the score it adds.',
+           'struct DoubtTree {',
+           f'  std::array<unsigned char, {2 ** DEPTH - 1}> value;',
+           f'  std::array<int, {2 ** DEPTH - 1}> limit;',
+           f'  std::array<int, {2 ** DEPTH}> leaf;', '};', '',
+           '// How many signals the trees were fitted on.',
+           f'inline constexpr std::size_t kDoubtModelValues = {len(names)};',
+           '// The score from which a reference needs a look.',
+           f'inline constexpr int kLookScore = {limit};', '',
+           '// clang-format off',
+           f'inline constexpr std::array<DoubtTree, {len(trees)}> kDoubtTrees{{{{']
+    for nodes, leaves in trees:
+        out.append('    {{' + ', '.join(str(j) for j, _ in nodes) + '}, {' +
+                   ', '.join(str(v) for _, v in nodes) + '}, {' + ', '.join(map(str, leaves)) + '}},')
+    out += ['}};', '// clang-format on', '', '}  // namespace quillmark::marker_detail', '']
+    with open(os.path.join(ROOT, 'marking', 'doubt_model.h'), 'w') as fh:
+        fh.write('\n'.join(out))
+    print('wrote marking/doubt_model.h')
 
 
 def main():
@@ -169,10 +335,12 @@ def main():
     ap.add_argument('--trainer', default=os.path.join(ROOT, 'build', 'default', 'mark_train'))
     ap.add_argument('--out', default='/tmp/doubt')
     ap.add_argument('--reuse', action='store_true', help='keep the fold models trained before')
-    ap.add_argument('--fit', help='signals.tsv written before: print the limits it gives')
+    ap.add_argument('--fit', help='signals.tsv written before: fit the trees on it and print the figures')
+    ap.add_argument('--recall', type=float, default=91.0, help='per cent of the wrong references to list')
+    ap.add_argument('--write', action='store_true', help='write the trees to marking/doubt_model.h')
     args = ap.parse_args()
     if args.fit:
-        fit(args.fit)
+        fit(args.fit, args.recall, args.write)
     else:
         collect(args)
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "marking/marker.h"
 
@@ -21,21 +22,16 @@ int main(int argc, char** argv) {
     std::cerr << "cannot open " << argv[1] << '\n';
     return 1;
   }
-  std::cout
-      << "doubtful\ttokens\tleast_margin\tmedian_margin\tkind_lead\tunread\tyear_unread\tfault\t"
-         "title_words\ttitle_numbers\tno_year\tno_names\tno_container\tother_tokens\tfields\t"
-         "names_not_first\n";
+  std::cout << "doubtful\tlook_score";
+  for (const std::string_view name : quillmark::kDoubtValueNames) std::cout << '\t' << name;
+  std::cout << '\n';
   std::string line;
   while (std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const quillmark::MarkResult r = quillmark::MarkReference(line, quillmark::MarkContext{});
-    const quillmark::DoubtSignals& s = r.signals;
-    std::cout << (r.doubtful.empty() ? "-" : r.doubtful) << '\t' << s.tokens << '\t'
-              << s.least_margin << '\t' << s.median_margin << '\t' << s.kind_lead << '\t'
-              << s.unread << '\t' << s.year_unread << '\t' << s.fault << '\t' << s.title_words
-              << '\t' << s.title_numbers << '\t' << s.no_year << '\t' << s.no_names << '\t'
-              << s.no_container << '\t' << s.other_tokens << '\t' << s.fields << '\t'
-              << s.names_not_first << '\n';
+    std::cout << (r.doubtful.empty() ? "-" : r.doubtful) << '\t' << r.signals.look_score;
+    for (const int value : r.signals.values) std::cout << '\t' << value;
+    std::cout << '\n';
   }
   return 0;
 }

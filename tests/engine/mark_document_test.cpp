@@ -5,9 +5,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/encoding.h"
 #include "engine/text_input.h"
+#include "marking/list_layout.h"
 #include "parsing/line_reader.h"
 #include "platform/output_file.h"
 
@@ -26,13 +28,14 @@ struct Marked {
   MarkTally tally;
 };
 
-Marked MarkBytes(const std::string& bytes, int threads) {
+Marked MarkBytes(const std::string& bytes, int threads, bool layout = false) {
   TextInput input = ReadText(std::make_unique<StringByteSource>(bytes), TextForm::kTyped);
   StringOutput output;
   // On several threads every line is a chunk of its own.
   const ParallelOptions options{threads, threads == 1 ? 0 : std::size_t{1}};
   Marked marked;
-  marked.tally = MarkDocument(*input.file, input.encoding, input.byte_order_mark, options, output);
+  marked.tally =
+      MarkDocument(*input.file, input.encoding, input.byte_order_mark, options, output, layout);
   marked.copy = std::move(output.written);
   return marked;
 }
@@ -53,6 +56,29 @@ std::string TypedWithoutMarkers(const std::string& bytes) {
   }
   return out;
 }
+
+// Five references in Windows-1252, four of one style (their places end in
+// a colon), in which the layout settles where the last book's place ends.
+constexpr std::string_view kOneStyle[] = {
+    "5. Tolmie PB. Komyunithi Ongakuryoho ni okeru Ongaku no Geijututeki kachi to Shakaiteki "
+    "igi: Autosaidaa-Aato ni kansuru Giron wo tegakari ni [Artistic value and social meaning of "
+    "music in community music therapy: A discussion referring to the discourses on outsider art. "
+    "In: Proteins, Amino Acids and Peptides as Ions and Dipolar Ions. Austin: ACM, 2017. ; "
+    "1512\x96"
+    "1521.",
+    "7. Leach M, Troiano A, Bloom PN, Delmas AT. The Control of Discrete Event Systems. In: "
+    "Rallier DB, Mayers PE, Chang DA, editors. Bioinformatics. Karlsruhe: Delft University "
+    "Press, 1952. ; 17\x96"
+    "33.",
+    "8. Augros A. Discerning Leadership: Cooperating with the Go-Between God. Thessaloniki: "
+    "Turnhout, 1970.",
+    "15. Burgers BT, Beek R. The Origins of the French Nobility. A Reassessment. Third World "
+    "Quarterly 1972; 37: 795\x96"
+    "828.",
+    "King, P. H., Jason Lloyd and Abdellatif Glasgow (1990), A System for Interactive Encoding "
+    "of Music Scores Under Computer Control (Toronto, ON: Department of Computer Systems, "
+    "University of Uppsala and Department of Computer Engineering, Malardalen University).",
+};
 
 std::string Utf16(std::string_view utf8, bool little) {
   std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
@@ -101,6 +127,13 @@ TEST(MarkDocumentTest, CopyIsTheSourceWithMarkersInItsOwnEncoding) {
     const Marked again = MarkBytes(one.copy, 1);
     EXPECT_EQ(again.copy, one.copy);
     EXPECT_EQ(again.tally.marked, 0u);
+    // Marked stretch by stretch (too few references for a layout): the same.
+    for (int threads : {1, 4}) {
+      const Marked stretched = MarkBytes(c.bytes, threads, true);
+      EXPECT_EQ(stretched.copy, one.copy);
+      EXPECT_EQ(stretched.tally.references, one.tally.references);
+      EXPECT_EQ(stretched.tally.marked, one.tally.marked);
+    }
   }
   // Table blocks, marked paragraphs and lines with markers pass untouched.
   const std::string utf8 = MarkBytes(std::string(kList), 1).copy;
@@ -124,6 +157,9 @@ TEST(MarkDocumentTest, LinesOverTheBoundAreCopiedAndCounted) {
     EXPECT_EQ(marked.tally.marked, 1u);
     EXPECT_TRUE(marked.copy.starts_with(bulk + "\r\n*A"));
     EXPECT_TRUE(marked.copy.ends_with("\n" + bulk));
+    const Marked stretched = MarkBytes(source, threads, true);
+    EXPECT_EQ(stretched.copy, marked.copy);
+    EXPECT_EQ(stretched.tally.too_long, 2u);
   }
 }
 
@@ -163,6 +199,8 @@ TEST(MarkDocumentTest, WrappedReferencesBecomeOneLineEach) {
     EXPECT_EQ(one.tally.joined, 3u);
     EXPECT_EQ(one.tally.references, 4u);
     EXPECT_EQ(one.tally.marked, 3u);
+    EXPECT_EQ(MarkBytes(bytes, 4, true).copy, one.copy);
+    EXPECT_EQ(MarkBytes(bytes, 1, true).tally.joined, 3u);
   }
   EXPECT_TRUE(MarkBytes(std::string(kWrapped), 1).copy.starts_with("Literatur\r\n*A"));
 }
@@ -191,7 +229,27 @@ TEST(MarkDocumentTest, WhatFollowsACtrlZIsCopied) {
     EXPECT_EQ(TypedWithoutMarkers(marked.copy), TypedWithoutMarkers(bytes));
     EXPECT_EQ(MarkBytes(marked.copy, 1).copy, marked.copy);
     EXPECT_EQ(MarkBytes(bytes, 4).copy, marked.copy);
+    EXPECT_EQ(MarkBytes(bytes, 4, true).copy, marked.copy);
   }
+}
+
+// With the layout, the references of a stretch are marked together: the
+// copy holds what MarkList makes of its lines, on any thread count and
+// chunk size, with every typed byte kept.
+TEST(MarkDocumentTest, LayoutMarksAStretchTogether) {
+  std::vector<std::string_view> lines(std::begin(kOneStyle), std::end(kOneStyle));
+  std::string source;
+  for (const std::string_view line : lines) source += std::string(line) + "\r\n";
+  std::vector<MarkResult> results;
+  MarkList(lines, results);
+  std::string expected;
+  for (const MarkResult& result : results) expected += result.line + "\r\n";
+  for (int threads : {1, 4}) {
+    const Marked marked = MarkBytes(source, threads, true);
+    EXPECT_EQ(marked.copy, expected);
+    EXPECT_EQ(marked.tally.marked, lines.size());
+  }
+  EXPECT_NE(MarkBytes(source, 1).copy, expected);  // the layout made a difference
 }
 
 }  // namespace

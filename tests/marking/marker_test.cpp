@@ -239,11 +239,23 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
       {"Ortega y Gasset, J.", "Ortega y Gasset, J."},
       {"Hollander, E. Bartz, J. Chaplin, W.", "Hollander, E. Bartz, J. Chaplin, W."},
       {"Bogoljub CIRIC, Hong DAI", "Bogoljub CIRIC, Hong DAI"},
+      // Bodies, whatever joins their words; a person whose name begins like
+      // a body word is still a person.
       {"World Health Organization", "World Health Organization"},
+      {"Department of Land and Natural Resources, State of Hawaii",
+       "Department of Land and Natural Resources, State of Hawaii"},
+      {"Gewerkschaft Erziehung und Wissenschaft", "Gewerkschaft Erziehung und Wissenschaft"},
+      {"Verband der Besch\xe4"
+       "ftigungs- und Arbeitstherapeuten",
+       "Verband der Besch\xe4"
+       "ftigungs- und Arbeitstherapeuten"},
+      {"Boardman, J. y Park, K.", "Boardman, J., & Park, K."},
       // Vancouver initials get their periods, one person per entry.
       {"Lander ES, Linton LM, Birren B", "Lander E.S., Linton L.M., Birren B."},
       {"de la Macorra JC, Peters OA.", "de la Macorra J.C., Peters O.A."},
       {"Zijlstra GAR, Kempen GIJM, Pine R", "Zijlstra GAR., Kempen GIJM., Pine R."},
+      {"Katz LM, Lightfoot R Jr, Paulus H", "Katz L.M., Lightfoot R. Jr, Paulus H."},
+      {"Meek DW, Simon S, W Eckhart", "Meek D.W., Simon S., Eckhart, W."},
       {"Goldman JM Majhail NS van Klein JP", "Goldman J.M., Majhail N.S., van Klein J.P."},
       // «et al.» is the last entry, after a comma.
       {"Goldman JM, Majhail NS, Klein JP, et al.",

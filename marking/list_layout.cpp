@@ -1,0 +1,327 @@
+#include "marking/list_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <limits>
+#include <string>
+
+#include "marking/marker_detail.h"
+#include "marking/tagger.h"
+
+namespace quillmark {
+
+namespace {
+
+constexpr int L = kLabelCount;
+
+// A label the model is this sure of (in model units) is sure: the layout is
+// counted from seams between two sure labels.
+constexpr int kSureMargin = 10000;
+// Model units per bit of the layout's log-odds, and the most it adds or
+// takes away at a seam: under a doubtful label's margin, so that it settles
+// close calls, not what the model is sure of.
+constexpr std::int64_t kUnitsPerBit = 2000;
+constexpr std::int64_t kMostPerSeam = 8000;
+// A label the model is sure of by twice what the layout adds at a seam
+// stays what it is, and a label whose emission falls four times that below
+// the token's best is not tried: the layout settles close calls only, and
+// its decoding stays cheap.
+constexpr int kFixedMargin = 2 * kMostPerSeam;
+constexpr std::int32_t kReach = 4 * kMostPerSeam;
+// The prior weight of the stretch's own seams in a pair's seams.
+constexpr std::int64_t kPrior = 2;
+// The neighbours on each side whose layout speaks for a line, and how many
+// of them must have been marked.
+constexpr std::size_t kNeighbours = 6;
+constexpr int kFewestLines = 4;
+
+bool IsPunctuation(unsigned char c) {
+  if (c >= '0' && c <= '9') return false;
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return false;
+  return c < 0xC0 || c == 0xD7 || c == 0xF7;  // Windows-1252 letters from 0xC0 on
+}
+
+// Numbers are read by their own rules (volumes, issues, pages, years),
+// which the seams around them tell little about.
+bool IsNumber(int label) {
+  const auto l = static_cast<Label>(label);
+  return l == Label::kVolume || l == Label::kPages || l == Label::kDate;
+}
+
+// log2(1 + i / 256) in 1/1024, for i from 0 to 255: the fractional bits
+// found by squaring, in integers (the same on every machine).
+constexpr std::array<std::int32_t, 256> MakeFractions() {
+  std::array<std::int32_t, 256> fractions{};
+  for (std::uint64_t i = 0; i < 256; ++i) {
+    std::uint64_t m = (256 + i) << 22;  // [1, 2) in 1/2^30
+    std::int32_t result = 0;
+    for (int bit = 9; bit >= 0; --bit) {
+      m = (m * m) >> 30;
+      if (m >= (std::uint64_t{2} << 30)) {
+        m >>= 1;
+        result += std::int32_t{1} << bit;
+      }
+    }
+    fractions[i] = result;
+  }
+  return fractions;
+}
+constexpr std::array<std::int32_t, 256> kFractions = MakeFractions();
+
+// log2(x) in 1/1024, for x >= 1, to eight bits of its mantissa.
+std::int64_t Log2(std::uint64_t x) {
+  const int top = std::bit_width(x) - 1;
+  const std::uint64_t mantissa = top >= 8 ? x >> (top - 8) : x << (8 - top);  // 256 to 511
+  return std::int64_t{top} * 1024 + kFractions[static_cast<std::size_t>(mantissa - 256)];
+}
+
+// The label a reference of `kind` takes its container from.
+Label ContainerLabel(Kind kind) {
+  return kind == Kind::kJournal  ? Label::kJournal
+         : kind == Kind::kInWork ? Label::kContainer
+                                 : Label::kTitle;
+}
+
+}  // namespace
+
+std::uint32_t SeamOf(std::string_view left, std::string_view right) {
+  std::uint32_t seam = 0;
+  const std::size_t n = left.size();
+  if (n >= 1 && IsPunctuation(static_cast<unsigned char>(left[n - 1]))) {
+    seam = static_cast<unsigned char>(left[n - 1]);
+    if (n >= 2 && IsPunctuation(static_cast<unsigned char>(left[n - 2])))
+      seam |= std::uint32_t{static_cast<unsigned char>(left[n - 2])} << 8;
+  }
+  seam <<= 8;
+  if (!right.empty() && IsPunctuation(static_cast<unsigned char>(right[0])))
+    seam |= static_cast<unsigned char>(right[0]);
+  return seam;
+}
+
+void ShowLayout(std::string_view line, const std::vector<Token>& tokens,
+                const std::vector<Label>& labels, const std::vector<int>& margins,
+                LineLayout& layout) {
+  layout.labels = labels;
+  layout.margins = margins;
+  layout.seams.clear();
+  for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
+    layout.seams.push_back(SeamOf(TokenText(line, tokens[t]), TokenText(line, tokens[t + 1])));
+  }
+}
+
+void ListLayout::Count(const LineLayout& line, int sign) {
+  lines_ += sign;
+  for (std::size_t t = 0; t < line.seams.size() && t + 1 < line.labels.size(); ++t) {
+    if (std::min(line.margins[t], line.margins[t + 1]) < kSureMargin) continue;
+    const std::uint32_t seam = line.seams[t];
+    auto at = std::lower_bound(order_.begin(), order_.end(), seam,
+                               [](const std::pair<std::uint32_t, std::size_t>& e, std::uint32_t s) {
+                                 return e.first < s;
+                               });
+    if (at == order_.end() || at->first != seam) {
+      at = order_.insert(at, {seam, counts_.size()});
+      counts_.emplace_back();
+    }
+    SeamCounts* it = &counts_[at->second];
+    const std::size_t pair =
+        static_cast<std::size_t>(line.labels[t]) * L + static_cast<std::size_t>(line.labels[t + 1]);
+    it->pairs[pair] += sign;
+    it->total += sign;
+    pairs_[pair] += sign;
+    total_ += sign;
+  }
+}
+
+const ListLayout::SeamCounts* ListLayout::Find(std::uint32_t seam) const {
+  const auto at = std::lower_bound(
+      order_.begin(), order_.end(), seam,
+      [](const std::pair<std::uint32_t, std::size_t>& e, std::uint32_t s) { return e.first < s; });
+  if (at == order_.end() || at->first != seam || counts_[at->second].total <= 0) return nullptr;
+  return &counts_[at->second];
+}
+
+int ListLayout::SeamScore(Label a, Label b, std::uint32_t seam) const {
+  const int x = static_cast<int>(a), y = static_cast<int>(b);
+  const SeamCounts* counts = Find(seam);
+  const std::size_t pair = static_cast<std::size_t>(x * L + y);
+  if (counts == nullptr || pairs_[pair] == 0 || IsNumber(x) || IsNumber(y)) return 0;
+  return Score(*counts, pair);
+}
+
+std::int32_t ListLayout::Score(const SeamCounts& counts, std::size_t pair) const {
+  // P(seam | a, b), with the stretch's share of the seam as its prior,
+  // against that share.
+  const auto with = static_cast<std::uint64_t>(counts.pairs[pair]);
+  const auto here = static_cast<std::uint64_t>(counts.total);
+  const auto all = static_cast<std::uint64_t>(total_);
+  const auto pairs = static_cast<std::uint64_t>(pairs_[pair]);
+  const std::int64_t odds = Log2(with * all + kPrior * here) - Log2((pairs + kPrior) * here);
+  return static_cast<std::int32_t>(
+      std::clamp(odds * kUnitsPerBit / 1024, -kMostPerSeam, kMostPerSeam));
+}
+
+bool ListLayout::Decode(const std::vector<std::int32_t>& emissions, const std::vector<int>& margins,
+                        const std::vector<std::uint32_t>& seams, Kind kind,
+                        std::vector<Label>& labels) const {
+  constexpr int W = Tagger::kEmissionRow;
+  const std::size_t n = emissions.size() / W;
+  if (n == 0 || seams.size() + 1 != n || margins.size() != n || labels.size() != n) return false;
+  const Tagger& tagger = Tagger::BuiltIn();
+
+  // 1. The labels each token may take: its own where the model is sure of
+  // it beyond what the layout can outweigh, else any the kind allows.
+  thread_local std::vector<std::array<std::uint8_t, L>> choices;
+  thread_local std::vector<std::uint8_t> counts;
+  choices.resize(n);
+  counts.assign(n, 0);
+  bool open = false;
+  for (std::size_t t = 0; t < n; ++t) {
+    if (margins[t] >= kFixedMargin) {
+      choices[t][0] = static_cast<std::uint8_t>(labels[t]);
+      counts[t] = 1;
+      continue;
+    }
+    open = true;
+    const std::int32_t* emit = &emissions[t * W];
+    std::int32_t top = emit[static_cast<std::size_t>(labels[t])];
+    for (int y = 0; y < L; ++y) {
+      if (Allows(kind, static_cast<Label>(y))) top = std::max(top, emit[y]);
+    }
+    for (int y = 0; y < L; ++y) {
+      if (Allows(kind, static_cast<Label>(y)) &&
+          (emit[y] >= top - kReach || y == static_cast<int>(labels[t])))
+        choices[t][counts[t]++] = static_cast<std::uint8_t>(y);
+    }
+  }
+  if (!open) return false;
+
+  // 2. Viterbi over the model's emissions and transitions with the seam
+  // scores, each seam's worked out once (ties go to the lower label, as in
+  // the tagger).
+  static const std::array<std::int32_t, kPairs> transitions = [&tagger] {
+    std::array<std::int32_t, kPairs> weights{};
+    for (std::size_t pair = 0; pair < kPairs; ++pair)
+      weights[pair] = tagger.Transition(static_cast<int>(pair / L), static_cast<int>(pair % L));
+    return weights;
+  }();
+  thread_local std::vector<std::size_t> known;  // the pairs the layout has counted
+  known.clear();
+  for (std::size_t pair = 0; pair < kPairs; ++pair) {
+    if (pairs_[pair] != 0 && !IsNumber(static_cast<int>(pair / L)) &&
+        !IsNumber(static_cast<int>(pair % L)))
+      known.push_back(pair);
+  }
+  thread_local std::vector<std::pair<std::uint32_t, std::array<std::int32_t, kPairs>>> by_seam;
+  by_seam.clear();
+  const auto weights_at = [&](std::uint32_t seam) -> const std::array<std::int32_t, kPairs>& {
+    for (const auto& entry : by_seam) {
+      if (entry.first == seam) return entry.second;
+    }
+    // The model's transition and the layout's seam score, pair by pair.
+    by_seam.emplace_back(seam, transitions);
+    if (const SeamCounts* counted = Find(seam)) {
+      for (const std::size_t pair : known) by_seam.back().second[pair] += Score(*counted, pair);
+    }
+    return by_seam.back().second;
+  };
+  constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min() / 4;
+  thread_local std::vector<std::uint8_t> back;
+  back.assign(n * L, 0);
+  std::array<std::int64_t, L> score;
+  score.fill(kNone);
+  for (std::uint8_t k = 0; k < counts[0]; ++k) {
+    const int y = choices[0][k];
+    score[static_cast<std::size_t>(y)] =
+        tagger.Transition(-1, y) + emissions[static_cast<std::size_t>(y)];
+  }
+  for (std::size_t t = 1; t < n; ++t) {
+    const std::array<std::int32_t, kPairs>& weights = weights_at(seams[t - 1]);
+    std::array<std::int64_t, L> next;
+    next.fill(kNone);
+    for (std::uint8_t kb = 0; kb < counts[t]; ++kb) {
+      const int b = choices[t][kb];
+      std::int64_t best = kNone;
+      int arg = 0;
+      for (std::uint8_t ka = 0; ka < counts[t - 1]; ++ka) {
+        const int a = choices[t - 1][ka];
+        const std::int64_t s =
+            score[static_cast<std::size_t>(a)] + weights[static_cast<std::size_t>(a * L + b)];
+        if (s > best) {
+          best = s;
+          arg = a;
+        }
+      }
+      next[static_cast<std::size_t>(b)] = best + emissions[t * W + static_cast<std::size_t>(b)];
+      back[t * L + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(arg);
+    }
+    score = next;
+  }
+  int y = 0;
+  for (int q = 1; q < L; ++q) {
+    if (score[static_cast<std::size_t>(q)] > score[static_cast<std::size_t>(y)]) y = q;
+  }
+  thread_local std::vector<Label> found;
+  found.resize(n);
+  bool holds_container = false;
+  for (std::size_t t = n; t-- > 0;) {
+    found[t] = static_cast<Label>(y);
+    holds_container = holds_container || found[t] == ContainerLabel(kind);
+    if (t > 0) y = back[t * L + static_cast<std::size_t>(y)];
+  }
+  if (!holds_container) return false;
+  labels = found;
+  return true;
+}
+
+void MarkList(const std::vector<std::string_view>& lines, std::vector<MarkResult>& results) {
+  // 1. Each line from its own text, with its tags kept.
+  const std::size_t n = lines.size();
+  results.assign(n, MarkResult{});
+  // Buffers kept per thread from stretch to stretch.
+  thread_local std::vector<marker_detail::Tags> tags;
+  thread_local std::vector<LineLayout> shown;
+  thread_local std::vector<bool> marked;
+  if (tags.size() < n) tags.resize(n);
+  if (shown.size() < n) shown.resize(n);
+  marked.assign(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    marked[i] = marker_detail::TagLine(lines[i], tags[i], true);
+    if (marked[i]) {
+      results[i] = marker_detail::MarkTagged(lines[i], tags[i], &shown[i]);
+    } else {
+      results[i].line = std::string(lines[i]);
+    }
+  }
+  // 2. Each doubtful line again under the layout of up to kNeighbours
+  // marked lines on each side (itself left out).
+  ListLayout layout;
+  const auto count = [&](std::size_t i, int sign) {
+    if (i < n && marked[i]) layout.Count(shown[i], sign);
+  };
+  for (std::size_t i = 0; i < kNeighbours && i < n; ++i) count(i, 1);
+  thread_local std::vector<Label> labels;
+  for (std::size_t i = 0; i < n; ++i) {
+    count(i + kNeighbours, 1);
+    if (i > kNeighbours) count(i - kNeighbours - 1, -1);
+    MarkResult& first = results[i];
+    if (!marked[i] || first.doubtful.empty()) continue;
+    count(i, -1);
+    labels = tags[i].labels;
+    if (layout.lines() >= kFewestLines &&
+        layout.Decode(tags[i].emissions, tags[i].margins, shown[i].seams, tags[i].kind, labels) &&
+        labels != tags[i].labels) {
+      marker_detail::Tags again = tags[i];
+      again.labels = labels;
+      MarkResult second = marker_detail::MarkTagged(lines[i], again, nullptr);
+      if (second.line != first.line && (!second.signals.fault || first.signals.fault) &&
+          second.signals.unread <= first.signals.unread) {
+        first = std::move(second);
+      }
+    }
+    count(i, 1);
+  }
+}
+
+}  // namespace quillmark

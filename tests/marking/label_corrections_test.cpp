@@ -1,0 +1,133 @@
+// The steps after the model, on labels given by hand: what the parser reads
+// from the marked line when the model's labels are (nearly) right.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "marking/labels.h"
+#include "marking/marker_detail.h"
+#include "marking/tokens.h"
+#include "parsing/reference_record.h"
+
+namespace quillmark::marker_detail {
+namespace {
+
+Label LabelOfLetter(char c) {
+  switch (c) {
+    case 'K':
+      return Label::kCitation;
+    case 'A':
+      return Label::kAuthor;
+    case 'Y':
+      return Label::kDate;
+    case 'T':
+      return Label::kTitle;
+    case 'J':
+      return Label::kJournal;
+    case 'D':
+      return Label::kContainer;
+    case 'E':
+      return Label::kEditor;
+    case 'V':
+      return Label::kVolume;
+    case 'S':
+      return Label::kPages;
+    case 'P':
+      return Label::kPublisher;
+    case 'C':
+      return Label::kLocation;
+    case 'O':
+      return Label::kDoi;
+    case 'U':
+      return Label::kUrl;
+    default:
+      return Label::kOther;
+  }
+}
+
+// The fields the parser reads from `line` marked with one label a token
+// (`letters`: one letter a token, as the field letters; X other text).
+std::string Fields(std::string_view line, std::string_view letters) {
+  std::vector<Token> tokens;
+  Tokenize(line, tokens);
+  EXPECT_EQ(tokens.size(), letters.size()) << line;
+  std::vector<Label> labels;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    labels.push_back(LabelOfLetter(i < letters.size() ? letters[i] : 'X'));
+  }
+  const auto has = [&labels](Label l) {
+    return std::find(labels.begin(), labels.end(), l) != labels.end();
+  };
+  const Kind kind = has(Label::kJournal)     ? Kind::kJournal
+                    : has(Label::kContainer) ? Kind::kInWork
+                                             : Kind::kWork;
+  std::vector<int> margins(tokens.size(), 30000);
+  return DebugString(PlaceMarkers(line, tokens, labels, margins, kind).record);
+}
+
+// A name of a journal or book is not cut where no punctuation stands; a
+// date's bracket closes in the date; a cue or a number after the name
+// stays out of it.
+TEST(PlaceMarkersTest, MendsFieldBoundariesThatNoPunctuationBacks) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      // The journal's last word taken for other text or the volume.
+      {"Nonnon, E. (1996). Dialogues. Langue fran\xe7"
+       "aise, 67-87.",
+       "AAYTJXS",
+       "A=Nonnon E.|Y=1996|T=Dialogues|J=Langue fran\xe7"
+       "aise|S=67|F=87"},
+      {"Begag, A. (2001). Distance. Ecarts d'identit\xe9, 97, 3-6.", "AAYTJVVS",
+       "A=Begag A.|Y=2001|T=Distance|J=Ecarts d'identit\xe9|V=97|S=3|F=6"},
+      // A name that ends in a joining word goes on.
+      {"Buckley, J. (1990). Fuzzy equations. Fuzzy Sets and Systems, 43-59.", "AAYTTJJJXS",
+       "A=Buckley J.|Y=1990|T=Fuzzy equations|J=Fuzzy Sets and Systems|S=43|F=59"},
+      // A month after the year: the day and its bracket are the date's.
+      {"Berda, A. (2012, Fevrier 3). Management. Soins, 80, 50-53.", "AAYYTTJVS",
+       "A=Berda A.|Y=2012|T=Management|J=Soins|V=80|S=50|F=53"},
+      // Kept apart: a supplement's cue, a roman volume, a month.
+      {"Turner, E. (1987). Manuscripts. BICS suppl. 46, 13-43.", "AAYTJVVS",
+       "A=Turner E.|Y=1987|T=Manuscripts|J=BICS|V=46|S=13|F=43"},
+      {"Nelson, J. (1986). Wealth. Acta XI, 31-52.", "AAYTJVS",
+       "A=Nelson J.|Y=1986|T=Wealth|J=Acta|S=31|F=52|X=XI"},
+      {"Jacob, F. (1977). Darwinism. Le Monde September 6.", "AAYTJJXX",
+       "A=Jacob F.|Y=1977|T=Darwinism|J=Le Monde|X=September 6"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
+// Where a name list meets its title: a word with a colon after a whole
+// person opens the title, a person's initials take the family name behind
+// them; a family name before a colon stays a name.
+TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      {"Bederson, B., & Hollan, J. D., Pad++: A zooming interface. Journal of Things, 5, 1-9.",
+       "AAAAAAATTTJJJVS",
+       "A=Bederson B., Hollan J.D.|T=Pad++: A zooming interface|J=Journal of "
+       "Things|V=5|S=1|F=9"},
+      {"Rosenfeld, R., and D. S. Touretzky Coarse-coded memories. Complex Systems, 2, 463-484.",
+       "AAAAATTTJJVS",
+       "A=Rosenfeld R., Touretzky D.S.|T=Coarse-coded memories|J=Complex "
+       "Systems|V=2|S=463|F=484"},
+      {"Jantzen, W., G. Feuser: Erste Erfahrungen. Zeitschrift, 21, 486-494.", "AAAATTJVS",
+       "A=Jantzen W., Feuser G.|T=Erste Erfahrungen|J=Zeitschrift|V=21|S=486|F=494"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace quillmark::marker_detail

@@ -1,0 +1,142 @@
+#include "marking/list_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "marking/marker.h"
+#include "parsing/line_parser.h"
+#include "parsing/reference_record.h"
+
+namespace quillmark {
+namespace {
+
+constexpr std::uint32_t Seam(char t2, char t1, char lead) {
+  return (static_cast<std::uint32_t>(static_cast<unsigned char>(t2)) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(t1)) << 8) |
+         static_cast<unsigned char>(lead);
+}
+
+// A seam is the punctuation that ends one token and begins the next.
+TEST(ListLayoutTest, SeamIsThePunctuationBetweenTwoTokens) {
+  struct Case {
+    std::string_view left, right;
+    std::uint32_t seam;
+  };
+  const Case cases[] = {
+      {"(1997).", "Self-efficacy", Seam(')', '.', 0)},
+      {"Smith,", "J.", Seam(0, ',', 0)},
+      {"Smith", "(2001)", Seam(0, 0, '(')},
+      {"Press", "Hill", 0},
+      {"1999", "Press", 0},
+      {"\xE9t\xE9", "caf\xE9", 0},  // Windows-1252 letters are no punctuation
+      {"art.", "\x93Title", Seam(0, '.', '\x93')},
+      {"vol.),", "x", Seam(')', ',', 0)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SeamOf(c.left, c.right), c.seam) << c.left << c.right;
+}
+
+LineLayout Line(std::vector<Label> labels, std::vector<std::uint32_t> seams, int margin) {
+  LineLayout line;
+  line.margins.assign(labels.size(), margin);
+  line.labels = std::move(labels);
+  line.seams = std::move(seams);
+  return line;
+}
+
+int Sign(int score) { return (score > 0) - (score < 0); }
+
+// The layout speaks for what its sure seams show often, against what they
+// never show, and not at all of pairs or seams it has not counted or of
+// numbers.
+TEST(ListLayoutTest, ScoresWhatSureSeamsShow) {
+  constexpr Label A = Label::kAuthor, T = Label::kTitle, J = Label::kJournal, V = Label::kVolume,
+                  P = Label::kPublisher;
+  const std::uint32_t period = Seam(0, '.', 0), comma = Seam(0, ',', 0), colon = Seam(0, ':', 0);
+  // Names, title, journal, volume: the title ends in a period, the journal
+  // in a comma; the title runs on over blanks.
+  const LineLayout sure = Line({A, A, T, T, J, V}, {comma, period, 0, period, comma}, 30000);
+  const LineLayout unsure = Line({A, A, T, T, J, V}, {colon, colon, colon, colon, colon}, 2000);
+  ListLayout layout;
+  layout.Count(unsure, 1);  // unsure seams count nothing
+  EXPECT_EQ(layout.SeamScore(T, J, colon), 0);
+  for (int i = 0; i < 3; ++i) layout.Count(sure, 1);
+  struct Case {
+    Label a, b;
+    std::uint32_t seam;
+    int sign;
+  };
+  const Case cases[] = {
+      {T, J, period, 1},                     // the title ends at a period
+      {T, J, comma, -1},                     // never at a comma
+      {T, J, 0, -1},                         // nor between two words
+      {T, T, period, -1},                    // and does not run on over a period
+      {T, T, 0, 1},                          // but over blanks
+      {A, T, period, 1},  {T, J, colon, 0},  // a seam not counted
+      {T, P, period, 0},                     // a pair not counted
+      {J, V, comma, 0},                      // numbers keep their own rules
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sign(layout.SeamScore(c.a, c.b, c.seam)), c.sign)
+        << static_cast<int>(c.a) << "->" << static_cast<int>(c.b) << " " << c.seam;
+  }
+  // Taken away again, the lines leave nothing.
+  for (int i = 0; i < 3; ++i) layout.Count(sure, -1);
+  EXPECT_EQ(layout.SeamScore(T, J, period), 0);
+  EXPECT_EQ(layout.lines(), 1);
+}
+
+// Five references, four in one style whose places end in a colon.
+const std::vector<std::string_view> kStretch = {
+    "5. Tolmie PB. Komyunithi Ongakuryoho ni okeru Ongaku no Geijututeki kachi to Shakaiteki "
+    "igi: Autosaidaa-Aato ni kansuru Giron wo tegakari ni [Artistic value and social meaning of "
+    "music in community music therapy: A discussion referring to the discourses on outsider art. "
+    "In: Proteins, Amino Acids and Peptides as Ions and Dipolar Ions. Austin: ACM, 2017. ; "
+    "1512\x96"
+    "1521.",
+    "7. Leach M, Troiano A, Bloom PN, Delmas AT. The Control of Discrete Event Systems. In: "
+    "Rallier DB, Mayers PE, Chang DA, editors. Bioinformatics. Karlsruhe: Delft University "
+    "Press, 1952. ; 17\x96"
+    "33.",
+    "8. Augros A. Discerning Leadership: Cooperating with the Go-Between God. Thessaloniki: "
+    "Turnhout, 1970.",
+    "15. Burgers BT, Beek R. The Origins of the French Nobility. A Reassessment. Third World "
+    "Quarterly 1972; 37: 795\x96"
+    "828.",
+    "King, P. H., Jason Lloyd and Abdellatif Glasgow (1990), A System for Interactive Encoding "
+    "of Music Scores Under Computer Control (Toronto, ON: Department of Computer Systems, "
+    "University of Uppsala and Department of Computer Engineering, Malardalen University).",
+};
+
+std::string Field(const std::string& marked, int slot) {
+  ReferenceRecord record;
+  ParseReference(marked, record);
+  return std::string(record[slot]);
+}
+
+// The doubtful book's place ends at its colon, as the list's places do; a
+// stretch of too few lines is marked as each line would be alone.
+TEST(MarkListTest, TheListsLayoutSettlesADoubtfulBoundary) {
+  std::vector<MarkResult> together;
+  MarkList(kStretch, together);
+  ASSERT_EQ(together.size(), kStretch.size());
+  const MarkResult alone = MarkReference(kStretch[2], MarkContext{});
+  EXPECT_EQ(Field(alone.line, SlotOf('C')), "Thessaloniki: Turnhout");
+  EXPECT_EQ(Field(together[2].line, SlotOf('C')), "Thessaloniki");
+  EXPECT_EQ(Field(together[2].line, SlotOf('P')), "Turnhout");
+  for (const MarkResult& result : together) {
+    EXPECT_TRUE(result.marked);
+    EXPECT_EQ(MarkReference(result.line, MarkContext{}).line, result.line);  // a fixed point
+  }
+  const std::vector<std::string_view> few(kStretch.begin() + 1, kStretch.begin() + 4);
+  std::vector<MarkResult> results;
+  MarkList(few, results);
+  for (std::size_t i = 0; i < few.size(); ++i)
+    EXPECT_EQ(results[i].line, MarkReference(few[i], MarkContext{}).line);
+}
+
+}  // namespace
+}  // namespace quillmark
