@@ -96,16 +96,18 @@ const NameTable& BuiltInNames() {
   return table;
 }
 
-}  // namespace
-
-void JournalWords(std::string_view text, std::string& out) {
-  out.clear();
+// Appends the words of `text` to `out`, joined by one blank (none before the
+// first).
+void AppendWords(std::string_view text, std::string& out) {
+  const std::size_t begin = out.size();
   std::size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && kFold[static_cast<unsigned char>(text[i])] == ' ') ++i;
+    if (i == text.size()) break;
     const std::size_t start = out.size();
-    if (start > 0) out.push_back(' ');
-    if (i < text.size() && text[i] == '&') {
+    if (start > begin) out.push_back(' ');
+    const std::size_t word = out.size();
+    if (text[i] == '&') {
       out.push_back('&');
       ++i;
     } else {
@@ -115,9 +117,15 @@ void JournalWords(std::string_view text, std::string& out) {
         ++i;
       }
     }
-    const std::size_t word = start > 0 ? start + 1 : start;
-    if (out.size() == word || IsSmallWord(std::string_view(out).substr(word))) out.resize(start);
+    if (IsSmallWord(std::string_view(out).substr(word))) out.resize(start);
   }
+}
+
+}  // namespace
+
+void JournalWords(std::string_view text, std::string& out) {
+  out.clear();
+  AppendWords(text, out);
 }
 
 void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
@@ -128,17 +136,10 @@ void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
   // The words of every token, one after the other: token i's are
   // all[at[i], at[i + 1]).
   std::string all;
-  std::string one;
   std::vector<std::uint32_t> at(n + 1, 0);
   for (std::size_t i = 0; i < n; ++i) {
-    const std::string_view text = TokenText(line, tokens[i]);
-    JournalWords(text, one);
-    all += one;
+    AppendWords(TokenText(line, tokens[i]), all);
     at[i + 1] = static_cast<std::uint32_t>(all.size());
-    if (!one.empty() && one.find(' ') == std::string::npos && text.back() != ',' &&
-        (table.Facts(Extend(kFnvOffset, one)) & kAbbreviatedWord) != 0) {
-      codes[i] |= JournalNameCode::kAbbreviatedWord;
-    }
   }
   auto words = [&all, &at](std::size_t i) {
     return std::string_view(all).substr(at[i], at[i + 1] - at[i]);
@@ -149,20 +150,32 @@ void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
       ++i;
       continue;
     }
-    // The longest known name that begins at token i and ends at a token's end.
+    // The longest known name that begins at token i, word by word: it may
+    // end inside its last token («Phys. Rev.D53»).
     std::uint64_t h = kFnvOffset;
     std::size_t best_end = n;
-    std::uint64_t best_facts = 0;
-    for (std::size_t j = i; j < n; ++j) {
-      if (words(j).empty()) continue;
-      if (j > i) h = Extend(h, " ");
-      h = Extend(h, words(j));
-      const std::uint64_t facts = table.Facts(h);
-      if ((facts & (kFull | kAbbreviated)) != 0) {
-        best_end = j;
-        best_facts = facts;
+    std::uint32_t best_facts = 0;
+    bool goes_on = true;
+    for (std::size_t j = i; j < n && goes_on; ++j) {
+      const std::string_view w = words(j);
+      for (std::size_t from = 0; from < w.size() && goes_on;) {
+        std::size_t to = w.find(' ', from);
+        if (to == std::string_view::npos) to = w.size();
+        if (j > i || from > 0) h = Extend(h, " ");
+        h = Extend(h, w.substr(from, to - from));
+        const std::uint32_t facts = table.Facts(h);
+        // A token of one word that only abbreviations hold.
+        if (j == i && to == w.size() && from == 0 && (facts & kAbbreviatedWord) != 0 &&
+            TokenText(line, tokens[i]).back() != ',') {
+          codes[i] |= JournalNameCode::kAbbreviatedWord;
+        }
+        if ((facts & (kFull | kAbbreviated)) != 0) {
+          best_end = j;
+          best_facts = facts;
+        }
+        goes_on = (facts & kPrefix) != 0;
+        from = to + 1;
       }
-      if ((facts & kPrefix) == 0) break;
     }
     if (best_end == n) {
       ++i;

@@ -17,13 +17,16 @@ struct JournalNameCode {
   static constexpr std::uint8_t kAbbreviation = 0x10;  // the run is an abbreviation
   static constexpr std::uint8_t kLength = 0x60;        // tokens in the run: 1, 2, 3, 4 or more
   static constexpr int kLengthShift = 5;
-  static constexpr std::uint8_t kAbbreviatedWord = 0x80;  // a word only abbreviations hold
+  // A token of one word that only abbreviations hold, where no longer name
+  // before it covers it.
+  static constexpr std::uint8_t kAbbreviatedWord = 0x80;
 };
 
 /// Finds the runs of tokens of `line` that spell a known journal name (a
 /// full title or its abbreviation, compared without case, accents,
 /// punctuation and the small words «of», «the», «and»...), the longest one
-/// first from the left, and writes one code per token (JournalNameCode bits)
+/// first from the left; a name begins at a token's start and may end inside
+/// a token («Phys. Rev.D53»). Writes one code per token (JournalNameCode bits)
 /// to `codes`. The names are built into the program
 /// (data/journal-names/journal-names.txt, as the table journal-names.qjn).
 void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,

@@ -70,8 +70,8 @@ constexpr std::string_view kOneStyle[] = {
     "Rallier DB, Mayers PE, Chang DA, editors. Bioinformatics. Karlsruhe: Delft University "
     "Press, 1952. ; 17\x96"
     "33.",
-    "8. Augros A. Discerning Leadership: Cooperating with the Go-Between God. Thessaloniki: "
-    "Turnhout, 1970.",
+    "8. Augros A. Discerning Leadership: Cooperating with the Go-Between God. Turnhout: "
+    "Brepols, 1970.",
     "15. Burgers BT, Beek R. The Origins of the French Nobility. A Reassessment. Third World "
     "Quarterly 1972; 37: 795\x96"
     "828.",

@@ -42,6 +42,8 @@ TEST(JournalNamesTest, FindsFullAndAbbreviatedNamesAsTyped) {
       {"J.Am.Chem.Soc. 12", "S."},
       // The longest name wins: «Phys. Rev.» is a name, «Phys. Rev. B» a longer one.
       {"Phys. Rev. B 53", "BIE."},
+      // A name may end inside a token, with the volume written onto it.
+      {"Stanev Phys. Rev.D53 ( 1996)1314 .", ".BE..."},
       // Folded as the list's writer folds: «ä», «ü», «é», a curly apostrophe.
       {"Beitr\xE4ge zur Physik der Atmosph\xE4re", "BIIIE"},
       {"BERICHTE DER BUNSENGESELLSCHAFT F\xDCR PHYSIKALISCHE CHEMIE", "BIIIIE"},

@@ -101,8 +101,8 @@ const std::vector<std::string_view> kStretch = {
     "Rallier DB, Mayers PE, Chang DA, editors. Bioinformatics. Karlsruhe: Delft University "
     "Press, 1952. ; 17\x96"
     "33.",
-    "8. Augros A. Discerning Leadership: Cooperating with the Go-Between God. Thessaloniki: "
-    "Turnhout, 1970.",
+    "8. Augros A. Discerning Leadership: Cooperating with the Go-Between God. Turnhout: "
+    "Brepols, 1970.",
     "15. Burgers BT, Beek R. The Origins of the French Nobility. A Reassessment. Third World "
     "Quarterly 1972; 37: 795\x96"
     "828.",
@@ -124,9 +124,9 @@ TEST(MarkListTest, TheListsLayoutSettlesADoubtfulBoundary) {
   MarkList(kStretch, together);
   ASSERT_EQ(together.size(), kStretch.size());
   const MarkResult alone = MarkReference(kStretch[2], MarkContext{});
-  EXPECT_EQ(Field(alone.line, SlotOf('C')), "Thessaloniki: Turnhout");
-  EXPECT_EQ(Field(together[2].line, SlotOf('C')), "Thessaloniki");
-  EXPECT_EQ(Field(together[2].line, SlotOf('P')), "Turnhout");
+  EXPECT_EQ(Field(alone.line, SlotOf('C')), "Turnhout: Brepols");
+  EXPECT_EQ(Field(together[2].line, SlotOf('C')), "Turnhout");
+  EXPECT_EQ(Field(together[2].line, SlotOf('P')), "Brepols");
   for (const MarkResult& result : together) {
     EXPECT_TRUE(result.marked);
     EXPECT_EQ(MarkReference(result.line, MarkContext{}).line, result.line);  // a fixed point
