@@ -2,11 +2,13 @@
 // backs: a field does not end on a joining word or in the middle of a name
 // without a comma, and a date's bracket closes inside the date.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "marking/marker_detail.h"
+#include "marking/tagger.h"
 #include "marking/word_shape.h"
 #include "parsing/text.h"
 
@@ -152,13 +154,17 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
 // no role or a second title, and that word has no digits and opens no
 // field, the name goes on over it. A name or title ending in a joining word
 // («and», «of», «de», «vs.») goes on over the next word whatever its label,
-// names, links and numbers aside.
+// links, numbers and names aside (but for a lone name word after names
+// earlier in the line: «Spacecraft and | Rockets.»).
 void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens,
                          std::vector<Label>& labels) {
   MendNameBoundaries(line, tokens, labels);
   bool title_before = false;  // a title before the name: a second one is text of no role
+  bool names_before = false;  // names before the name: a lone one after it is the model's slip
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     title_before = title_before || labels[i - 1] == Label::kTitle;
+    names_before = names_before ||
+                   (labels[i - 1] == Label::kAuthor && i >= 2 && labels[i - 2] == Label::kAuthor);
     const Label before = labels[i - 1];
     if (!(IsNameOfWork(before) || before == Label::kTitle) || labels[i] == before) continue;
     const std::string_view left = TokenText(line, tokens[i - 1]);
@@ -170,7 +176,9 @@ void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens
                                  (l == Label::kTitle && title_before))) {
       join = before != Label::kPublisher && MayContinueName(token);
     }
-    if (!join && IsJoiningWord(left) && l != Label::kAuthor && l != Label::kEditor &&
+    const bool lone_name = l == Label::kAuthor && names_before &&
+                           (i + 1 == tokens.size() || labels[i + 1] != Label::kAuthor);
+    if (!join && IsJoiningWord(left) && (l != Label::kAuthor || lone_name) && l != Label::kEditor &&
         l != Label::kDoi && l != Label::kUrl) {
       join = MayContinueName(token) && IsLetter(token.front());
     }
@@ -198,6 +206,77 @@ void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens
       for (std::size_t j = i + 1; j <= k; ++j) labels[j] = Label::kDate;
       break;
     }
+  }
+}
+
+// «Masson, Pisa, Italy», «Thessaloniki: Turnhout», «Baker Book House, Staten
+// Island»: a place and a publisher the model gave one label. When a book or
+// a chapter with editors has the one label and not the other, the run is cut at the comma
+// or colon where the model's own scores of its tokens for publisher against
+// place differ most between the two sides, if they differ by at least
+// kPlaceOrPublisherLead a token; the side that leans to the other label takes it.
+void SplitPlaceAndPublisher(std::string_view line, const std::vector<Token>& tokens,
+                            const std::vector<std::int32_t>& emissions, Kind kind,
+                            std::vector<Label>& labels) {
+  const std::size_t n = tokens.size();
+  constexpr std::size_t kRow = Tagger::kEmissionRow;
+  if (emissions.size() < n * kRow || kind == Kind::kJournal) return;
+  std::size_t places = 0, publishers = 0, editors = 0;
+  for (const Label l : labels) {
+    places += l == Label::kLocation;
+    publishers += l == Label::kPublisher;
+    editors += l == Label::kEditor;
+  }
+  // A conference paper names the meeting's place and mostly no publisher.
+  if ((places == 0) == (publishers == 0) || (kind == Kind::kInWork && editors == 0)) return;
+  const Label held = places > 0 ? Label::kLocation : Label::kPublisher;
+  const Label other = held == Label::kLocation ? Label::kPublisher : Label::kLocation;
+  // How much token k leans to the publisher's label against the place's.
+  const auto lean = [&emissions](std::size_t k) {
+    const std::int64_t p = emissions[k * kRow + static_cast<std::size_t>(Label::kPublisher)];
+    const std::int64_t c = emissions[k * kRow + static_cast<std::size_t>(Label::kLocation)];
+    return p - c;
+  };
+  std::size_t b = 0;
+  while (b < n && labels[b] != held) ++b;
+  std::size_t e = b;
+  while (e < n && labels[e] == held) ++e;
+  if (e - b < 2) return;
+  std::size_t best_cut = 0;
+  std::int64_t best = 0;
+  for (std::size_t cut = b + 1; cut < e; ++cut) {
+    const std::string_view t = TokenText(line, tokens[cut - 1]);
+    if (!t.ends_with(',') && !t.ends_with(':')) continue;
+    std::int64_t left = 0, right = 0;
+    for (std::size_t k = b; k < cut; ++k) left += lean(k);
+    for (std::size_t k = cut; k < e; ++k) right += lean(k);
+    const std::int64_t diff =
+        left / static_cast<std::int64_t>(cut - b) - right / static_cast<std::int64_t>(e - cut);
+    if (diff > best || -diff > best) {
+      best = diff > 0 ? diff : -diff;
+      best_cut = cut;
+    }
+  }
+  if (best_cut == 0 || best < kPlaceOrPublisherLead) return;
+  std::int64_t left = 0, right = 0;
+  for (std::size_t k = b; k < best_cut; ++k) left += lean(k);
+  for (std::size_t k = best_cut; k < e; ++k) right += lean(k);
+  const bool left_publisher = left / static_cast<std::int64_t>(best_cut - b) >
+                              right / static_cast<std::int64_t>(e - best_cut);
+  // The side that leans to the label the reference lacks takes it; a state
+  // or a country's code («OR», «D. C.») is no publisher.
+  const bool left_other = (other == Label::kPublisher) == left_publisher;
+  const bool left_publisher_side = left_other == (other == Label::kPublisher);
+  bool code = true;
+  for (std::size_t k = left_publisher_side ? b : best_cut; k < (left_publisher_side ? best_cut : e);
+       ++k) {
+    const std::string_view t = StripEdges(TokenText(line, tokens[k]));
+    code = code && t.size() <= 2 && !t.empty() && IsCapitalLetter(t.front()) &&
+           (t.size() == 1 || IsCapitalLetter(t[1]));
+  }
+  if (code) return;
+  for (std::size_t k = b; k < e; ++k) {
+    if ((k < best_cut) == left_other) labels[k] = other;
   }
 }
 

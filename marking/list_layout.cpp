@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "marking/marker_detail.h"
 #include "marking/tagger.h"
@@ -24,12 +25,12 @@ constexpr int kSureMargin = 10000;
 // close calls, not what the model is sure of.
 constexpr std::int64_t kUnitsPerBit = 2000;
 constexpr std::int64_t kMostPerSeam = 8000;
-// A label the model is sure of by twice what the layout adds at a seam
-// stays what it is, and a label whose emission falls four times that below
-// the token's best is not tried: the layout settles close calls only, and
-// its decoding stays cheap.
-constexpr int kFixedMargin = 2 * kMostPerSeam;
-constexpr std::int32_t kReach = 4 * kMostPerSeam;
+// A label the model is sure of by half as much again as the layout adds at
+// a seam stays what it is, and a label whose emission falls three times that
+// below the token's best is not tried: the layout settles close calls only,
+// and its decoding stays cheap.
+constexpr int kFixedMargin = 3 * kMostPerSeam / 2;
+constexpr std::int32_t kReach = 3 * kMostPerSeam;
 // The prior weight of the stretch's own seams in a pair's seams.
 constexpr std::int64_t kPrior = 2;
 // The neighbours on each side whose layout speaks for a line, and how many
@@ -100,6 +101,15 @@ std::uint32_t SeamOf(std::string_view left, std::string_view right) {
   return seam;
 }
 
+void LineLayout::FindSureSeams() {
+  sure.clear();
+  for (std::size_t t = 0; t < seams.size() && t + 1 < labels.size(); ++t) {
+    if (std::min(margins[t], margins[t + 1]) < kSureMargin) continue;
+    sure.push_back({seams[t], static_cast<std::uint8_t>(static_cast<int>(labels[t]) * L +
+                                                        static_cast<int>(labels[t + 1]))});
+  }
+}
+
 void ShowLayout(std::string_view line, const std::vector<Token>& tokens,
                 const std::vector<Label>& labels, const std::vector<int>& margins,
                 LineLayout& layout) {
@@ -109,13 +119,12 @@ void ShowLayout(std::string_view line, const std::vector<Token>& tokens,
   for (std::size_t t = 0; t + 1 < tokens.size(); ++t) {
     layout.seams.push_back(SeamOf(TokenText(line, tokens[t]), TokenText(line, tokens[t + 1])));
   }
+  layout.FindSureSeams();
 }
 
 void ListLayout::Count(const LineLayout& line, int sign) {
   lines_ += sign;
-  for (std::size_t t = 0; t < line.seams.size() && t + 1 < line.labels.size(); ++t) {
-    if (std::min(line.margins[t], line.margins[t + 1]) < kSureMargin) continue;
-    const std::uint32_t seam = line.seams[t];
+  for (const auto& [seam, pair] : line.sure) {
     auto at = std::lower_bound(order_.begin(), order_.end(), seam,
                                [](const std::pair<std::uint32_t, std::size_t>& e, std::uint32_t s) {
                                  return e.first < s;
@@ -124,11 +133,9 @@ void ListLayout::Count(const LineLayout& line, int sign) {
       at = order_.insert(at, {seam, counts_.size()});
       counts_.emplace_back();
     }
-    SeamCounts* it = &counts_[at->second];
-    const std::size_t pair =
-        static_cast<std::size_t>(line.labels[t]) * L + static_cast<std::size_t>(line.labels[t + 1]);
-    it->pairs[pair] += sign;
-    it->total += sign;
+    SeamCounts& counts = counts_[at->second];
+    counts.pairs[pair] += sign;
+    counts.total += sign;
     pairs_[pair] += sign;
     total_ += sign;
   }
@@ -295,32 +302,40 @@ void MarkList(const std::vector<std::string_view>& lines, std::vector<MarkResult
     }
   }
   // 2. Each doubtful line again under the layout of up to kNeighbours
-  // marked lines on each side (itself left out).
-  ListLayout layout;
-  const auto count = [&](std::size_t i, int sign) {
-    if (i < n && marked[i]) layout.Count(shown[i], sign);
-  };
-  for (std::size_t i = 0; i < kNeighbours && i < n; ++i) count(i, 1);
-  thread_local std::vector<Label> labels;
+  // marked lines on each side (itself left out); the lines left unmarked
+  // take no place among the neighbours.
+  thread_local std::vector<std::size_t> order;  // the marked lines
+  order.clear();
   for (std::size_t i = 0; i < n; ++i) {
-    count(i + kNeighbours, 1);
-    if (i > kNeighbours) count(i - kNeighbours - 1, -1);
+    if (marked[i]) order.push_back(i);
+  }
+  const std::size_t m = order.size();
+  ListLayout layout;
+  const auto count = [&](std::size_t k, int sign) {
+    if (k < m) layout.Count(shown[order[k]], sign);
+  };
+  for (std::size_t k = 0; k < kNeighbours && k < m; ++k) count(k, 1);
+  thread_local std::vector<Label> labels;
+  for (std::size_t k = 0; k < m; ++k) {
+    count(k + kNeighbours, 1);
+    if (k > kNeighbours) count(k - kNeighbours - 1, -1);
+    const std::size_t i = order[k];
     MarkResult& first = results[i];
-    if (!marked[i] || first.doubtful.empty()) continue;
-    count(i, -1);
+    if (first.doubtful.empty()) continue;
+    count(k, -1);
     labels = tags[i].labels;
     if (layout.lines() >= kFewestLines &&
         layout.Decode(tags[i].emissions, tags[i].margins, shown[i].seams, tags[i].kind, labels) &&
         labels != tags[i].labels) {
-      marker_detail::Tags again = tags[i];
-      again.labels = labels;
-      MarkResult second = marker_detail::MarkTagged(lines[i], again, nullptr);
+      std::swap(tags[i].labels, labels);
+      MarkResult second = marker_detail::MarkTagged(lines[i], tags[i], nullptr);
+      std::swap(tags[i].labels, labels);
       if (second.line != first.line && (!second.signals.fault || first.signals.fault) &&
           second.signals.unread <= first.signals.unread) {
         first = std::move(second);
       }
     }
-    count(i, 1);
+    count(k, 1);
   }
 }
 

@@ -22,6 +22,12 @@ struct LineLayout {
   std::vector<Label> labels;         // one per token
   std::vector<int> margins;          // one per token
   std::vector<std::uint32_t> seams;  // seams[t]: between token t and t + 1
+  // The seams between two labels the model is sure of, with the pair of
+  // labels (a * kLabelCount + b) on their two sides: see FindSureSeams.
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> sure;
+
+  /// Fills `sure` from the other members.
+  void FindSureSeams();
 };
 
 /// The seam between two neighbouring tokens: the last two punctuation bytes
@@ -40,8 +46,7 @@ void ShowLayout(std::string_view line, const std::vector<Token>& tokens,
 /// references end a field at one seam, a doubtful one most likely does too.
 class ListLayout {
  public:
-  /// Adds (`sign` 1) or takes away (-1) the seams of `line` between two
-  /// labels the model is sure of.
+  /// Adds (`sign` 1) or takes away (-1) the sure seams of `line`.
   void Count(const LineLayout& line, int sign);
 
   /// The lines counted in.
@@ -82,9 +87,11 @@ class ListLayout {
 
 /// Marks the lines of one stretch of a list (neighbouring reference lines
 /// as read): each from its own text, then each doubtful one again with the
-/// layout of its neighbours as evidence (ListLayout::Decode), taken where
-/// it changes the marked line without making it read back worse. Replaces
-/// `results`, one per line; a pure function of the lines.
+/// layout of its marked neighbours as evidence (ListLayout::Decode), taken
+/// where it changes the marked line without making it read back worse.
+/// Lines that are not marked (MarkReference leaves them) change nothing
+/// for the others. Replaces `results`, one per line; a pure function of the
+/// lines.
 void MarkList(const std::vector<std::string_view>& lines, std::vector<MarkResult>& results);
 
 }  // namespace quillmark

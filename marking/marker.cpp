@@ -41,7 +41,7 @@ namespace marker_detail {
 
 Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
                     std::vector<Label>& labels, std::vector<int>& margins, Kind kind,
-                    LineLayout* shown) {
+                    LineLayout* shown, const std::vector<std::int32_t>* emissions) {
   // Links and smoothed boundaries, unless they take the container's label
   // from every token of the line.
   thread_local std::vector<Label> tagged;
@@ -50,6 +50,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   LabelCitationNumber(line, tokens, labels);
   SmoothLabels(line, tokens, labels, margins);
   MendFieldBoundaries(line, tokens, labels);
+  if (emissions != nullptr) SplitPlaceAndPublisher(line, tokens, *emissions, kind, labels);
   JoinJournalAbbreviations(line, tokens, labels);
   const Label container = kind == Kind::kJournal  ? Label::kJournal
                           : kind == Kind::kInWork ? Label::kContainer
@@ -98,7 +99,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
 MarkResult MarkReference(std::string_view line, const MarkContext& context) {
   (void)context;
   thread_local Tags tags;
-  if (!TagLine(line, tags, false)) {
+  if (!TagLine(line, tags, true)) {
     MarkResult unchanged;
     unchanged.line = std::string(line);
     return unchanged;
@@ -131,7 +132,8 @@ MarkResult marker_detail::MarkTagged(std::string_view line, const Tags& tags, Li
   labels = tags.labels;
   margins = tags.margins;
   // 2. The markers from the labels, read back by the parser.
-  Placed placed = PlaceMarkers(line, tokens, labels, margins, kind, shown);
+  Placed placed = PlaceMarkers(line, tokens, labels, margins, kind, shown,
+                               tags.emissions.empty() ? nullptr : &tags.emissions);
   Plan& plan = placed.plan;
   std::string& marked = placed.line;
   ReferenceRecord& record = placed.record;

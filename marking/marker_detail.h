@@ -89,9 +89,16 @@ void JoinJournalAbbreviations(std::string_view line, const std::vector<Token>& t
                               std::vector<Label>& labels);
 void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
                   std::vector<Label>& labels, const std::vector<int>& margins);
-// Boundaries without punctuation (boundary_corrections.cpp).
+// Boundaries without punctuation, and a place and a publisher in one run
+// (boundary_corrections.cpp).
 void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens,
                          std::vector<Label>& labels);
+// How much more a token of one side of a place-and-publisher run must lean
+// to the publisher's label than a token of the other, in model units.
+inline constexpr std::int64_t kPlaceOrPublisherLead = 5000;
+void SplitPlaceAndPublisher(std::string_view line, const std::vector<Token>& tokens,
+                            const std::vector<std::int32_t>& emissions, Kind kind,
+                            std::vector<Label>& labels);
 void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind kind);
 void SplitGluedVolume(std::string_view line, std::vector<Span>& spans);
 
@@ -111,10 +118,12 @@ struct Placed {
   int wrong = 0;  // fields not read back as planned (CheckPlan)
 };
 // What the line shows of the list's layout after the corrections goes to
-// `shown` when given.
+// `shown` when given; the model's emissions (Tagger::Tag's), when given,
+// split a place and a publisher that the model gave one label.
 Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
                     std::vector<Label>& labels, std::vector<int>& margins, Kind kind,
-                    LineLayout* shown = nullptr);
+                    LineLayout* shown = nullptr,
+                    const std::vector<std::int32_t>* emissions = nullptr);
 
 // The read-back check and the doubt decision (read_back.cpp).
 bool YearIsNoDate(std::string_view line, const std::vector<Span>& spans, std::string_view year);

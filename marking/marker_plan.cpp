@@ -162,9 +162,22 @@ void PlanVolume(std::string_view line, const Span& s, bool has_pages, Plan& plan
       --at;
       before = ':';
     }
-    const bool dash = before == '-' || static_cast<unsigned char>(before) == 150;
+    const auto is_dash = [](char c) {
+      return c == '-' || static_cast<unsigned char>(c) == 150 ||
+             static_cast<unsigned char>(c) == 151;
+    };
+    const bool dash = is_dash(before) || (before == ' ' && at >= 2 && is_dash(line[at - 2]));
+    // «83, 3370», «50 363-396», «1.256-259»: a number of three digits or
+    // more, or one that opens a range, after no bracket and no issue word is
+    // the start page.
+    bool word = false;
+    for (std::size_t c = runs[k - 1].second; c < at; ++c) word = word || kLetters.Contains(line[c]);
+    const std::size_t after = runs[k].second;
+    const bool range = k + 1 < runs.size() && after < runs[k + 1].first &&
+                       runs[k + 1].first - after <= 2 && is_dash(line[after]);
+    const bool page = !word && before != '(' && (runs[k].second - runs[k].first >= 3 || range);
     char letter = 0;
-    if (before == ':' && !has_pages && !start) {
+    if ((before == ':' || page) && !has_pages && !start) {
       letter = 'S';
       start = true;
     } else if (dash && start && !final) {

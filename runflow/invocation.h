@@ -21,9 +21,10 @@ struct Invocation {
   std::string control;
   /// --threads; 0 lets the program choose.
   int threads = 0;
-  /// --list-layout: --mark weighs the references of a stretch of the list
-  /// together, the doubtful ones with the layout of the others as evidence.
-  bool list_layout = false;
+  /// --mark weighs the references of a stretch of the list together, the
+  /// doubtful ones with the layout of their neighbours as evidence; false
+  /// with --no-list-layout.
+  bool list_layout = true;
   /// Bytes of source per chunk of the parallel conversion; 0 for the usual
   /// size. No option sets it: it comes from RunTuning (runflow/run.h).
   std::size_t chunk_size = 0;

@@ -50,8 +50,8 @@ constexpr std::string_view kHelp =
     "                   SOURCE_marked.txt\n"
     "  --review         a review page of the split references: SOURCE_review.html\n"
     "                   (with --mark: showing the proposed markers)\n"
-    "  --list-layout    with --mark: settle doubtful fields by the layout that the\n"
-    "                   neighbouring references of the list share\n"
+    "  --no-list-layout with --mark: mark each reference on its own, without the\n"
+    "                   layout its neighbours in the list share\n"
     "\n"
     "Files:\n"
     "  -o, --output FILE  write FILE instead of the usual name beside the source;\n"
@@ -147,9 +147,9 @@ class Parser {
       flag(kMarkMode);
     } else if (name == "--review") {
       flag(kReviewMode);
-    } else if (name == "--list-layout") {
+    } else if (name == "--no-list-layout") {
       if (has_inline_value) return Fail(std::string(name) + " takes no value");
-      if (Once(layout_given_, name)) o.invocation.list_layout = true;
+      if (Once(layout_given_, name)) o.invocation.list_layout = false;
     } else if (name == "--style") {
       if (const auto v = Required(name, value())) TakeStyle(*v);
     } else if (name == "--split") {
@@ -244,7 +244,7 @@ class Parser {
   // The action from the mode options, and the options that cannot go with it.
   void Settle() {
     Options& o = result_.options;
-    if (layout_given_ && !modes_[kMarkMode]) return Fail("--list-layout needs --mark");
+    if (layout_given_ && !modes_[kMarkMode]) return Fail("--no-list-layout needs --mark");
     std::vector<std::size_t> chosen;
     for (std::size_t mode = 0; mode < modes_.size(); ++mode) {
       // --mark beside --review is the review's own choice, not a second mode.

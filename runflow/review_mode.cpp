@@ -13,6 +13,7 @@
 #include "engine/text_input.h"
 #include "engine/typed_line.h"
 #include "engine/wrapped_source.h"
+#include "marking/list_layout.h"
 #include "marking/marker.h"
 #include "marking/wrapped_lists.h"
 #include "output/html_text.h"
@@ -69,6 +70,7 @@ class SourceLines {
       return;
     }
     std::swap(current_, next_);
+    stretch_ = next_stretch_;
     Advance();
     typed_line.Assign(current_.typed, encoding_);
     unmappable += typed_line.unmappable();
@@ -86,6 +88,10 @@ class SourceLines {
   // How the joiner made the last line read, when typed.
   const ListLine& joined() const { return current_.joined; }
 
+  // The stretch of the list (ListStretch) the last line read belongs to,
+  // when typed, counted from 0 as the marked copy cuts the source.
+  std::size_t stretch() const { return stretch_; }
+
   TypedLine typed_line;        // the last line, when typed
   std::size_t unmappable = 0;  // characters read as "?", when typed
 
@@ -93,7 +99,10 @@ class SourceLines {
   void Advance() {
     do {
       has_next_ = wrapped_->Next(next_);
-    } while (has_next_ && next_.kind == WrappedLineKind::kKept);
+      if (!has_next_) break;
+      next_stretch_ = stretches_;
+      if (cutter_.EndsWith(next_)) ++stretches_;
+    } while (next_.kind == WrappedLineKind::kKept);
   }
 
   LineReader reader_;
@@ -103,6 +112,10 @@ class SourceLines {
   WrappedTypedLine current_;
   WrappedTypedLine next_;
   bool has_next_ = false;
+  ListStretch cutter_;
+  std::size_t stretches_ = 0;  // stretches ended so far
+  std::size_t next_stretch_ = 0;
+  std::size_t stretch_ = 0;
 };
 
 // The proposal as the marked copy will hold it, for a source that is not
@@ -121,69 +134,128 @@ bool ProposalAsTyped(TypedLine& line, std::string_view proposed, TextEncoding en
   return copy.read() == proposed;
 }
 
-// Reads the references of `source` as the conversion does (reference lines,
-// reference-table blocks, marked paragraphs) and adds each one to `page`,
-// with its text as read. With `show_marks` a line that the marking marks is
-// split as its marked copy, which the entry shows as well, in the copy's
-// own characters when `source` is typed.
-void AddReferences(SourceLines& source, bool show_marks, TextEncoding encoding, ReviewPage& page) {
-  std::string line;
+// One reference as read, kept until the references of its stretch of the
+// list are marked.
+struct Entry {
   std::string typed;
-  std::string table_line;
+  std::string line;  // as read
+  bool table_block = false;
+  ReferenceRecord record;  // a table block's
+  TypedLine typed_line;    // the line, when typed
+  std::size_t first_line = 0;
+  std::size_t last_line = 0;
+  std::vector<std::size_t> unsure_joins;
+  std::vector<std::size_t> unsure_hyphens;
+};
+
+// Adds `entries` to `page` in order. With `show_marks` their reference
+// lines are marked, together as the marked copy marks a stretch (MarkList)
+// when `layout`, else each alone; a line that the marking marks is split as
+// its marked copy, in the copy's own characters when typed.
+void AddEntries(std::vector<Entry>& entries, bool show_marks, bool layout, TextEncoding encoding,
+                ReviewPage& page) {
+  std::vector<std::string_view> lines;
+  for (const Entry& entry : entries) {
+    if (show_marks && !entry.table_block) lines.push_back(entry.line);
+  }
+  std::vector<MarkResult> proposals;
+  if (layout) {
+    MarkList(lines, proposals);
+  } else {
+    for (const std::string_view line : lines)
+      proposals.push_back(MarkReference(line, MarkContext{}));
+  }
+  std::size_t next = 0;
+  std::string line;
   ReferenceRecord record;
-  MarkResult proposal;
   std::string proposed_utf8;
   std::vector<std::size_t> proposed_starts;
-  while (!source.AtEnd()) {
-    if (!source.ReadReferenceLine(line)) break;
-
+  for (Entry& entry : entries) {
     ReviewReference reference;
-    if (OpensTableBlock(line)) {
-      // Keep the block's lines, then let the table reader read them again,
-      // so the record is the one the reference table would show.
-      typed = line;
-      typed += '\n';
-      for (;;) {
-        source.ReadLine(table_line);
-        if (ClosesTableBlock(table_line)) break;
-        typed += table_line;
-        typed += '\n';
-      }
-      StringByteSource block(typed.substr(kTableStart.size() + 1));
-      LineReader block_reader(block);
-      ReadReferenceTable(block_reader, record);
-      reference.typed = typed;
+    reference.typed = entry.typed;
+    if (entry.table_block) {
       reference.table_block = true;
-    } else {
-      typed = line;
-      proposal = show_marks ? MarkReference(line, MarkContext{}) : MarkResult{};
+      reference.record = &entry.record;
+      page.Add(reference);
+      continue;
+    }
+    line = entry.line;
+    if (show_marks) {
+      const MarkResult& proposal = proposals[next++];
       if (proposal.marked) {
         line = proposal.line;
         reference.proposed = proposal.line;
         reference.doubtful = proposal.doubtful;
-        if (show_marks && ProposalAsTyped(source.typed_line, proposal.line, encoding, proposed_utf8,
-                                          proposed_starts)) {
+        if (ProposalAsTyped(entry.typed_line, proposal.line, encoding, proposed_utf8,
+                            proposed_starts)) {
           reference.proposed_utf8 = proposed_utf8;
           reference.proposed_starts = &proposed_starts;
         }
       }
-      ParseSourceLine(line, record);
-      reference.typed = typed;
-      if (show_marks && !source.joined().joins.empty()) {
-        const ListLine& joined = source.joined();
-        reference.first_line = joined.first;
-        reference.last_line = joined.last;
-        for (const LineJoin& join : joined.joins) {
-          if (join.confidence < kSureJoin) reference.unsure_joins.push_back(join.line);
-          if (join.hyphen != LineJoin::Hyphen::kNone && join.hyphen_confidence < kSureJoin) {
-            reference.unsure_hyphens.push_back(join.line);
-          }
-        }
-      }
     }
+    ParseSourceLine(line, record);
+    reference.first_line = entry.first_line;
+    reference.last_line = entry.last_line;
+    reference.unsure_joins = std::move(entry.unsure_joins);
+    reference.unsure_hyphens = std::move(entry.unsure_hyphens);
     reference.record = &record;
     page.Add(reference);
   }
+  entries.clear();
+}
+
+// Reads the references of `source` as the conversion does (reference lines,
+// reference-table blocks, marked paragraphs) and adds each one to `page`,
+// with its text as read. With `show_marks` a line that the marking marks is
+// split as its marked copy, which the entry shows as well, in the copy's
+// own characters when `source` is typed; with `layout` too the references
+// of each stretch of the list are marked together, as in the marked copy.
+void AddReferences(SourceLines& source, bool show_marks, bool layout, TextEncoding encoding,
+                   ReviewPage& page) {
+  std::string line;
+  std::string table_line;
+  std::vector<Entry> entries;
+  std::size_t stretch = 0;
+  while (!source.AtEnd()) {
+    if (!source.ReadReferenceLine(line)) break;
+    // A stretch is marked once all of it is read.
+    if (!entries.empty() && (!show_marks || !layout || source.stretch() != stretch))
+      AddEntries(entries, show_marks, layout, encoding, page);
+    stretch = source.stretch();
+    Entry& entry = entries.emplace_back();
+    if (OpensTableBlock(line)) {
+      // Keep the block's lines, then let the table reader read them again,
+      // so the record is the one the reference table would show.
+      entry.typed = line;
+      entry.typed += '\n';
+      for (;;) {
+        source.ReadLine(table_line);
+        if (ClosesTableBlock(table_line)) break;
+        entry.typed += table_line;
+        entry.typed += '\n';
+      }
+      StringByteSource block(entry.typed.substr(kTableStart.size() + 1));
+      LineReader block_reader(block);
+      ReadReferenceTable(block_reader, entry.record);
+      entry.table_block = true;
+      continue;
+    }
+    entry.typed = line;
+    entry.line = line;
+    if (!show_marks) continue;
+    entry.typed_line = source.typed_line;
+    if (const ListLine& joined = source.joined(); !joined.joins.empty()) {
+      entry.first_line = joined.first;
+      entry.last_line = joined.last;
+      for (const LineJoin& join : joined.joins) {
+        if (join.confidence < kSureJoin) entry.unsure_joins.push_back(join.line);
+        if (join.hyphen != LineJoin::Hyphen::kNone && join.hyphen_confidence < kSureJoin) {
+          entry.unsure_hyphens.push_back(join.line);
+        }
+      }
+    }
+  }
+  AddEntries(entries, show_marks, layout, encoding, page);
 }
 
 }  // namespace
@@ -209,7 +281,7 @@ int RunReviewMode(const Invocation& invocation, bool show_marks, Platform& platf
       files->SourceIsStandardInput() ? std::string("standard input") : NameAsUtf8(files->source);
   ReviewPage page(list_name, NameAsUtf8(files->control), control->abbreviations, show_marks);
   SourceLines lines(*source.file, source, show_marks);
-  AddReferences(lines, show_marks, source.encoding, page);
+  AddReferences(lines, show_marks, invocation.list_layout, source.encoding, page);
 
   // 3. The output.
   std::unique_ptr<OutputFile> output = OpenRunOutput(*files, platform, out, err);

@@ -12,6 +12,7 @@
 #include "marking/list_layout.h"
 #include "parsing/line_reader.h"
 #include "platform/output_file.h"
+#include "tests/marking/list_fixture.h"
 
 namespace quillmark {
 namespace {
@@ -56,29 +57,6 @@ std::string TypedWithoutMarkers(const std::string& bytes) {
   }
   return out;
 }
-
-// Five references in Windows-1252, four of one style (their places end in
-// a colon), in which the layout settles where the last book's place ends.
-constexpr std::string_view kOneStyle[] = {
-    "5. Tolmie PB. Komyunithi Ongakuryoho ni okeru Ongaku no Geijututeki kachi to Shakaiteki "
-    "igi: Autosaidaa-Aato ni kansuru Giron wo tegakari ni [Artistic value and social meaning of "
-    "music in community music therapy: A discussion referring to the discourses on outsider art. "
-    "In: Proteins, Amino Acids and Peptides as Ions and Dipolar Ions. Austin: ACM, 2017. ; "
-    "1512\x96"
-    "1521.",
-    "7. Leach M, Troiano A, Bloom PN, Delmas AT. The Control of Discrete Event Systems. In: "
-    "Rallier DB, Mayers PE, Chang DA, editors. Bioinformatics. Karlsruhe: Delft University "
-    "Press, 1952. ; 17\x96"
-    "33.",
-    "8. Augros A. Discerning Leadership: Cooperating with the Go-Between God. Turnhout: "
-    "Brepols, 1970.",
-    "15. Burgers BT, Beek R. The Origins of the French Nobility. A Reassessment. Third World "
-    "Quarterly 1972; 37: 795\x96"
-    "828.",
-    "King, P. H., Jason Lloyd and Abdellatif Glasgow (1990), A System for Interactive Encoding "
-    "of Music Scores Under Computer Control (Toronto, ON: Department of Computer Systems, "
-    "University of Uppsala and Department of Computer Engineering, Malardalen University).",
-};
 
 std::string Utf16(std::string_view utf8, bool little) {
   std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
@@ -237,7 +215,8 @@ TEST(MarkDocumentTest, WhatFollowsACtrlZIsCopied) {
 // copy holds what MarkList makes of its lines, on any thread count and
 // chunk size, with every typed byte kept.
 TEST(MarkDocumentTest, LayoutMarksAStretchTogether) {
-  std::vector<std::string_view> lines(std::begin(kOneStyle), std::end(kOneStyle));
+  std::vector<std::string_view> lines(std::begin(test::kOneStyleList),
+                                      std::end(test::kOneStyleList));
   std::string source;
   for (const std::string_view line : lines) source += std::string(line) + "\r\n";
   std::vector<MarkResult> results;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "marking/labels.h"
 #include "marking/marker_detail.h"
+#include "marking/tagger.h"
 #include "marking/tokens.h"
 #include "parsing/reference_record.h"
 
@@ -126,6 +128,77 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
+// Numbers the model gave to the volume: a bracket or an issue word makes the
+// issue, a number of three digits or more or a range after a blank or comma
+// the pages, when the reference has no pages of its own.
+TEST(PlaceMarkersTest, ReadsTheNumbersOfAVolume) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      {"Randall, L. Warped. Phys. Rev. Lett. 83, 3370 (1999).", "AATJJJVVY",
+       "A=Randall L.|Y=1999|T=Warped|J=Phys. Rev. Lett.|V=83|S=3370"},
+      {"Koenderink, J. Images. Biological Cybernetics, 50 363-396, 1984.", "AATJJVVY",
+       "A=Koenderink J.|Y=1984|T=Images|J=Biological Cybernetics|V=50|S=363|F=396"},
+      {"Smith, J. Water. Nature 409(6822):860-921, 2001.", "AATJVY",
+       "A=Smith J.|Y=2001|T=Water|J=Nature|V=409|N=6822|S=860|F=921"},
+      {"Smith, J. Water. Forest Review, vol. 7, no. 12, 2005.", "AATJJVVVVY",
+       "A=Smith J.|Y=2005|T=Water|J=Forest Review|V=7|N=12"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
+// A place and a publisher in one run are cut where the model's scores of
+// the two sides lean apart; a state's code is no publisher, and a journal
+// article or a conference paper keeps its one place.
+TEST(SplitPlaceAndPublisherTest, CutsWhereTheModelsScoresLeanApart) {
+  struct Case {
+    std::string_view line, letters;
+    std::vector<int> lean;  // a token's score for publisher less its score for place
+    Kind kind;
+    std::string_view expected;
+  };
+  const Case kCases[] = {
+      {"Title. Masson, Pisa, Italy.", "TCCC", {0, 9000, -4000, -3000}, Kind::kWork, "TPCC"},
+      {"Title. Stroud: Sutton, 1996.", "TCCY", {0, -6000, 4000, 0}, Kind::kWork, "TCPY"},
+      {"Title. Baker Books, Staten Island.",
+       "TPPPP",
+       {0, 8000, 8000, -2000, -1000},
+       Kind::kWork,
+       "TPPCC"},
+      {"Title. Portland, OR.", "TCC", {0, -9000, 9000}, Kind::kWork, "TCC"},
+      {"Title. Pisa, Masson.", "TCC", {0, -1000, 1000}, Kind::kWork, "TCC"},
+      {"Title. Journal. Paris, Seuil.", "TJCC", {0, 0, -9000, 9000}, Kind::kJournal, "TJCC"},
+      {"Title. In Proc. Paris, France.", "TDDCC", {0, 0, 0, -9000, 9000}, Kind::kInWork, "TDDCC"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    std::vector<Token> tokens;
+    Tokenize(c.line, tokens);
+    ASSERT_EQ(tokens.size(), c.letters.size());
+    std::vector<Label> labels;
+    std::vector<std::int32_t> emissions(tokens.size() * Tagger::kEmissionRow, 0);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      labels.push_back(LabelOfLetter(c.letters[i]));
+      emissions[i * Tagger::kEmissionRow + static_cast<std::size_t>(Label::kPublisher)] = c.lean[i];
+    }
+    SplitPlaceAndPublisher(c.line, tokens, emissions, c.kind, labels);
+    std::string letters;
+    for (const Label l : labels) {
+      letters += l == Label::kPublisher   ? 'P'
+                 : l == Label::kLocation  ? 'C'
+                 : l == Label::kDate      ? 'Y'
+                 : l == Label::kJournal   ? 'J'
+                 : l == Label::kContainer ? 'D'
+                                          : 'T';
+    }
+    EXPECT_EQ(letters, c.expected);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "marking/marker.h"
 #include "parsing/line_parser.h"
 #include "parsing/reference_record.h"
+#include "tests/marking/list_fixture.h"
 
 namespace quillmark {
 namespace {
@@ -44,6 +45,7 @@ LineLayout Line(std::vector<Label> labels, std::vector<std::uint32_t> seams, int
   line.margins.assign(labels.size(), margin);
   line.labels = std::move(labels);
   line.seams = std::move(seams);
+  line.FindSureSeams();
   return line;
 }
 
@@ -89,27 +91,8 @@ TEST(ListLayoutTest, ScoresWhatSureSeamsShow) {
   EXPECT_EQ(layout.lines(), 1);
 }
 
-// Five references, four in one style whose places end in a colon.
-const std::vector<std::string_view> kStretch = {
-    "5. Tolmie PB. Komyunithi Ongakuryoho ni okeru Ongaku no Geijututeki kachi to Shakaiteki "
-    "igi: Autosaidaa-Aato ni kansuru Giron wo tegakari ni [Artistic value and social meaning of "
-    "music in community music therapy: A discussion referring to the discourses on outsider art. "
-    "In: Proteins, Amino Acids and Peptides as Ions and Dipolar Ions. Austin: ACM, 2017. ; "
-    "1512\x96"
-    "1521.",
-    "7. Leach M, Troiano A, Bloom PN, Delmas AT. The Control of Discrete Event Systems. In: "
-    "Rallier DB, Mayers PE, Chang DA, editors. Bioinformatics. Karlsruhe: Delft University "
-    "Press, 1952. ; 17\x96"
-    "33.",
-    "8. Augros A. Discerning Leadership: Cooperating with the Go-Between God. Turnhout: "
-    "Brepols, 1970.",
-    "15. Burgers BT, Beek R. The Origins of the French Nobility. A Reassessment. Third World "
-    "Quarterly 1972; 37: 795\x96"
-    "828.",
-    "King, P. H., Jason Lloyd and Abdellatif Glasgow (1990), A System for Interactive Encoding "
-    "of Music Scores Under Computer Control (Toronto, ON: Department of Computer Systems, "
-    "University of Uppsala and Department of Computer Engineering, Malardalen University).",
-};
+const std::vector<std::string_view> kStretch(std::begin(test::kOneStyleList),
+                                             std::end(test::kOneStyleList));
 
 std::string Field(const std::string& marked, int slot) {
   ReferenceRecord record;
@@ -124,9 +107,9 @@ TEST(MarkListTest, TheListsLayoutSettlesADoubtfulBoundary) {
   MarkList(kStretch, together);
   ASSERT_EQ(together.size(), kStretch.size());
   const MarkResult alone = MarkReference(kStretch[2], MarkContext{});
-  EXPECT_EQ(Field(alone.line, SlotOf('C')), "Turnhout: Brepols");
-  EXPECT_EQ(Field(together[2].line, SlotOf('C')), "Turnhout");
-  EXPECT_EQ(Field(together[2].line, SlotOf('P')), "Brepols");
+  EXPECT_EQ(Field(alone.line, SlotOf('C')), "Thessaloniki: Turnhout");
+  EXPECT_EQ(Field(together[2].line, SlotOf('C')), "Thessaloniki");
+  EXPECT_EQ(Field(together[2].line, SlotOf('P')), "Turnhout");
   for (const MarkResult& result : together) {
     EXPECT_TRUE(result.marked);
     EXPECT_EQ(MarkReference(result.line, MarkContext{}).line, result.line);  // a fixed point

@@ -25,7 +25,7 @@ std::string Describe(const ParsedOptions& parsed) {
   if (!o.invocation.output.empty()) text += " out=" + o.invocation.output;
   if (!o.invocation.control.empty()) text += " ctl=" + o.invocation.control;
   if (o.invocation.threads != 0) text += " threads=" + std::to_string(o.invocation.threads);
-  if (o.invocation.list_layout) text += " +layout";
+  if (!o.invocation.list_layout) text += " -layout";
   return text;
 }
 
@@ -51,10 +51,11 @@ TEST(OptionsTest, ArgumentListsAndWhatTheyAskFor) {
       {{"--mark", "a.txt"}, "mark src=a.txt"},
       {{"--review", "--mark", "a.txt"}, "review +marks src=a.txt"},
       {{"--mark", "--review"}, "review +marks"},
-      {{"--mark", "--list-layout", "a.txt"}, "mark src=a.txt +layout"},
-      {{"--list-layout", "--review", "--mark"}, "review +marks +layout"},
-      {{"--list-layout", "a.txt"}, "error: --list-layout needs --mark"},
-      {{"--review", "--list-layout"}, "error: --list-layout needs --mark"},
+      {{"--mark", "--no-list-layout", "a.txt"}, "mark src=a.txt -layout"},
+      {{"--no-list-layout", "--review", "--mark"}, "review +marks -layout"},
+      {{"--no-list-layout", "a.txt"}, "error: --no-list-layout needs --mark"},
+      {{"--review", "--no-list-layout"}, "error: --no-list-layout needs --mark"},
+      {{"--mark", "--no-list-layout=1"}, "error: --no-list-layout takes no value"},
       // "--" ends the options; help and version win over what follows them.
       {{"--style", "1", "--", "--help.txt"}, "style 1 src=--help.txt"},
       {{"--", "-"}, "dialogue src=-"},
@@ -102,7 +103,7 @@ TEST(OptionsTest, UsageIsOneLineAndHelpNamesEveryOption) {
   EXPECT_EQ(UsageLine().find('\n'), std::string_view::npos);
   for (const char* option :
        {"--style", "--split", "--list-styles", "--output", "--control", "--export", "--mark",
-        "--review", "--list-layout", "--threads", "--help", "--version", "--"}) {
+        "--review", "--no-list-layout", "--threads", "--help", "--version", "--"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
   }
   // The range --threads takes, as the parser holds it.

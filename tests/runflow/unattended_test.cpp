@@ -6,6 +6,7 @@
 
 #include "runflow/options.h"
 #include "runflow/run.h"
+#include "tests/marking/list_fixture.h"
 #include "tests/runflow/fake_platform.h"
 
 namespace quillmark {
@@ -176,6 +177,34 @@ TEST_F(UnattendedTest, FailuresAreOneLineOnStandardError) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(platform_.files, files_before);
+  }
+}
+
+// --mark and --review --mark weigh a list's references together unless
+// told not to, and the page shows the proposals the copy holds.
+TEST_F(UnattendedTest, MarkingWeighsTheListsLayout) {
+  std::string list;
+  for (const std::string_view line : test::kOneStyleList) list += std::string(line) + "\r\n";
+  platform_.files["/work/lists/list.txt"] = list;
+  struct Case {
+    std::vector<std::string> options;
+    std::string_view copy, page;
+  };
+  const Case cases[] = {
+      {{}, "*CThessaloniki: *PTurnhout, ", "<td data-field=\"P\">Turnhout</td>"},
+      {{"--no-list-layout"},
+       "*CThessaloniki: Turnhout, ",
+       "<td data-field=\"C\">Thessaloniki: Turnhout</td>"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> mark = {"--mark"};
+    mark.insert(mark.end(), c.options.begin(), c.options.end());
+    mark.push_back("/work/lists/list.txt");
+    ASSERT_EQ(RunWith(mark).status, 0);
+    EXPECT_NE(platform_.files["/work/lists/list_marked.txt"].find(c.copy), std::string::npos);
+    mark.insert(mark.begin(), "--review");
+    ASSERT_EQ(RunWith(mark).status, 0);
+    EXPECT_NE(platform_.files["/work/lists/list_review.html"].find(c.page), std::string::npos);
   }
 }
 
