@@ -302,8 +302,8 @@ void MarkList(const std::vector<std::string_view>& lines, std::vector<MarkResult
     }
   }
   // 2. Each doubtful line again under the layout of up to kNeighbours
-  // marked lines on each side (itself left out); the lines left unmarked
-  // take no place among the neighbours.
+  // marked lines on each side and its own sure seams; the lines left
+  // unmarked take no place among the neighbours.
   thread_local std::vector<std::size_t> order;  // the marked lines
   order.clear();
   for (std::size_t i = 0; i < n; ++i) {
@@ -322,7 +322,6 @@ void MarkList(const std::vector<std::string_view>& lines, std::vector<MarkResult
     const std::size_t i = order[k];
     MarkResult& first = results[i];
     if (first.doubtful.empty()) continue;
-    count(k, -1);
     labels = tags[i].labels;
     if (layout.lines() >= kFewestLines &&
         layout.Decode(tags[i].emissions, tags[i].margins, shown[i].seams, tags[i].kind, labels) &&
@@ -335,7 +334,6 @@ void MarkList(const std::vector<std::string_view>& lines, std::vector<MarkResult
         first = std::move(second);
       }
     }
-    count(k, 1);
   }
 }
 
