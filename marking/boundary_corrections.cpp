@@ -1,6 +1,7 @@
 // Corrections to the model's labels at field boundaries that no punctuation
 // backs: a field does not end on a joining word or in the middle of a name
 // without a comma, and a date's bracket closes inside the date.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -134,8 +135,12 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
     }
     std::size_t first = e;
     while (first > b && IsInitialToken(text(first - 1)) && !text(first - 1).ends_with(',')) --first;
+    // A list written given names first («K.I. Taylor, …, P.G.») ends with a
+    // person's initials only where its family name was cut off.
+    const bool given_first = IsInitialToken(text(b)) && !text(b).ends_with(',') && b + 1 < e &&
+                             IsFamilyWord(text(b + 1));
     const bool opened = first > b && first < e &&
-                        (text(first - 1) == "and" || text(first - 1) == "&" ||
+                        (text(first - 1) == "and" || text(first - 1) == "&" || given_first ||
                          (IsInitialToken(text(first - 1)) && text(first - 1).ends_with(',')));
     if (opened && e < n && (labels[e] == Label::kTitle || labels[e] == Label::kOther) &&
         IsFamilyWord(text(e)) && ClassOf(text(e)) == 0) {
@@ -207,6 +212,40 @@ void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens
       break;
     }
   }
+}
+
+// «Hans Eberwein: Konsequenzen der …»: a line without names whose title
+// begins with two to four name words, the last before a colon, begins with
+// its names, when the model's own scores of those words lean to the names
+// (by kLeadingNamesLean a word against the title).
+void TakeLeadingNames(std::string_view line, const std::vector<Token>& tokens,
+                      const std::vector<std::int32_t>& emissions, std::vector<Label>& labels) {
+  const std::size_t n = tokens.size();
+  constexpr std::size_t kRow = Tagger::kEmissionRow;
+  if (emissions.size() < n * kRow ||
+      std::find(labels.begin(), labels.end(), Label::kAuthor) != labels.end()) {
+    return;
+  }
+  const std::size_t b = n > 0 && labels[0] == Label::kCitation ? 1 : 0;
+  std::size_t k = b;
+  while (k < n && k < b + 4 && (labels[k] == Label::kTitle || labels[k] == Label::kOther) &&
+         (IsFamilyWord(TokenText(line, tokens[k])) || IsInitialToken(TokenText(line, tokens[k]))) &&
+         !TokenText(line, tokens[k]).ends_with(':')) {
+    ++k;
+  }
+  const std::string_view last = k < n ? TokenText(line, tokens[k]) : "";
+  if (k == b || k + 1 >= n || last.size() < 3 || !last.ends_with(':') ||
+      !IsFamilyWord(last.substr(0, last.size() - 1)) || labels[k] != labels[b] ||
+      labels[k + 1] != labels[b]) {
+    return;
+  }
+  std::int64_t lean = 0;
+  for (std::size_t j = b; j <= k; ++j) {
+    lean += emissions[j * kRow + static_cast<std::size_t>(Label::kAuthor)] -
+            emissions[j * kRow + static_cast<std::size_t>(labels[j])];
+  }
+  if (lean / static_cast<std::int64_t>(k - b + 1) < kLeadingNamesLean) return;
+  for (std::size_t j = b; j <= k; ++j) labels[j] = Label::kAuthor;
 }
 
 // «Masson, Pisa, Italy», «Thessaloniki: Turnhout», «Baker Book House, Staten

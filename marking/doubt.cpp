@@ -16,10 +16,20 @@
 
 namespace quillmark::marker_detail {
 
-static_assert(kDoubtModelValues == kDoubtValueCount,
-              "the doubt model was fitted on other signals: run tools/doubt_fit.py");
-
 namespace {
+
+// FNV-1a over the signals' names, each ended by a comma: which signals, in
+// which order, the trees were fitted on.
+consteval std::uint32_t SignalsHash() {
+  std::uint32_t hash = 2166136261u;
+  for (const std::string_view name : kDoubtValueNames) {
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    hash = (hash ^ static_cast<unsigned char>(',')) * 16777619u;
+  }
+  return hash;
+}
+static_assert(kDoubtModelSignals == SignalsHash(),
+              "the doubt trees were fitted on other signals: run tools/doubt_fit.py --fit");
 
 // The index of a signal in DoubtSignals::values; a name not in
 // kDoubtValueNames does not compile.
@@ -88,6 +98,15 @@ int DigitRunsIn(std::string_view text) {
     if (IsDigit(text[i]) && (i == 0 || !IsDigit(text[i - 1]))) ++runs;
   }
   return runs;
+}
+
+// Full stops inside `text` that a capital follows («Title. Subtitle»).
+int StopsIn(std::string_view text) {
+  int stops = 0;
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    stops += text[i] == '.' && text[i + 1] == ' ' && text[i + 2] >= 'A' && text[i + 2] <= 'Z';
+  }
+  return stops;
 }
 
 int WordsIn(std::string_view text) {
@@ -234,6 +253,32 @@ DoubtSignals Signals(std::string_view line, const std::vector<Token>& tokens,
   v[V("has_pages")] = !record[kStartPage].empty() || !record[kFinalPage].empty();
   v[V("has_doi")] = !record[kDoi].empty();
   v[V("has_url")] = !record[kUrl].empty();
+  v[V("et_al")] = FindUpper(record[kNames], "ET AL") != std::string_view::npos;
+  v[V("title_stops")] = StopsIn(title);
+  v[V("container_stops")] = StopsIn(container);
+  v[V("container_commas")] = static_cast<int>(std::count(container.begin(), container.end(), ','));
+  {
+    int words = 0, abbreviated = 0;
+    for (std::size_t i = 0; i < container.size(); ++i) {
+      if (container[i] == ' ' || (i > 0 && container[i - 1] != ' ')) continue;
+      ++words;
+      std::size_t e = container.find(' ', i);
+      if (e == std::string::npos) e = container.size();
+      abbreviated += container[e - 1] == '.';
+    }
+    v[V("abbreviated_container")] = words == 0 ? 0 : abbreviated * 100 / words;
+  }
+  v[V("name_share")] = v[V("name_words")] * 100 / std::max(s.tokens, 1);
+  {
+    // «———.», «--.»: the names of the entry before, not written again
+    std::size_t at = 0;
+    while (at < line.size() && (line[at] == ' ' || IsDigit(line[at]) || line[at] == '[' ||
+                                line[at] == ']' || line[at] == '.')) {
+      ++at;
+    }
+    const unsigned char c = at < line.size() ? static_cast<unsigned char>(line[at]) : 0;
+    v[V("ditto_names")] = c == '-' || c == '_' || c == 0x96 || c == 0x97;
+  }
 
   // The structure: the runs of one label and what stands between them.
   s.fields = static_cast<int>(spans.size());

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <tuple>
 #include <vector>
 
@@ -50,7 +51,10 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   LabelCitationNumber(line, tokens, labels);
   SmoothLabels(line, tokens, labels, margins);
   MendFieldBoundaries(line, tokens, labels);
-  if (emissions != nullptr) SplitPlaceAndPublisher(line, tokens, *emissions, kind, labels);
+  if (emissions != nullptr) {
+    TakeLeadingNames(line, tokens, *emissions, labels);
+    SplitPlaceAndPublisher(line, tokens, *emissions, kind, labels);
+  }
   JoinJournalAbbreviations(line, tokens, labels);
   const Label container = kind == Kind::kJournal  ? Label::kJournal
                           : kind == Kind::kInWork ? Label::kContainer
@@ -152,24 +156,33 @@ MarkResult marker_detail::MarkTagged(std::string_view line, const Tags& tags, Li
 
   // 3. The doubtful fields, in field-letter order: those the record shows
   // wrong, and when the reference needs a look, those the model or the
-  // read-back doubts (the title or the names where none of them is).
+  // read-back doubts.
   const bool look = NeedsALook(result.signals);
   auto present = [&](int slot) {
     return !plan.expected[static_cast<std::size_t>(slot)].empty() || !record[slot].empty();
   };
-  for (int slot = 1; slot < kSlotCount; ++slot) {
-    const std::size_t k = static_cast<std::size_t>(slot);
-    if ((faulty[k] || (look && plan.doubtful[k])) && present(slot))
-      result.doubtful += LetterOf(slot);
+  // A doubtful title or container lists the other too: most faults of either
+  // are the boundary between them.
+  constexpr int kBoundary[] = {kTitle, kJournal, kInBook, kBook};
+  if (std::any_of(std::begin(kBoundary), std::end(kBoundary), [&](int slot) {
+        return plan.doubtful[static_cast<std::size_t>(slot)] && present(slot);
+      })) {
+    for (const int slot : kBoundary) plan.doubtful[static_cast<std::size_t>(slot)] = true;
   }
-  if (look && result.doubtful.empty()) {
-    for (const int slot :
-         {static_cast<int>(kTitle), static_cast<int>(kBook), static_cast<int>(kNames)}) {
-      if (present(slot)) {
+  const auto list = [&] {
+    for (int slot = 1; slot < kSlotCount; ++slot) {
+      const std::size_t k = static_cast<std::size_t>(slot);
+      if ((faulty[k] || (look && plan.doubtful[k])) && present(slot))
         result.doubtful += LetterOf(slot);
-        break;
-      }
     }
+  };
+  list();
+  // Where none is doubtful: the title and the container, the fields most
+  // often wrong, or else the names.
+  if (look && result.doubtful.empty()) {
+    for (const int slot : kBoundary) plan.doubtful[static_cast<std::size_t>(slot)] = true;
+    list();
+    if (result.doubtful.empty() && present(kNames)) result.doubtful += LetterOf(kNames);
   }
   result.line = std::move(marked);
   result.marked = true;

@@ -38,7 +38,8 @@ inline constexpr std::string_view kDoubtValueNames[] = {
     "glued_fields", "odd_edges", "digits_in_names", "digits_in_container",
     "digits_in_publisher", "year_numbers", "stray_numbers", "year_unused", "quotes",
     "in_cue", "container_in", "editor_words", "has_editors", "has_publisher", "has_place",
-    "has_volume", "has_pages", "has_doi", "has_url"};
+    "has_volume", "has_pages", "has_doi", "has_url", "ditto_names", "et_al", "title_stops",
+    "container_stops", "container_commas", "abbreviated_container", "name_share"};
 // clang-format on
 inline constexpr std::size_t kDoubtValueCount = std::size(kDoubtValueNames);
 /// The value of a "margin_*" signal whose label no token has.

@@ -353,6 +353,11 @@ unsigned LookReasons(const ReviewReference& reference) {
   if (record[kNames].empty()) reasons |= kNoNames;
   if (HasLooseNumber(record[kTitle])) reasons |= kNumbersInTitle;
   if (!reference.doubtful.empty()) reasons |= kDoubtfulMarks;
+  // The marking's doubt decision has weighed a proposal's missing year or
+  // names and numbers in its title: they list it only beside that doubt.
+  if (!reference.proposed.empty() && reference.doubtful.empty()) {
+    reasons &= ~static_cast<unsigned>(kNoYear | kNoNames | kNumbersInTitle);
+  }
   return reasons;
 }
 

@@ -3,9 +3,9 @@
 
 The marker's model has seen its training references, so its margins there are larger than on new ones.
 For data to fit the doubt decision on, the training references (never the development ones) are split in
-two folds by a hash of their line; a model is trained on one fold and the synthetic references
-(tools/mark_train, the build's settings)
-and built into a program (build/doubt-fold-N, -DQUILLMARK_MODEL), which marks the other fold. Each
+four folds by a hash of their line; for each fold a model is trained on the other folds and the synthetic
+references (tools/mark_train, the build's recipe) and built into a program (build/doubt-fold-N,
+-DQUILLMARK_MODEL), which marks that fold. Each
 reference is judged with the evaluation tool's own checks (tools/mark-eval.py --doubt: nameform, clean,
 whole...), and its signals are printed by tools/mark_signals.
 
@@ -25,6 +25,11 @@ spec = importlib.util.spec_from_file_location('mark_eval', os.path.join(ROOT, 't
 mark_eval = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(mark_eval)
 mark_eval.STRICT = True
+
+
+# The training references are marked in this many folds, each by a model trained on the others: the
+# more folds, the closer the fold models come to the shipped one, which is trained on them all.
+FOLDS = 4
 
 
 def training_parts(data):
@@ -47,7 +52,7 @@ def training_parts(data):
                 if h % 100 < mark_data.DEV_SHARE:
                     continue
                 row = b'\t'.join(t.encode() + b'\t' + x for t, x in fields)
-                out.append((part, (h // 100) % 2, seq, row))
+                out.append((part, (h // 100) % FOLDS, seq, row))
     return out
 
 
@@ -66,14 +71,29 @@ def recipe():
     return listed('QUILLMARK_MODEL_TRAINING'), listed('QUILLMARK_MODEL_SETTINGS')
 
 
+def signal_names():
+    """The signals' names as marking/marker.h lists them."""
+    text = open(os.path.join(ROOT, 'marking', 'marker.h')).read()
+    return re.findall(r'"(\w+)"', re.search(r'kDoubtValueNames\[\] = \{(.*?)\};', text, re.S).group(1))
+
+
+def model_signals():
+    m = re.search(r'kDoubtModelSignals = (\d+)u', open(os.path.join(ROOT, 'marking', 'doubt_model.h')).read())
+    return int(m.group(1)) if m else None
+
+
 def collect(args):
     os.makedirs(args.out, exist_ok=True)
+    if model_signals() != signals_hash(signal_names()):
+        # trees of other signals do not build: none until --fit --write
+        print('the signals changed: marking/doubt_model.h written without trees', file=sys.stderr)
+        write_model(signal_names(), [], 1 << 30)
     refs = training_parts(args.data)
     rows = []
     env = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=os.environ.get('CMAKE_BUILD_PARALLEL_LEVEL', '4'))
     files, settings = recipe()
     trainings = []
-    for fold in (0, 1):
+    for fold in range(FOLDS):
         d = os.path.join(args.out, f'fold{fold}')
         os.makedirs(d, exist_ok=True)
         # the recipe's files, each training part replaced by its references outside this fold
@@ -91,7 +111,7 @@ def collect(args):
     for t in trainings:
         if t.wait() != 0:
             sys.exit('training a fold model failed')
-    for fold in (0, 1):
+    for fold in range(FOLDS):
         d = os.path.join(args.out, f'fold{fold}')
         model = os.path.join(d, 'model.qmm')
         b = os.path.join(ROOT, 'build', f'doubt-fold-{fold}')
@@ -173,7 +193,9 @@ def old_rule(r):
 
 # The trees: gradient boosting of the logistic loss, full trees of DEPTH levels, each split
 # "value >= limit" with a limit among the values the signal takes, leaves scaled to integers.
-DEPTH, TREES, RATE, MIN_LEAF, L2, SCALE = 3, 120, 0.1, 15, 2.0, 1000
+DEPTH, TREES, RATE, MIN_LEAF, L2, SCALE = (int(os.environ.get('DOUBT_DEPTH', 4)), int(os.environ.get('DOUBT_TREES', 250)),
+                                           float(os.environ.get('DOUBT_RATE', 0.05)),
+                                           int(os.environ.get('DOUBT_MINLEAF', 30)), 2.0, 1000)
 
 
 def binned(np, X):
@@ -264,10 +286,7 @@ def fit(path, recall, write):
     forced = np.array([r['forced'] for r in rows])
     parts = sorted({r['part'] for r in rows})
     part = np.array([parts.index(r['part']) for r in rows])
-    # each part weighs as much as the others, so the small ones are not drowned
-    w = np.zeros(len(rows))
-    for k in range(len(parts)):
-        w[part == k] = len(rows) / len(parts) / max((part == k).sum(), 1)
+    w = np.ones(len(rows))
     free = ~forced
     oof = np.zeros(len(rows), dtype=np.int64)
     folds = np.arange(len(rows)) % 5
@@ -302,10 +321,18 @@ def fit(path, recall, write):
         write_model(names, trees, limit)
 
 
+def signals_hash(names):
+    """FNV-1a over the names, each ended by a comma, as marking/doubt.cpp computes it."""
+    h = 2166136261
+    for c in ''.join(n + ',' for n in names).encode():
+        h = ((h ^ c) * 16777619) & 0xffffffff
+    return h
+
+
 def write_model(names, trees, limit):
     out = ['// The doubt decision\'s trees, written by tools/doubt_fit.py from training',
            '// references marked out of fold. Do not edit by hand: fit them again.',
-           '#pragma once', '', '#include <array>', '#include <cstddef>', '',
+           '#pragma once', '', '#include <array>', '#include <cstdint>', '',
            'namespace quillmark::marker_detail {', '',
            f'inline constexpr int kDoubtTreeDepth = {DEPTH};', '',
            '// A tree of full depth: node n sends the signals to node 2n+2 when',
@@ -314,8 +341,8 @@ def write_model(names, trees, limit):
            f'  std::array<unsigned char, {2 ** DEPTH - 1}> value;',
            f'  std::array<int, {2 ** DEPTH - 1}> limit;',
            f'  std::array<int, {2 ** DEPTH}> leaf;', '};', '',
-           '// How many signals the trees were fitted on.',
-           f'inline constexpr std::size_t kDoubtModelValues = {len(names)};',
+           '// The signals the trees were fitted on (a hash of their names, see doubt.cpp).',
+           f'inline constexpr std::uint32_t kDoubtModelSignals = {signals_hash(names)}u;',
            '// The score from which a reference needs a look.',
            f'inline constexpr int kLookScore = {limit};', '',
            '// clang-format off',
@@ -336,7 +363,7 @@ def main():
     ap.add_argument('--out', default='/tmp/doubt')
     ap.add_argument('--reuse', action='store_true', help='keep the fold models trained before')
     ap.add_argument('--fit', help='signals.tsv written before: fit the trees on it and print the figures')
-    ap.add_argument('--recall', type=float, default=91.0, help='per cent of the wrong references to list')
+    ap.add_argument('--recall', type=float, default=94.0, help='per cent of the wrong references to list')
     ap.add_argument('--write', action='store_true', help='write the trees to marking/doubt_model.h')
     args = ap.parse_args()
     if args.fit:

@@ -55,6 +55,11 @@ TEST(LookReasonsTest, NamesWhatIsMissingOrLeftOver) {
     ReviewReference reference{"typed", false, "", c.doubtful, &c.record};
     EXPECT_EQ(LookReasons(reference), c.reasons) << DebugString(c.record);
   }
+  // A marking proposal's missing year and names count only beside its doubt.
+  const ReferenceRecord no_year = MakeRecord({{'T', "Title 12, 34-56"}, {'J', "Journal"}});
+  EXPECT_EQ(LookReasons({"typed", false, "*TTitle 12, 34-56 *JJournal", "", &no_year}), 0u);
+  EXPECT_EQ(LookReasons({"typed", false, "*TTitle 12, 34-56 *JJournal", "J", &no_year}),
+            kNoYear | kNoNames | kNumbersInTitle | kDoubtfulMarks);
 }
 
 TEST(ReviewPageTest, EntryHoldsTheFieldsAndTheHighlightedLine) {

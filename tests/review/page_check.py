@@ -134,6 +134,7 @@ def check_page(page_path, table_path, source_path, marked_path=None):
     records = reference_table(table_path)
     typed = typed_references(read_lines(source_path))
     marked = typed_references(read_lines(marked_path)) if marked_path else typed
+    proposed = set()  # entries that show a proposal of the marking
     if len(entries) != len(records) or len(records) != len(typed):
         problems.append(f"{len(entries)} entries, {len(records)} table records, "
                         f"{len(typed)} references in the source")
@@ -162,6 +163,7 @@ def check_page(page_path, table_path, source_path, marked_path=None):
             if marked_text != typed_text:
                 problems.append(f"{where}: the marked copy changed the line, the page shows none")
         else:
+            proposed.add(number)
             typed_shown = [text_of(p) for p in entry.iter("p") if p.get("class") == "typed"]
             if typed_shown != [want]:
                 problems.append(f"{where}: shows {typed_shown} as typed, typed {want!r}")
@@ -193,7 +195,8 @@ def check_page(page_path, table_path, source_path, marked_path=None):
         problems.append(f"look list {look_numbers} but flagged entries {flagged}")
     for number, record in enumerate(records, start=1):
         fields = dict(record[1]) if record[0] == "fields" else None
-        must = fields is None or "Y" not in fields or "A" not in fields
+        # a proposal's missing year or names is weighed by the marking's doubt
+        must = fields is None or (number not in proposed and ("Y" not in fields or "A" not in fields))
         if must and number not in look_numbers:
             problems.append(f"reference {number} lacks a container, year or names "
                             "but is not in the look list")
