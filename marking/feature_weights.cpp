@@ -21,11 +21,16 @@ std::size_t SlotOf(std::uint32_t key, std::size_t mask) {
 
 std::size_t PresentWord(std::uint32_t key, std::size_t bits) { return (key >> 6) % (bits / 64); }
 
-// A power of two of a little more places than `count` keys (at least 16).
-std::size_t TableSize(std::size_t count) {
+// The tables are open-addressed without wrapping round: a key goes to the
+// first free place from its home on, its home one of the first mask + 1
+// places, and the last place is always free.
+
+// The mask of a table for `count` keys: a power of two of a little more
+// places, less one.
+std::size_t MaskFor(std::size_t count) {
   std::size_t size = 16;
   while (size < count + count / 3) size *= 2;
-  return size;
+  return size - 1;
 }
 
 std::uint32_t KeyOf(std::uint32_t key) { return key; }
@@ -38,14 +43,32 @@ std::uint32_t KeyOf(const Row& row) {
   }
 }
 
-// The place of `key` in an open-addressed table: where it is, else the free
-// place where it goes.
-template <typename Table>
-std::size_t Place(const Table& table, std::uint32_t key) {
-  const std::size_t mask = table.size() - 1;
+// The place of `key`: where it is, else the free place where it goes (the
+// table grows by one place when that was its last).
+template <typename T>
+std::size_t Place(std::vector<T>& table, std::size_t mask, std::uint32_t key) {
   std::size_t s = SlotOf(key, mask);
-  while (KeyOf(table[s]) != 0 && KeyOf(table[s]) != key) s = (s + 1) & mask;
+  while (KeyOf(table[s]) != 0 && KeyOf(table[s]) != key) ++s;
+  if (s + 1 == table.size()) table.emplace_back();
   return s;
+}
+
+// The place of `key` (not 0) from its home on, or null. Most keys are at
+// their home or the place after it: those two are read without branching on
+// them.
+template <typename T>
+const T* Find(const T* table, std::size_t home, std::uint32_t key) {
+  const T* at = table + home;
+  const std::uint32_t first = KeyOf(at[0]);
+  const std::uint32_t second = KeyOf(at[1]);
+  const unsigned in_first = first == key;
+  const unsigned in_second = second == key;
+  if ((in_first | in_second) != 0) return at + (in_second & ~in_first);
+  if (first == 0 || second == 0) return nullptr;
+  for (at += 2; KeyOf(*at) != 0; ++at) {
+    if (KeyOf(*at) == key) return at;
+  }
+  return nullptr;
 }
 
 // row += weights, lane by lane, over the L labels (the lanes past them, which
@@ -98,7 +121,8 @@ void FeatureWeights::WeightRow::SetKey(std::uint32_t key) {
 void FeatureWeights::Read(std::string_view model, std::size_t at, std::size_t count) {
   // The records are read twice: first for the keys and the labels each key
   // lists, then for the weights.
-  std::vector<std::uint32_t> keys(TableSize(count), 0);
+  const std::size_t keys_mask = MaskFor(count);
+  std::vector<std::uint32_t> keys(keys_mask + 2, 0);
   std::vector<std::uint16_t> listed(keys.size(), 0);
   const std::size_t first = at;
   for (std::size_t f = 0; f < count; ++f) {
@@ -111,7 +135,8 @@ void FeatureWeights::Read(std::string_view model, std::size_t at, std::size_t co
       at += 3 * k;
       continue;
     }
-    const std::size_t s = Place(keys, key);
+    const std::size_t s = Place(keys, keys_mask, key);
+    if (listed.size() < keys.size()) listed.resize(keys.size(), 0);
     keys[s] = key;
     for (std::size_t j = 0; j < k; ++j, at += 3) {
       const auto y = static_cast<unsigned char>(model[at]);
@@ -125,18 +150,20 @@ void FeatureWeights::Read(std::string_view model, std::size_t at, std::size_t co
     ++known;
     if (std::popcount(listed[s]) > 4) ++wide;
   }
-  std::vector<Entry> entries(TableSize(known - wide));
-  std::vector<WeightRow> rows(TableSize(wide));
+  const std::size_t entries_mask = MaskFor(known - wide);
+  const std::size_t rows_mask = MaskFor(wide);
+  std::vector<Entry> entries(entries_mask + 2);
+  std::vector<WeightRow> rows(rows_mask + 2);
   std::vector<std::uint64_t> present(kPresentBits / 64, 0);
   std::vector<std::uint64_t> wide_present(kWidePresentBits / 64, 0);
   for (std::size_t s = 0; s < keys.size(); ++s) {
     const std::uint32_t key = keys[s];
     if (key == 0) continue;
     if (std::popcount(listed[s]) > 4) {
-      rows[Place(rows, key)].SetKey(key);
+      rows[Place(rows, rows_mask, key)].SetKey(key);
       wide_present[PresentWord(key, kWidePresentBits)] |= 1ULL << (key & 63);
     } else {
-      entries[Place(entries, key)].key = key;
+      entries[Place(entries, entries_mask, key)].key = key;
       present[PresentWord(key, kPresentBits)] |= 1ULL << (key & 63);
     }
   }
@@ -149,9 +176,10 @@ void FeatureWeights::Read(std::string_view model, std::size_t at, std::size_t co
       at += 3 * k;
       continue;
     }
-    const bool is_wide = std::popcount(listed[Place(keys, key)]) > 4;
-    WeightRow& row = rows[is_wide ? Place(rows, key) : 0];
-    Entry& entry = entries[is_wide ? 0 : Place(entries, key)];
+    const WeightRow* wide_row = Find(rows.data(), SlotOf(key, rows_mask), key);
+    const bool is_wide = wide_row != nullptr;
+    WeightRow& row = rows[is_wide ? static_cast<std::size_t>(wide_row - rows.data()) : 0];
+    Entry& entry = entries[is_wide ? 0 : Place(entries, entries_mask, key)];
     for (std::size_t j = 0; j < k; ++j, at += 3) {
       const auto y = static_cast<unsigned char>(model[at]);
       if (y >= L) continue;
@@ -169,18 +197,19 @@ void FeatureWeights::Read(std::string_view model, std::size_t at, std::size_t co
   entries_ = std::move(entries);
   wide_present_ = std::move(wide_present);
   rows_ = std::move(rows);
+  entries_mask_ = entries_mask;
+  rows_mask_ = rows_mask;
   count_ = known;
 }
 
-// Hands sink.Row(token, row) or sink.Pairs(token, entry) each of ids[0,
-// count) the model knows; the ids of token i are offsets[i] to
-// offsets[i + 1] - 1 (all of token 0 without offsets). Rows are read at
-// once: their table stays in the processor's cache. The places of the
-// entries, in a table too large for it, are fetched from memory in batches
-// before they are read.
+// Hands sink.Row(token, row) or sink.Pairs(token, entry) each id the model
+// knows of `tokens` tokens, token i's ids from ids[offsets[i]] to
+// ids[offsets[i + 1] - 1]. Rows are read at once: their table stays in the
+// processor's cache. The places of the entries, in a table too large for
+// it, are fetched from memory in batches before they are read.
 template <typename Sink>
-void FeatureWeights::LookUp(const std::uint64_t* ids, std::size_t count,
-                            const std::uint32_t* offsets, Sink& sink) const {
+void FeatureWeights::LookUp(const std::uint64_t* ids, const std::uint32_t* offsets,
+                            std::size_t tokens, Sink& sink) const {
   if (count_ == 0) return;
   constexpr std::size_t kBatch = 32;
   struct Probe {
@@ -189,35 +218,30 @@ void FeatureWeights::LookUp(const std::uint64_t* ids, std::size_t count,
     std::uint32_t token;
   } batch[kBatch];
   std::size_t m = 0;
-  const std::size_t mask = entries_.size() - 1;
-  const std::size_t wide_mask = rows_.size() - 1;
   const auto flush = [&] {
     for (std::size_t j = 0; j < m; ++j) {
-      std::size_t s = batch[j].slot;
-      while (entries_[s].key != batch[j].key && entries_[s].key != 0) s = (s + 1) & mask;
-      if (entries_[s].key == batch[j].key) sink.Pairs(batch[j].token, entries_[s]);
+      const Entry* entry = Find(entries_.data(), batch[j].slot, batch[j].key);
+      if (entry != nullptr) sink.Pairs(batch[j].token, *entry);
     }
     m = 0;
   };
-  std::uint32_t token = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    if (offsets != nullptr) {
-      while (k >= offsets[token + 1]) ++token;
-    }
-    const auto key = static_cast<std::uint32_t>(ids[k]);
-    if (key == 0) continue;
-    if ((wide_present_[PresentWord(key, kWidePresentBits)] >> (key & 63)) & 1) {
-      std::size_t s = SlotOf(key, wide_mask);
-      while (rows_[s].Key() != key && rows_[s].Key() != 0) s = (s + 1) & wide_mask;
-      if (rows_[s].Key() == key) {
-        sink.Row(token, rows_[s]);
-        continue;
+  for (std::uint32_t token = 0; token < tokens; ++token) {
+    for (std::size_t k = offsets[token]; k < offsets[token + 1]; ++k) {
+      const auto key = static_cast<std::uint32_t>(ids[k]);
+      if (key == 0) continue;
+      if ((wide_present_[PresentWord(key, kWidePresentBits)] >> (key & 63)) & 1) {
+        const WeightRow* row = Find(rows_.data(), SlotOf(key, rows_mask_), key);
+        if (row != nullptr) {
+          sink.Row(token, *row);
+          continue;
+        }
       }
+      if (((present_[PresentWord(key, kPresentBits)] >> (key & 63)) & 1) == 0) continue;
+      batch[m] = {static_cast<std::uint32_t>(SlotOf(key, entries_mask_)), key, token};
+      __builtin_prefetch(&entries_[batch[m].slot]);
+      __builtin_prefetch(&entries_[batch[m].slot + 1]);
+      if (++m == kBatch) flush();
     }
-    if (((present_[PresentWord(key, kPresentBits)] >> (key & 63)) & 1) == 0) continue;
-    batch[m] = {static_cast<std::uint32_t>(SlotOf(key, mask)), key, token};
-    __builtin_prefetch(&entries_[batch[m].slot]);
-    if (++m == kBatch) flush();
   }
   flush();
 }
@@ -231,7 +255,8 @@ void FeatureWeights::AddTokenWeights(const LineFeatures& features, std::int32_t*
       for (int j = 0; j < 4; ++j) row[entry.label[j]] += entry.weight[j];
     }
   } sink{emit};
-  LookUp(features.ids.data(), features.ids.size(), features.offsets.data(), sink);
+  if (features.offsets.empty()) return;
+  LookUp(features.ids.data(), features.offsets.data(), features.offsets.size() - 1, sink);
 }
 
 void FeatureWeights::AddWeights(const std::vector<std::uint64_t>& ids,
@@ -245,7 +270,8 @@ void FeatureWeights::AddWeights(const std::vector<std::uint64_t>& ids,
       for (int j = 0; j < 4; ++j) sums[entry.label[j]] += entry.weight[j];
     }
   } sink{sums};
-  LookUp(ids.data(), ids.size(), nullptr, sink);
+  const std::uint32_t all[2] = {0, static_cast<std::uint32_t>(ids.size())};
+  LookUp(ids.data(), all, 1, sink);
 }
 
 }  // namespace quillmark

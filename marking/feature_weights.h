@@ -60,13 +60,15 @@ class FeatureWeights {
   };
 
   template <typename Sink>
-  void LookUp(const std::uint64_t* ids, std::size_t count, const std::uint32_t* offsets,
+  void LookUp(const std::uint64_t* ids, const std::uint32_t* offsets, std::size_t tokens,
               Sink& sink) const;
 
   std::vector<std::uint64_t> present_;       // one bit per key hash: may be an entry
   std::vector<Entry> entries_;               // the features of one to four labels
   std::vector<std::uint64_t> wide_present_;  // one bit per key hash: may be a row
   std::vector<WeightRow> rows_;              // the features of more labels
+  std::size_t entries_mask_ = 0;             // homes of keys: SlotOf(key, mask)
+  std::size_t rows_mask_ = 0;
   std::size_t count_ = 0;
 };
 

@@ -41,15 +41,64 @@ int RequiredLabel(Kind kind) {
 // on them into one SIMD instruction. A row of 16 label scores is four.
 using Quad = std::int32_t __attribute__((vector_size(16)));
 constexpr int kQuads = 4;
+struct Lanes {
+  Quad q[kQuads];
+};
+
+Lanes Load(const std::int32_t* row) {
+  Lanes r;
+  std::memcpy(&r, row, sizeof r);
+  return r;
+}
+
+void Store(const Lanes& r, std::int32_t* row) { std::memcpy(row, &r, sizeof r); }
+
+Quad Max(Quad a, Quad b) { return a > b ? a : b; }
+
+Lanes operator+(const Lanes& a, const Lanes& b) {
+  Lanes r;
+  for (int i = 0; i < kQuads; ++i) r.q[i] = a.q[i] + b.q[i];
+  return r;
+}
+
+Lanes operator+(const Lanes& a, std::int32_t b) {
+  Lanes r;
+  for (int i = 0; i < kQuads; ++i) r.q[i] = a.q[i] + b;
+  return r;
+}
+
+// a where `mask` holds -1, kNone where it holds 0.
+Lanes Select(const Lanes& mask, const Lanes& a) {
+  Lanes r;
+  for (int i = 0; i < kQuads; ++i) r.q[i] = (a.q[i] & mask.q[i]) | (kNone & ~mask.q[i]);
+  return r;
+}
+
+std::int32_t MaxOf(const Lanes& r) {
+  const Quad m = Max(Max(r.q[0], r.q[1]), Max(r.q[2], r.q[3]));
+  return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+}
+
+// Bit y set for each lane y that holds at least `floor`.
+unsigned AtLeast(const Lanes& r, std::int32_t floor) {
+  Quad bits{};
+  for (int i = 0; i < kQuads; ++i) {
+    const Quad lane_bits = Quad{1, 2, 4, 8} << (4 * i);
+    bits |= (r.q[i] >= floor) & lane_bits;
+  }
+  return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]);
+}
 
 // best = max(best, from + row), lane by lane, over a row of 16 scores.
-void RaiseTo(std::int32_t from, const std::int32_t* row, Quad* best) {
-  for (int i = 0; i < kQuads; ++i) {
-    Quad candidate;
-    std::memcpy(&candidate, row + 4 * i, sizeof candidate);
-    candidate += from;
-    best[i] = candidate > best[i] ? candidate : best[i];
-  }
+void RaiseTo(std::int32_t from, const std::int32_t* row, Lanes& best) {
+  const Lanes candidate = Load(row) + from;
+  for (int i = 0; i < kQuads; ++i) best.q[i] = Max(candidate.q[i], best.q[i]);
+}
+
+// The lowest of the lanes `candidates` whose score is highest, where every
+// other lane holds kNone.
+int ArgMax(const Lanes& scores, unsigned candidates) {
+  return std::countr_zero(AtLeast(scores, MaxOf(scores)) & candidates);
 }
 
 }  // namespace
@@ -88,6 +137,8 @@ Tagger::Tagger(std::string_view model) {
     Bounds& bounds = bounds_[static_cast<std::size_t>(k)];
     for (int p = 0; p < L; ++p) {
       if (!allowed[static_cast<std::size_t>(p)]) continue;
+      bounds.allowed[p] = -1;
+      bounds.allowed_bits |= 1U << p;
       std::int32_t out_max = kNone, out_min = -kNone, in_max = kNone, in_min = -kNone;
       for (int q = 0; q < L; ++q) {
         if (!allowed[static_cast<std::size_t>(q)]) continue;
@@ -173,45 +224,33 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
 // Best score of a sequence ending in each label at each token.
 void Tagger::Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
                      Pass& pass) const {
-  const std::array<bool, L> allowed = AllowedLabels(kind);
   const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
+  const Lanes allowed = Load(bounds.allowed);
   pass.fwd.resize(n * kWidth);
   pass.fwd_base.resize(n);
   std::int64_t base = 0;
   for (std::size_t t = 0; t < n; ++t) {
     // 1. The best way into every label: from the line start at the first
     // token, else from any label (one the kind does not allow holds kNone,
-    // which never wins).
-    std::int32_t best[kWidth];
-    if (t == 0) {
-      std::copy_n(&outgoing_[0], kWidth, best);
-    } else {
-      // Every label at t is reached at least as well as from any label p by
-      // its weakest transition, so a label whose strongest one falls below
-      // that cannot win anywhere and is skipped.
+    // which never wins). Every label at t is reached at least as well as
+    // from any label p by its weakest transition, so a label whose strongest
+    // one falls below that cannot win anywhere and is skipped.
+    Lanes best = Load(&outgoing_[0]);
+    if (t > 0) {
       const std::int32_t* previous = &pass.fwd[(t - 1) * kWidth];
-      std::int32_t floor = kNone;
-      for (int p = 0; p < L; ++p) floor = std::max(floor, previous[p] + bounds.out_min[p]);
-      unsigned from = 0;
-      for (int p = 0; p < L; ++p) from |= (previous[p] + bounds.out_max[p] >= floor ? 1U : 0U) << p;
-      Quad lanes[kQuads];
-      for (Quad& q : lanes) q = Quad{} + kNone;
+      const Lanes from_scores = Load(previous);
+      const std::int32_t floor = MaxOf(from_scores + Load(bounds.out_min));
+      unsigned from = AtLeast(from_scores + Load(bounds.out_max), floor);
+      for (Quad& q : best.q) q = Quad{} + kNone;
       for (; from != 0; from &= from - 1) {
         const int p = std::countr_zero(from);
-        RaiseTo(previous[p], &outgoing_[(p + 1) * kWidth], lanes);
+        RaiseTo(previous[p], &outgoing_[(p + 1) * kWidth], best);
       }
-      std::memcpy(best, lanes, sizeof best);
     }
     // 2. Add the token's own scores and store them relative to the best.
-    const std::int32_t* e = &emit[t * kWidth];
-    std::int32_t top = kNone;
-    for (int y = 0; y < L; ++y) {
-      if (allowed[static_cast<std::size_t>(y)]) top = std::max(top, best[y] + e[y]);
-    }
-    std::int32_t* f = &pass.fwd[t * kWidth];
-    for (int y = 0; y < kWidth; ++y) {
-      f[y] = y < L && allowed[static_cast<std::size_t>(y)] ? best[y] + e[y] - top : kNone;
-    }
+    const Lanes scores = Select(allowed, best + Load(&emit[t * kWidth]));
+    const std::int32_t top = MaxOf(scores);
+    Store(Select(allowed, scores + -top), &pass.fwd[t * kWidth]);
     base += top;
     pass.fwd_base[t] = base;
   }
@@ -220,8 +259,8 @@ void Tagger::Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind 
 // Best score of the rest of the line after each label at each token.
 void Tagger::Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
                       Pass& pass) const {
-  const std::array<bool, L> allowed = AllowedLabels(kind);
   const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
+  const Lanes allowed = Load(bounds.allowed);
   pass.bwd.resize(n * kWidth);
   pass.bwd_base.resize(n);
   std::fill_n(&pass.bwd[(n - 1) * kWidth], kWidth, 0);
@@ -229,31 +268,21 @@ void Tagger::Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind
   for (std::size_t t = n - 1; t-- > 0;) {
     // The best rest from each label at t + 1, and the labels that can be
     // the best next one for some label at t (as in Forward).
-    const std::int32_t* e = &emit[(t + 1) * kWidth];
-    const std::int32_t* next = &pass.bwd[(t + 1) * kWidth];
-    std::int32_t rest[L];
-    for (int q = 0; q < L; ++q)
-      rest[q] = allowed[static_cast<std::size_t>(q)] ? e[q] + next[q] : kNone;
-    std::int32_t floor = kNone;
-    for (int q = 0; q < L; ++q) floor = std::max(floor, rest[q] + bounds.in_min[q]);
-    unsigned to = 0;
-    for (int q = 0; q < L; ++q) to |= (rest[q] + bounds.in_max[q] >= floor ? 1U : 0U) << q;
-    Quad lanes[kQuads];
-    for (Quad& q : lanes) q = Quad{} + kNone;
+    std::int32_t rest[kWidth];
+    const Lanes rest_scores =
+        Select(allowed, Load(&emit[(t + 1) * kWidth]) + Load(&pass.bwd[(t + 1) * kWidth]));
+    Store(rest_scores, rest);
+    const std::int32_t floor = MaxOf(rest_scores + Load(bounds.in_min));
+    unsigned to = AtLeast(rest_scores + Load(bounds.in_max), floor);
+    Lanes best;
+    for (Quad& q : best.q) q = Quad{} + kNone;
     for (; to != 0; to &= to - 1) {
       const int q = std::countr_zero(to);
-      RaiseTo(rest[q], &incoming_[q * kWidth], lanes);
+      RaiseTo(rest[q], &incoming_[q * kWidth], best);
     }
-    std::int32_t best[kWidth];
-    std::memcpy(best, lanes, sizeof best);
-    std::int32_t top = kNone;
-    for (int p = 0; p < L; ++p) {
-      if (allowed[static_cast<std::size_t>(p)]) top = std::max(top, best[p]);
-    }
-    std::int32_t* b = &pass.bwd[t * kWidth];
-    for (int p = 0; p < kWidth; ++p) {
-      b[p] = p < L && allowed[static_cast<std::size_t>(p)] ? best[p] - top : kNone;
-    }
+    best = Select(allowed, best);
+    const std::int32_t top = MaxOf(best);
+    Store(Select(allowed, best + -top), &pass.bwd[t * kWidth]);
     pass.bwd_base[t] = pass.bwd_base[t + 1] + top;
   }
   pass.has_backward = true;
@@ -261,39 +290,20 @@ void Tagger::Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind
 
 // The label before `label` at token t (t > 0) on the best sequence into it
 // (ties go to the lower label).
-int Tagger::Previous(const Pass& pass, std::size_t t, int label,
-                     const std::array<bool, kLabelCount>& allowed) const {
-  const std::int32_t* previous = &pass.fwd[(t - 1) * kWidth];
-  int arg = -1;
-  std::int32_t best = 0;
-  for (int p = 0; p < L; ++p) {
-    if (!allowed[static_cast<std::size_t>(p)]) continue;
-    const std::int32_t s = previous[p] + outgoing_[(p + 1) * kWidth + label];
-    if (arg < 0 || s > best) {
-      best = s;
-      arg = p;
-    }
-  }
-  return arg;
+int Tagger::Previous(const Pass& pass, std::size_t t, int label, Kind kind) const {
+  const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
+  const Lanes scores = Load(&pass.fwd[(t - 1) * kWidth]) + Load(&incoming_[label * kWidth]);
+  return ArgMax(Select(Load(bounds.allowed), scores), bounds.allowed_bits);
 }
 
 // The label after `label` at token t (t + 1 < n) on the best rest of the
 // line (ties go to the lower label).
 int Tagger::Next(const std::vector<std::int32_t>& emit, const Pass& pass, std::size_t t, int label,
-                 const std::array<bool, kLabelCount>& allowed) const {
-  const std::int32_t* e = &emit[(t + 1) * kWidth];
-  const std::int32_t* next = &pass.bwd[(t + 1) * kWidth];
-  int arg = -1;
-  std::int32_t best = 0;
-  for (int q = 0; q < L; ++q) {
-    if (!allowed[static_cast<std::size_t>(q)]) continue;
-    const std::int32_t s = outgoing_[(label + 1) * kWidth + q] + e[q] + next[q];
-    if (arg < 0 || s > best) {
-      best = s;
-      arg = q;
-    }
-  }
-  return arg;
+                 Kind kind) const {
+  const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
+  const Lanes scores = Load(&outgoing_[(label + 1) * kWidth]) + Load(&emit[(t + 1) * kWidth]) +
+                       Load(&pass.bwd[(t + 1) * kWidth]);
+  return ArgMax(Select(Load(bounds.allowed), scores), bounds.allowed_bits);
 }
 
 // The kind's best label sequence into pass.labels; returns its score.
@@ -317,7 +327,7 @@ std::int64_t Tagger::Decode(const std::vector<std::int32_t>& emit, std::size_t n
   for (std::size_t t = n; t-- > 0;) {
     pass.labels[t] = static_cast<Label>(y);
     holds_required = holds_required || y == required;
-    if (t > 0) y = Previous(pass, t, y, allowed);
+    if (t > 0) y = Previous(pass, t, y, kind);
   }
   if (holds_required) return total;
 
@@ -335,11 +345,11 @@ std::int64_t Tagger::Decode(const std::vector<std::int32_t>& emit, std::size_t n
   int label = required;
   for (std::size_t t = at + 1; t-- > 0;) {
     pass.labels[t] = static_cast<Label>(label);
-    if (t > 0) label = Previous(pass, t, label, allowed);
+    if (t > 0) label = Previous(pass, t, label, kind);
   }
   label = required;
   for (std::size_t t = at; t + 1 < n; ++t) {
-    label = Next(emit, pass, t, label, allowed);
+    label = Next(emit, pass, t, label, kind);
     pass.labels[t + 1] = static_cast<Label>(label);
   }
   return through(at);

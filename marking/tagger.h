@@ -60,11 +60,13 @@ class Tagger {
   // the loops over labels have a fixed length the compiler can unroll.
   static constexpr int kWidth = kEmissionRow;
 
-  // Per kind: for each label, the largest and the smallest transition
-  // weight out of it and into it among the labels the kind allows (0 for a
-  // label it does not allow, whose scores are far below), which let the
-  // passes skip labels that cannot win.
+  // Per kind: the labels it allows (-1 in their lanes, and as bits), and for
+  // each label the largest and the smallest transition weight out of it and
+  // into it among those labels (0 for a label it does not allow, whose
+  // scores are far below), which let the passes skip labels that cannot win.
   struct Bounds {
+    std::int32_t allowed[kWidth];
+    unsigned allowed_bits;
     std::int32_t out_max[kWidth];
     std::int32_t out_min[kWidth];
     std::int32_t in_max[kWidth];
@@ -76,10 +78,9 @@ class Tagger {
   void Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind, Pass& pass) const;
   std::int64_t Decode(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
                       Pass& pass) const;
-  int Previous(const Pass& pass, std::size_t t, int label,
-               const std::array<bool, kLabelCount>& allowed) const;
+  int Previous(const Pass& pass, std::size_t t, int label, Kind kind) const;
   int Next(const std::vector<std::int32_t>& emit, const Pass& pass, std::size_t t, int label,
-           const std::array<bool, kLabelCount>& allowed) const;
+           Kind kind) const;
 
   std::vector<std::int32_t> outgoing_;  // (L + 1) x kWidth: [from + 1][to], row 0 the line start
   std::vector<std::int32_t> incoming_;  // L x kWidth: [to][from], for the backward pass
