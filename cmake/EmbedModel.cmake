@@ -1,8 +1,16 @@
-# Writes the marker's model file (INPUT) as a C++ source (OUTPUT) that holds its
-# bytes in an array and defines quillmark::BuiltInModel(). Run in script mode by
-# the build, so a cross build needs no tool of the target system.
+# Writes a data file (INPUT, the marker's model by default) as a C++ source
+# (OUTPUT) that holds its bytes in an array and defines quillmark::FUNCTION()
+# (BuiltInModel, declared in HEADER). Run in script mode by the build, so a
+# cross build needs no tool of the target system.
 #
-#   cmake -DINPUT=model.qmm -DOUTPUT=model_data.cpp -P EmbedModel.cmake
+#   cmake -DINPUT=model.qmm -DOUTPUT=model_data.cpp [-DFUNCTION=F -DHEADER=H] -P EmbedModel.cmake
+
+if(NOT DEFINED FUNCTION)
+  set(FUNCTION BuiltInModel)
+endif()
+if(NOT DEFINED HEADER)
+  set(HEADER marking/model_data.h)
+endif()
 
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" length)
@@ -12,20 +20,20 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REPEAT "0x[0-9a-f][0-9a-f]," 16 line)
 string(REGEX REPLACE "(${line})" "\\1\n" bytes "${bytes}")
 file(WRITE "${OUTPUT}.tmp"
-"// The marker's model, ${size} bytes of ${INPUT}, written by cmake/EmbedModel.cmake.
-#include \"marking/model_data.h\"
+"// ${size} bytes of ${INPUT}, written by cmake/EmbedModel.cmake.
+#include \"${HEADER}\"
 
 namespace quillmark {
 
 namespace {
 
-const unsigned char kModel[${size} + 1] = {
+const unsigned char kBytes[${size} + 1] = {
 ${bytes}0};
 
 }  // namespace
 
-std::string_view BuiltInModel() {
-  return {reinterpret_cast<const char*>(kModel), ${size}};
+std::string_view ${FUNCTION}() {
+  return {reinterpret_cast<const char*>(kBytes), ${size}};
 }
 
 }  // namespace quillmark

@@ -1,6 +1,7 @@
 // Corrections to the model's labels at field boundaries that no punctuation
 // backs: a field does not end on a joining word or in the middle of a name
 // without a comma, and a date's bracket closes inside the date.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,7 +72,17 @@ bool MayContinueName(std::string_view token) {
   // «suppl.», «ser.», «pt.»: an abbreviated small word is a cue.
   if (IsLowerAscii(token.front()) && token.back() == '.') return false;
   const int c = ClassOf(token);
-  return c == 0 || c == 9 || c == 13;
+  if (c != 0 && c != 9 && c != 13) return false;
+  // «May-June», «Juli/August»: months joined by a dash or slash.
+  const std::string_view word = StripEdges(token);
+  if (word.find_first_of("-/") == std::string_view::npos) return true;
+  for (std::size_t b = 0; b <= word.size();) {
+    std::size_t e = word.find_first_of("-/", b);
+    if (e == std::string_view::npos) e = word.size();
+    if (e > b && ClassOf(word.substr(b, e - b)) == 1) return false;
+    b = e + 1;
+  }
+  return true;
 }
 
 // An initial, its comma aside («J.», «J.-P.,», «D.»).
@@ -107,7 +118,8 @@ bool IsPersonSuffix(std::string_view t) {
 // Pad++: A zooming…» (a word ending in a colon after a whole person opens
 // the title; after initials and a period only one that is no family name,
 // «Wu LC. ZAS:», not «G. Feuser:»), «Rosenfeld, R., and D. S. | Touretzky Coarse-coded…» (initials
-// after «and» or after a whole person take the family name behind them).
+// after «and» or after a whole person take the family name behind them,
+// «Zelle, | Carsten:» a family name alone its given name before a colon).
 void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
                         std::vector<Label>& labels) {
   const std::size_t n = tokens.size();
@@ -132,10 +144,24 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
         }
       }
     }
+    // «Zelle, | Carsten: Fall und …»: a family name alone and its comma take
+    // the given name before the colon.
+    if (e == b + 1 && text(b).ends_with(',') && IsFamilyWord(text(b)) &&
+        (labels[e] == Label::kTitle || labels[e] == Label::kOther) && e + 1 < n &&
+        labels[e + 1] == labels[e] && text(e).size() >= 3 && text(e).ends_with(':') &&
+        IsFamilyWord(text(e).substr(0, text(e).size() - 1))) {
+      labels[e] = Label::kAuthor;
+      b = e + 1;
+      continue;
+    }
     std::size_t first = e;
     while (first > b && IsInitialToken(text(first - 1)) && !text(first - 1).ends_with(',')) --first;
+    // A list written given names first («K.I. Taylor, …, P.G.») ends with a
+    // person's initials only where its family name was cut off.
+    const bool given_first = IsInitialToken(text(b)) && !text(b).ends_with(',') && b + 1 < e &&
+                             IsFamilyWord(text(b + 1));
     const bool opened = first > b && first < e &&
-                        (text(first - 1) == "and" || text(first - 1) == "&" ||
+                        (text(first - 1) == "and" || text(first - 1) == "&" || given_first ||
                          (IsInitialToken(text(first - 1)) && text(first - 1).ends_with(',')));
     if (opened && e < n && (labels[e] == Label::kTitle || labels[e] == Label::kOther) &&
         IsFamilyWord(text(e)) && ClassOf(text(e)) == 0) {
@@ -151,8 +177,9 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
 // «Jounal of Spacecraft and | Rockets.», «Education | Week.», «Ecarts |
 // d'identité, 97»: where a journal, book or publisher is followed with no
 // punctuation between by a word the model gave to a volume, a date, text of
-// no role or a second title, and that word has no digits and opens no
-// field, the name goes on over it. A name or title ending in a joining word
+// no role or a second title, and that word has no digits, opens no field
+// and leads into no volume number («Special Paper 302»), the name goes on
+// over it. A name or title ending in a joining word
 // («and», «of», «de», «vs.») goes on over the next word whatever its label,
 // links, numbers and names aside (but for a lone name word after names
 // earlier in the line: «Spacecraft and | Rockets.»).
@@ -172,8 +199,13 @@ void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens
     if (!IsLetter(left.back()) && left != "&" && left != "vs.") continue;
     const Label l = labels[i];
     bool join = false;
-    if (IsNameOfWork(before) && (l == Label::kVolume || l == Label::kOther || l == Label::kDate ||
-                                 (l == Label::kTitle && title_before))) {
+    // «Special Paper 302»: words that lead into the volume's number stay its.
+    const bool volume_words = l == Label::kVolume && i + 1 < tokens.size() &&
+                              labels[i + 1] == Label::kVolume &&
+                              !HasDigit(TokenText(line, tokens[i + 1])) && !token.ends_with(',');
+    if (IsNameOfWork(before) && !volume_words &&
+        (l == Label::kVolume || l == Label::kOther || l == Label::kDate ||
+         (l == Label::kTitle && title_before))) {
       join = before != Label::kPublisher && MayContinueName(token);
     }
     const bool lone_name = l == Label::kAuthor && names_before &&
@@ -207,6 +239,40 @@ void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens
       break;
     }
   }
+}
+
+// «Hans Eberwein: Konsequenzen der …»: a line without names whose title
+// begins with two to four name words, the last before a colon, begins with
+// its names, when the model's own scores of those words lean to the names
+// (by kLeadingNamesLean a word against the title).
+void TakeLeadingNames(std::string_view line, const std::vector<Token>& tokens,
+                      const std::vector<std::int32_t>& emissions, std::vector<Label>& labels) {
+  const std::size_t n = tokens.size();
+  constexpr std::size_t kRow = Tagger::kEmissionRow;
+  if (emissions.size() < n * kRow ||
+      std::find(labels.begin(), labels.end(), Label::kAuthor) != labels.end()) {
+    return;
+  }
+  const std::size_t b = n > 0 && labels[0] == Label::kCitation ? 1 : 0;
+  std::size_t k = b;
+  while (k < n && k < b + 4 && (labels[k] == Label::kTitle || labels[k] == Label::kOther) &&
+         (IsFamilyWord(TokenText(line, tokens[k])) || IsInitialToken(TokenText(line, tokens[k]))) &&
+         !TokenText(line, tokens[k]).ends_with(':')) {
+    ++k;
+  }
+  const std::string_view last = k < n ? TokenText(line, tokens[k]) : "";
+  if (k == b || k + 1 >= n || last.size() < 3 || !last.ends_with(':') ||
+      !IsFamilyWord(last.substr(0, last.size() - 1)) || labels[k] != labels[b] ||
+      labels[k + 1] != labels[b]) {
+    return;
+  }
+  std::int64_t lean = 0;
+  for (std::size_t j = b; j <= k; ++j) {
+    lean += emissions[j * kRow + static_cast<std::size_t>(Label::kAuthor)] -
+            emissions[j * kRow + static_cast<std::size_t>(labels[j])];
+  }
+  if (lean / static_cast<std::int64_t>(k - b + 1) < kLeadingNamesLean) return;
+  for (std::size_t j = b; j <= k; ++j) labels[j] = Label::kAuthor;
 }
 
 // «Masson, Pisa, Italy», «Thessaloniki: Turnhout», «Baker Book House, Staten

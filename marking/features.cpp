@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "marking/journal_names.h"
 #include "marking/word_shape.h"
 
 namespace quillmark {
@@ -52,6 +53,17 @@ enum Kind : unsigned char {
   kKindCue,
   kQuoteEdge,
   kAfterQuote,
+  kJournalRun,
+  kJournalPlace,
+  kJournalAbbreviatedWord,
+  kJournalAfter,
+  kKindJournal,
+  kShapePair,
+  kLengthBucket,
+  kCapitalRun,
+  kQuoteSide,
+  kYearSentence,
+  kNeighbourClasses,
 };
 
 constexpr int kLineCues = 6;
@@ -114,6 +126,7 @@ struct TokenView {
   int word_class = 0;
   bool year = false;
   bool sentence_end = false;  // ends with a period and is no initial
+  bool capitalised = false;   // a capital, then a small letter
 };
 
 }  // namespace
@@ -138,10 +151,58 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     v.word_class = WordClass(v.word);
     v.year = HoldsYear(text);
     v.sentence_end = text.size() > 2 && text.back() == '.' && !IsInitial(text);
+    v.capitalised = v.shape.size() >= 2 && v.shape.find("Aa") != std::string::npos &&
+                    (v.shape[0] == 'A' || v.shape[1] == 'A') && !IsInitial(text);
     if (v.year && first_year < 0) first_year = static_cast<std::ptrdiff_t>(i);
   }
 
-  static const TokenView kEdge{"<edge>", "<edge>", "<edge>", 0, false, false};
+  std::vector<std::uint8_t> journal;
+  FindJournalNames(line, tokens, journal);
+
+  // Runs of capitalised words, as a title in title case has them (small
+  // words of three letters or fewer inside a run do not end it): each
+  // token's run length, 0 outside.
+  std::vector<std::uint8_t> capital_run(n, 0);
+  for (std::size_t i = 0; i < n;) {
+    if (!views[i].capitalised) {
+      ++i;
+      continue;
+    }
+    std::size_t last = i;
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (views[j - 1].sentence_end || TokenText(line, tokens[j - 1]).back() == ',') break;
+      if (views[j].capitalised) {
+        last = j;
+      } else if (!(views[j].word.size() <= 3 && !views[j].word.empty() && views[j].shape == "a")) {
+        break;
+      }
+    }
+    const std::size_t length = last - i + 1;
+    for (std::size_t t = i; t <= last; ++t) {
+      capital_run[t] = static_cast<std::uint8_t>(std::min<std::size_t>(length, 6));
+    }
+    i = last + 1;
+  }
+  // The first quotation and the sentence (by periods after words) that holds
+  // the first year.
+  std::ptrdiff_t quote_open = -1;
+  std::ptrdiff_t quote_close = -1;
+  int year_sentence = -1;
+  {
+    int sentence = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string_view text = TokenText(line, tokens[i]);
+      if (quote_open < 0 && IsQuoteMark(text.front())) quote_open = static_cast<std::ptrdiff_t>(i);
+      if (quote_open >= 0 && quote_close < 0 && EndsWithQuote(text) &&
+          !(static_cast<std::ptrdiff_t>(i) == quote_open && text.size() == 1)) {
+        quote_close = static_cast<std::ptrdiff_t>(i);
+      }
+      if (views[i].year && year_sentence < 0) year_sentence = sentence;
+      if (views[i].sentence_end) ++sentence;
+    }
+  }
+
+  static const TokenView kEdge{"<edge>", "<edge>", "<edge>", 0, false, false, false};
   // Cues of the whole line: an «In», an editor word, a publisher word, a
   // volume-like number with an issue, a page word, a quotation.
   int line_cues = 0;
@@ -161,6 +222,12 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     if (line_cues & (1 << cue)) features.line_ids.push_back(Hash(kKindCue, cue));
   }
   for (std::size_t i = 0; i < n; ++i) {
+    // A known journal name of two tokens or more, by its form.
+    if ((journal[i] & JournalNameCode::kLength) != 0) {
+      features.line_ids.push_back(
+          Hash(kKindJournal,
+               journal[i] & (JournalNameCode::kFullTitle | JournalNameCode::kAbbreviation)));
+    }
     features.line_ids.push_back(Hash(kKindWord, views[i].word));
     if (views[i].shape.find('9') != std::string::npos) {
       features.line_ids.push_back(Hash(kKindShape, views[i].shape));
@@ -184,8 +251,8 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     const TokenView& prev2 = i > 1 ? views[i - 2] : kEdge;
     const TokenView& next2 = i + 2 < n ? views[i + 2] : kEdge;
     // The token's features are gathered here and appended at once (it has
-    // fewer than 48: 33 of its own and at most 6 line cues).
-    std::uint64_t ids[48];
+    // fewer than 64: 43 of its own and at most 6 line cues).
+    std::uint64_t ids[64];
     std::size_t count = 0;
     auto add = [&ids, &count](std::uint64_t id) { ids[count++] = id; };
 
@@ -247,6 +314,43 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     for (int cue = 0; cue < kLineCues; ++cue) {
       if (line_cues & (1 << cue)) add(Hash(kLineCue, cue, shape2));
     }
+    // Known journal names: the token's place in one, the form and length of
+    // the name, a word only abbreviations hold, what follows a name.
+    const std::uint8_t code = journal[i];
+    if ((code & JournalNameCode::kPlace) != 0) {
+      add(Hash(kJournalRun, code & ~JournalNameCode::kAbbreviatedWord));
+      add(Hash(kJournalPlace, code & JournalNameCode::kPlace));
+    }
+    if ((code & JournalNameCode::kAbbreviatedWord) != 0) {
+      add(Hash(kJournalAbbreviatedWord, text.back() == '.' ? 1 : 0));
+    }
+    if (i > 0 && ((journal[i - 1] & JournalNameCode::kPlace) == 1 ||
+                  (journal[i - 1] & JournalNameCode::kPlace) == 4)) {
+      add(Hash(kJournalAfter, (journal[i - 1] & JournalNameCode::kLength) != 0 ? 1 : 0, shape2));
+    }
+    // Shapes in pairs, the word's length, a title-case run, the side of the
+    // first quotation, the sentence against the year's, the classes two away.
+    add(Hash(kShapePair, 0, prev.shape, v.shape));
+    {
+      const std::size_t len = v.word.size();
+      add(Hash(kLengthBucket, len < 4 ? static_cast<int>(len) : len < 7 ? 4 : len < 11 ? 5 : 6));
+    }
+    if (capital_run[i] > 0) {
+      const bool first = i == 0 || capital_run[i - 1] == 0 || views[i - 1].sentence_end;
+      add(Hash(kCapitalRun, capital_run[i] * 2 + (first ? 1 : 0)));
+    }
+    {
+      const auto at = static_cast<std::ptrdiff_t>(i);
+      const int quote_side = quote_open < 0                         ? 0
+                             : at < quote_open                      ? 1
+                             : quote_close < 0 || at <= quote_close ? 2
+                                                                    : 3;
+      add(Hash(kQuoteSide, quote_side));
+    }
+    if (year_sentence >= 0) {
+      add(Hash(kYearSentence, std::clamp(segment - year_sentence, -2, 3)));
+    }
+    add(Hash(kNeighbourClasses, prev2.word_class * 16 + next2.word_class));
     features.ids.insert(features.ids.end(), ids, ids + count);
 
     // State carried to the next token.

@@ -208,7 +208,7 @@ std::size_t FindUpper(std::string_view line, std::string_view what) {
   return std::string_view::npos;
 }
 
-// «[12]», «[Smith2006]», «12.», «(12)», «12)» as the first token of a line of
+// «[12]», «[Smith2006]», «12.», «(12)», «12)», «8056.» as the first token of a line of
 // several: the citation number, whatever the model said (a year in
 // brackets aside).
 void LabelCitationNumber(std::string_view line, const std::vector<Token>& tokens,
@@ -224,7 +224,10 @@ void LabelCitationNumber(std::string_view line, const std::vector<Token>& tokens
   } else {
     std::size_t b = t.starts_with('(') ? 1 : 0, e = t.size();
     if (e > b && (t[e - 1] == '.' || t[e - 1] == ')')) --e;
-    number = e > b && e - b <= 3 && (e < t.size() || b == 0);
+    // Four digits only when they cannot be a year («8056.», not «2010.»).
+    const bool four = e - b == 4 && YearAt(line, tokens[0].begin + b, tokens[0].begin + e) ==
+                                        std::string_view::npos;
+    number = e > b && (e - b <= 3 || four) && (e < t.size() || b == 0);
     for (std::size_t i = b; i < e; ++i) number = number && IsDigit(t[i]);
     if (b == 1) number = number && e < t.size() && t[e] == ')';
   }

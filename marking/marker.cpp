@@ -51,7 +51,10 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   LabelCitationNumber(line, tokens, labels);
   SmoothLabels(line, tokens, labels, margins);
   MendFieldBoundaries(line, tokens, labels);
-  if (emissions != nullptr) SplitPlaceAndPublisher(line, tokens, *emissions, kind, labels);
+  if (emissions != nullptr) {
+    TakeLeadingNames(line, tokens, *emissions, labels);
+    SplitPlaceAndPublisher(line, tokens, *emissions, kind, labels);
+  }
   JoinJournalAbbreviations(line, tokens, labels);
   const Label container = kind == Kind::kJournal  ? Label::kJournal
                           : kind == Kind::kInWork ? Label::kContainer

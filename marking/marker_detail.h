@@ -96,6 +96,11 @@ void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens
 // How much more a token of one side of a place-and-publisher run must lean
 // to the publisher's label than a token of the other, in model units.
 inline constexpr std::int64_t kPlaceOrPublisherLead = 5000;
+// How much more, in model units, the words before a colon that open a line
+// without names must score for names than for their own label, a word.
+inline constexpr std::int64_t kLeadingNamesLean = 1000;
+void TakeLeadingNames(std::string_view line, const std::vector<Token>& tokens,
+                      const std::vector<std::int32_t>& emissions, std::vector<Label>& labels);
 void SplitPlaceAndPublisher(std::string_view line, const std::vector<Token>& tokens,
                             const std::vector<std::int32_t>& emissions, Kind kind,
                             std::vector<Label>& labels);

@@ -43,7 +43,7 @@ def wrap(field, text):
     return OPEN[field] + text + CLOSE
 
 
-def pools(path):
+def pools(path, skip_markup=False):
     """Field values of the training references, tidied: {field: [values]} and the people."""
     values = {k: set() for k in ('title', 'journal', 'container-title', 'publisher', 'location')}
     families, givens = set(), set()
@@ -60,6 +60,8 @@ def pools(path):
     for row in rows:
         parts = row.split('\t')
         for tag, text in zip(parts[0::2], parts[1::2]):
+            if skip_markup and re.search('[<>?\ufffd]', text):  # markup, or bytes the source lost
+                continue
             if tag == 'author':
                 for fam, giv in name.findall(text):
                     families.add(fam)
@@ -186,21 +188,45 @@ def main():
     ap.add_argument('--seed', type=int, default=1812)
     ap.add_argument('--offset', type=int, default=0, help='start the sample of styles here (another sample '
                     'for a held-out check)')
-    ap.add_argument('--values', default=os.path.join(ROOT, 'data', 'marker-training', 'train-core-good.tsv'),
-                    help='the training file (or labelled XML) whose field values the records take')
+    ap.add_argument('--values', action='append',
+                    help='a training file (or labelled XML) whose field values the records take; may be '
+                    'given more than once (default: the core/good training file)')
+    ap.add_argument('--skip-markup', action='store_true',
+                    help='leave out field values holding markup («<italic>») or lost bytes («?»)')
+    ap.add_argument('--pick', help='take the styles whose file names match this regular expression '
+                    'instead of a sample (never one of the held-out styles or a variant of one)')
+    ap.add_argument('--langs', help='comma-separated locales, one drawn per style for the terms '
+                    'a style does not fix itself (default: pandoc\'s)')
     ap.add_argument('--xml', help='also write the references as labelled XML, for the evaluation script')
     ap.add_argument('--out', default=os.path.join(ROOT, 'data', 'marker-training', 'train-synthetic.tsv'))
     args = ap.parse_args()
     rng = random.Random(args.seed)
-    pool, families, givens = pools(args.values)
+    pool, families, givens = {}, set(), set()
+    for path in args.values or [os.path.join(ROOT, 'data', 'marker-training', 'train-core-good.tsv')]:
+        p, f, g = pools(path, args.skip_markup)
+        for k, v in p.items():
+            pool.setdefault(k, set()).update(v)
+        families.update(f)
+        givens.update(g)
+    pool = {k: sorted(v) for k, v in pool.items()}
+    families, givens = sorted(families), sorted(givens)
     styles = sorted(f for f in os.listdir(STYLES) if f.endswith('.csl'))
-    styles = styles[args.offset::max(1, len(styles) // args.styles)][:args.styles]
+    if args.pick:
+        # The held-out sample (see the top) and styles named like one of them stay out.
+        held = styles[10::max(1, len(styles) // 40)][:40]
+        stems = {'-'.join(h[:-4].split('-')[:2]) for h in held}
+        styles = [f for f in styles if re.search(args.pick, f) and f not in held and
+                  '-'.join(f[:-4].split('-')[:2]) not in stems][:args.styles]
+    else:
+        styles = styles[args.offset::max(1, len(styles) // args.styles)][:args.styles]
+    langs = args.langs.split(',') if args.langs else [None]
     rows, used = [], 0
     with tempfile.TemporaryDirectory(prefix='qm_synth_') as tmp:
         doc = os.path.join(tmp, 'doc.md')
-        with open(doc, 'w') as fh:
-            fh.write("---\nnocite: '@*'\n---\n")
         for style in styles:
+            lang = rng.choice(langs)
+            with open(doc, 'w') as fh:
+                fh.write("---\nnocite: '@*'\n" + (f'lang: {lang}\n' if lang else '') + "---\n")
             made = [record(rng, i, pool, families, givens) for i in range(args.per_style)]
             bib = os.path.join(tmp, 'refs.json')
             with open(bib, 'w') as fh:

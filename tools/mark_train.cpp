@@ -6,7 +6,7 @@
 // model on every run.
 //
 //   mark_train --model OUT.qmm [--summary OUT.txt] [--dev DEV.tsv] [--rounds N]
-//              [--prune W] [--kind-margin M] TRAIN.tsv...
+//              [--prune W] [--kind-margin M] [--seed S] TRAIN.tsv...
 
 #include <algorithm>
 #include <array>
@@ -26,12 +26,14 @@
 #include "marking/features.h"
 #include "marking/labels.h"
 #include "marking/tokens.h"
+#include "tools/mark_train_model.h"
 
 namespace {
 
 using quillmark::Label;
-constexpr int L = quillmark::kLabelCount;
-constexpr double kScale = 64.0;  // weight units per perceptron step in the model
+using quillmark::training::kScale;
+using quillmark::training::L;
+using quillmark::training::Weights;
 
 struct Example {
   quillmark::LineFeatures features;
@@ -95,26 +97,6 @@ std::vector<Example> ReadExamples(const std::string& bytes) {
   }
   return examples;
 }
-
-// Weights with lazy averaging: avg = w - u / steps.
-struct Weights {
-  std::unordered_map<std::uint32_t, std::array<double, L>> w, u;
-  std::array<double, (L + 1) * L> tw{}, tu{};
-  double steps = 1;
-
-  const std::array<double, L>* Find(std::uint32_t key) const {
-    auto it = w.find(key);
-    return it == w.end() ? nullptr : &it->second;
-  }
-  void Add(std::uint32_t key, int y, double delta) {
-    w[key][static_cast<std::size_t>(y)] += delta;
-    u[key][static_cast<std::size_t>(y)] += steps * delta;
-  }
-  void AddTransition(int from, int to, double delta) {
-    tw[static_cast<std::size_t>((from + 1) * L + to)] += delta;
-    tu[static_cast<std::size_t>((from + 1) * L + to)] += steps * delta;
-  }
-};
 
 double DecodeKind(const Weights& m, const std::vector<double>& emit, std::size_t n, int kind,
                   std::vector<int>& labels) {
@@ -323,49 +305,6 @@ void Evaluate(const Weights& m, const std::vector<Example>& dev) {
   std::printf("\n");
 }
 
-void Put16(std::string& b, int v) {
-  const auto u =
-      static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(v, -32767, 32767)));
-  b += static_cast<char>(u & 0xFF);
-  b += static_cast<char>(u >> 8);
-}
-
-void Put32(std::string& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// The model's bytes; weights below `prune` in size are left out.
-std::string Serialize(const Weights& a, int prune) {
-  std::map<std::uint32_t, std::vector<std::pair<int, int>>> kept;  // sorted: stable output
-  for (const auto& [key, w] : a.w) {
-    std::vector<std::pair<int, int>> nonzero;
-    for (int y = 0; y < L; ++y) {
-      const int v = static_cast<int>(w[static_cast<std::size_t>(y)]);
-      if (std::abs(v) >= std::max(prune, 1)) nonzero.emplace_back(y, v);
-    }
-    if (!nonzero.empty() && key != 0) kept[key] = std::move(nonzero);
-  }
-  std::string b = "QMM2";
-  Put32(b, L);
-  Put32(b, static_cast<std::uint32_t>(kept.size()));
-  for (double t : a.tw) Put16(b, static_cast<int>(t));
-  for (const auto& [key, pairs] : kept) {
-    Put32(b, key);
-    b += static_cast<char>(pairs.size());
-    for (const auto& [y, v] : pairs) {
-      b += static_cast<char>(y);
-      Put16(b, v);
-    }
-  }
-  return b;
-}
-
-std::uint64_t Fnv1a(std::string_view bytes) {
-  std::uint64_t h = 1469598103934665603ULL;
-  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
-  return h;
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -384,71 +323,19 @@ void WriteFile(const std::string& path, std::string_view bytes) {
   }
 }
 
-constexpr std::array<const char*, L> kLabelNames{
-    "other",  "citation", "author", "date",      "title",    "journal", "container",
-    "editor", "volume",   "pages",  "publisher", "location", "doi",     "url"};
-
-// What a retraining changed, in a form a diff can show: the data, the
-// settings, the size, the weights per label and the transitions.
-std::string Summary(const Weights& a, const std::string& blob, int prune,
-                    const std::string& settings, const std::string& data, const std::string& log) {
-  std::ostringstream out;
-  char buf[160];
-  out << "Marker model summary (written by tools/mark_train beside the model; do not edit)\n\n"
-      << "training data:\n"
-      << data << "\nsettings: " << settings << "\n";
-  std::array<long long, L> count{}, mass{};
-  std::size_t features = 0;
-  for (const auto& [key, w] : a.w) {
-    bool any = false;
-    for (int y = 0; y < L; ++y) {
-      const auto v = static_cast<long long>(w[static_cast<std::size_t>(y)]);
-      if ((v < 0 ? -v : v) < std::max(prune, 1) || key == 0) continue;
-      any = true;
-      ++count[static_cast<std::size_t>(y)];
-      mass[static_cast<std::size_t>(y)] += v < 0 ? -v : v;
-    }
-    features += any;
-  }
-  std::snprintf(buf, sizeof buf, "model: %zu bytes, FNV-1a %016llx, %zu features\n\n", blob.size(),
-                static_cast<unsigned long long>(Fnv1a(blob)), features);
-  out << buf << "label         weights  sum of |weight|\n";
-  for (int y = 0; y < L; ++y) {
-    std::snprintf(buf, sizeof buf, "%-10s %10lld %17lld\n",
-                  kLabelNames[static_cast<std::size_t>(y)], count[static_cast<std::size_t>(y)],
-                  mass[static_cast<std::size_t>(y)]);
-    out << buf;
-  }
-  out << "\ntransitions (row: from, column: to; first row: the line start)\n"
-      << std::string(10, ' ');
-  for (int y = 0; y < L; ++y) {
-    std::snprintf(buf, sizeof buf, "%7.6s", kLabelNames[static_cast<std::size_t>(y)]);
-    out << buf;
-  }
-  out << '\n';
-  for (int from = -1; from < L; ++from) {
-    std::snprintf(buf, sizeof buf, "%-10s",
-                  from < 0 ? "start" : kLabelNames[static_cast<std::size_t>(from)]);
-    out << buf;
-    for (int to = 0; to < L; ++to) {
-      std::snprintf(buf, sizeof buf, "%7d",
-                    static_cast<int>(a.tw[static_cast<std::size_t>((from + 1) * L + to)]));
-      out << buf;
-    }
-    out << '\n';
-  }
-  out << "\ntraining:\n" << log;
-  return out.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  using quillmark::training::Fnv1a;
+  using quillmark::training::Serialize;
+  using quillmark::training::Summary;
   std::string model_path, summary_path, dev_path;
   std::vector<std::string> train_paths;
   int rounds = 40;
   double kind_margin = 30;
   int prune = 100;
+  std::uint64_t seed = 20131218;
+  bool seed_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
     const bool has_value = i + 1 < argc;
@@ -464,6 +351,9 @@ int main(int argc, char** argv) {
       prune = std::stoi(argv[++i]);
     } else if (opt == "--kind-margin" && has_value) {
       kind_margin = std::stod(argv[++i]);
+    } else if (opt == "--seed" && has_value) {
+      seed = std::stoull(argv[++i]);
+      seed_given = true;
     } else if (opt.starts_with("--")) {
       train_paths.clear();
       break;
@@ -473,9 +363,11 @@ int main(int argc, char** argv) {
   }
   if (model_path.empty() || train_paths.empty()) {
     std::cerr << "usage: mark_train --model OUT.qmm [--summary OUT.txt] [--dev DEV.tsv] "
-                 "[--rounds N] [--prune W] [--kind-margin M] TRAIN.tsv...\n";
+                 "[--rounds N] [--prune W] [--kind-margin M] [--seed S] "
+                 "TRAIN.tsv...\n";
     return 1;
   }
+  const std::uint64_t first_seed = seed;
   std::vector<Example> train;
   std::string data;
   for (const std::string& path : train_paths) {
@@ -495,7 +387,6 @@ int main(int argc, char** argv) {
   Weights m;
   std::vector<std::size_t> order(train.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::uint64_t seed = 20131218;
   std::string log;
   for (int round = 1; round <= rounds; ++round) {
     // Fisher-Yates with a fixed linear congruential generator.
@@ -531,7 +422,9 @@ int main(int argc, char** argv) {
   std::snprintf(settings, sizeof settings,
                 "%d rounds, kind margin %g, weights under %d left out, %g units per step", rounds,
                 kind_margin, prune, kScale);
-  const std::string summary = Summary(a, blob, prune, settings, data, log);
+  std::string settings_text = settings;
+  if (seed_given) settings_text += ", order seed " + std::to_string(first_seed);
+  const std::string summary = Summary(a, blob, prune, settings_text, data, log);
   if (!summary_path.empty()) WriteFile(summary_path, summary);
   std::cout << "model: " << blob.size() << " bytes\n";
   return 0;

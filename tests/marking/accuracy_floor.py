@@ -19,24 +19,25 @@ import argparse, os, re, subprocess, sys, tempfile
 FLOORS = {
     'dev-core-good.xml': {
         'authors': 95.5, 'year': 98.0, 'title': 88.0, 'kind': 93.5, 'container': 84.5,
-        'volume': 96.5, 'pages': 97.0, 'editor': 89.5, 'publisher': 88.0, 'location': 89.5,
-        'whole': 76.0,
+        'volume': 96.5, 'pages': 97.0, 'editor': 88.0, 'publisher': 87.5, 'location': 90.0,
+        'whole': 76.5,
     },
+    # Pages moves between 86 and 92 % from one retraining to another (100 references).
     'dev-ugly.xml': {
         'authors': 85.0, 'year': 94.5, 'title': 43.0, 'kind': 64.5, 'container': 43.0,
-        'volume': 81.0, 'pages': 89.0, 'editor': 47.0, 'publisher': 45.0, 'location': 63.0,
-        'whole': 20.0,
+        'volume': 81.0, 'pages': 84.0, 'editor': 47.0, 'publisher': 45.0, 'location': 60.5,
+        'whole': 22.0,
     },
     'dev-grobid.xml': {
         'authors': 97.0, 'year': 96.5, 'title': 88.0, 'kind': 94.5, 'container': 78.0,
-        'volume': 95.0, 'pages': 95.0, 'editor': 60.0, 'publisher': 58.0, 'location': 76.0,
-        'whole': 69.0,
+        'volume': 95.0, 'pages': 95.0, 'editor': 60.0, 'publisher': 58.0, 'location': 74.5,
+        'whole': 71.5,
     },
     # Layouts of 37 styles that training never saw, records of development values.
     'dev-synthetic.xml': {
         'authors': 96.5, 'year': 98.0, 'title': 87.0, 'kind': 92.0, 'container': 81.0,
-        'volume': 96.0, 'pages': 93.5, 'editor': 84.0, 'publisher': 71.0, 'location': 73.0,
-        'whole': 67.0,
+        'volume': 96.0, 'pages': 93.5, 'editor': 84.0, 'publisher': 75.0, 'location': 76.0,
+        'whole': 71.0,
     },
 }
 

@@ -122,6 +122,10 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
        "AAAAATTTJJVS",
        "A=Rosenfeld R., Touretzky D.S.|T=Coarse-coded memories|J=Complex "
        "Systems|V=2|S=463|F=484"},
+      {"K.I. Taylor, R.A. Crutcher, P.G. Norton Promoting health. Biol. Res. Nurs., 6, 207-215.",
+       "AAAAAATTJJJVS",
+       "A=Taylor K.I., Crutcher R.A., Norton P.G.|T=Promoting health|J=Biol. Res. "
+       "Nurs.|V=6|S=207|F=215"},
       {"Jantzen, W., G. Feuser: Erste Erfahrungen. Zeitschrift, 21, 486-494.", "AAAATTJVS",
        "A=Jantzen W., Feuser G.|T=Erste Erfahrungen|J=Zeitschrift|V=21|S=486|F=494"},
   };
@@ -199,6 +203,29 @@ TEST(SplitPlaceAndPublisherTest, CutsWhereTheModelsScoresLeanApart) {
                                           : 'T';
     }
     EXPECT_EQ(letters, c.expected);
+  }
+}
+
+// «Hans Eberwein: Konsequenzen …»: name words before a colon open a line
+// without names, if the model's scores of them lean to the names.
+TEST(TakeLeadingNamesTest, NameWordsBeforeAColonOpenALineWithoutNames) {
+  constexpr std::string_view kLine = "Hans Eberwein: Konsequenzen der Integration. Berlin 1988.";
+  std::vector<Token> tokens;
+  Tokenize(kLine, tokens);
+  for (const int lean : {3000, -3000}) {
+    SCOPED_TRACE(lean);
+    std::vector<Label> labels(tokens.size(), Label::kTitle);
+    labels[5] = Label::kLocation;
+    labels[6] = Label::kDate;
+    std::vector<std::int32_t> emissions(tokens.size() * Tagger::kEmissionRow, 0);
+    for (std::size_t i : {0, 1}) {
+      emissions[i * Tagger::kEmissionRow + static_cast<std::size_t>(Label::kAuthor)] = lean;
+    }
+    TakeLeadingNames(kLine, tokens, emissions, labels);
+    const Label expected = lean > 0 ? Label::kAuthor : Label::kTitle;
+    EXPECT_EQ(labels[0], expected);
+    EXPECT_EQ(labels[1], expected);
+    EXPECT_EQ(labels[2], Label::kTitle);
   }
 }
 

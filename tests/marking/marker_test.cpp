@@ -88,7 +88,7 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
       // A doi.org address is the DOI.
       {"Smith, J. (2015). Neurons. Neuron, 88(3), 1-10. "
        "https://doi.org/10.1016/j.neuron.2015.10.027",
-       "A=Smith J.|Y=2015|J=Neurons. Neuron|V=88|N=3|S=1|F=10|O=10.1016/j.neuron.2015.10.027"},
+       "A=Smith J.|Y=2015|T=Neurons|J=Neuron|V=88|N=3|S=1|F=10|O=10.1016/j.neuron.2015.10.027"},
       {"Smith, J. (2010). Work. Oxford Econ. Papers, 63(1), 1-20. DOI: "
        "https://doi.org/10.1093/oep/gpq002.",
        "A=Smith J.|Y=2010|T=Work|J=Oxford Econ. Papers|V=63|N=1|S=1|F=20|O=10.1093/oep/gpq002"},

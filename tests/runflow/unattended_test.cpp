@@ -191,10 +191,10 @@ TEST_F(UnattendedTest, MarkingWeighsTheListsLayout) {
     std::string_view copy, page;
   };
   const Case cases[] = {
-      {{}, "*CThessaloniki: *PTurnhout, ", "<td data-field=\"P\">Turnhout</td>"},
+      {{}, "*CThessaloniki: *PVanias, ", "<td data-field=\"P\">Vanias</td>"},
       {{"--no-list-layout"},
-       "*CThessaloniki: Turnhout, ",
-       "<td data-field=\"C\">Thessaloniki: Turnhout</td>"},
+       "*CThessaloniki: Vanias, ",
+       "<td data-field=\"C\">Thessaloniki: Vanias</td>"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> mark = {"--mark"};

@@ -1,0 +1,197 @@
+#include "marking/journal_names.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "marking/journal_names_data.h"
+
+namespace quillmark {
+
+namespace {
+
+// Windows-1252 bytes as the names compare them: letters small and without
+// accents, digits as they are, «&» itself, every other byte a blank.
+constexpr std::array<char, 256> MakeFold() {
+  std::array<char, 256> fold{};
+  for (int c = 0; c < 256; ++c) fold[static_cast<std::size_t>(c)] = ' ';
+  for (int c = '0'; c <= '9'; ++c) fold[static_cast<std::size_t>(c)] = static_cast<char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) {
+    fold[static_cast<std::size_t>(c)] = static_cast<char>(c);
+    fold[static_cast<std::size_t>(c - 32)] = static_cast<char>(c);
+  }
+  constexpr char kAccented[] =
+      "aaaaaaaceeeeiiiidnooooo ouuuuyts"
+      "aaaaaaaceeeeiiiidnooooo ouuuuyty";
+  for (int i = 0; i < 64; ++i) fold[static_cast<std::size_t>(0xC0 + i)] = kAccented[i];
+  fold[0x8A] = fold[0x9A] = 's';
+  fold[0x8C] = fold[0x9C] = 'o';
+  fold[0x8E] = fold[0x9E] = 'z';
+  fold[0x9F] = 'y';
+  fold['&'] = '&';
+  return fold;
+}
+constexpr std::array<char, 256> kFold = MakeFold();
+
+bool IsSmallWord(std::string_view w) {
+  return w == "a" || w == "an" || w == "and" || w == "for" || w == "in" || w == "of" || w == "on" ||
+         w == "the" || w == "&";
+}
+
+constexpr std::uint64_t kFnvOffset = 1469598103934665603ULL;
+constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
+
+std::uint64_t Extend(std::uint64_t h, std::string_view bytes) {
+  for (unsigned char c : bytes) h = (h ^ c) * kFnvPrime;
+  return h;
+}
+
+// Facts of a word sequence kept in the table's low bits.
+constexpr std::uint32_t kPrefix = 1;       // a known name goes on after it
+constexpr std::uint32_t kFull = 2;         // a full title
+constexpr std::uint32_t kAbbreviated = 4;  // an abbreviation
+constexpr std::uint32_t kAbbreviatedWord = 8;
+constexpr std::uint32_t kFacts = 15;
+constexpr std::uint32_t kLowBits = 31;  // the facts and a bit for a taken slot
+
+// The table built into the program (written by tools/journal_names.py, whose
+// notes give its bytes): open addressing over the keys of the known word
+// sequences, read in place.
+class NameTable {
+ public:
+  explicit NameTable(std::string_view bytes) {
+    if (bytes.size() < 8 || bytes.substr(0, 4) != "QJN1") return;
+    const std::uint32_t size = Read32(bytes, 4);
+    if (size == 0 || (size & (size - 1)) != 0 || bytes.size() != 8 + 4 * std::size_t{size}) return;
+    slots_ = bytes.substr(8);
+    mask_ = size - 1;
+    for (std::uint32_t s = size; s > 1; s >>= 1) ++bits_;
+  }
+
+  // The facts of the word sequence whose FNV-1a hash is `hash` (0: unknown).
+  std::uint32_t Facts(std::uint64_t hash) const {
+    if (mask_ == 0) return 0;
+    const auto key = static_cast<std::uint32_t>(hash ^ (hash >> 32)) & ~kLowBits;
+    for (std::uint32_t i = (key * 2654435769U) >> (32 - bits_);; i = (i + 1) & mask_) {
+      const std::uint32_t slot = Read32(slots_, 4 * std::size_t{i});
+      if (slot == 0) return 0;
+      if ((slot & ~kLowBits) == key) return slot & kFacts;
+    }
+  }
+
+ private:
+  static std::uint32_t Read32(std::string_view b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+  }
+
+  std::string_view slots_;
+  std::uint32_t mask_ = 0;
+  int bits_ = 0;
+};
+
+const NameTable& BuiltInNames() {
+  static const NameTable table(BuiltInJournalNames());
+  return table;
+}
+
+// Appends the words of `text` to `out`, joined by one blank (none before the
+// first).
+void AppendWords(std::string_view text, std::string& out) {
+  const std::size_t begin = out.size();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && kFold[static_cast<unsigned char>(text[i])] == ' ') ++i;
+    if (i == text.size()) break;
+    const std::size_t start = out.size();
+    if (start > begin) out.push_back(' ');
+    const std::size_t word = out.size();
+    if (text[i] == '&') {
+      out.push_back('&');
+      ++i;
+    } else {
+      while (i < text.size() && kFold[static_cast<unsigned char>(text[i])] != ' ' &&
+             text[i] != '&') {
+        out.push_back(kFold[static_cast<unsigned char>(text[i])]);
+        ++i;
+      }
+    }
+    if (IsSmallWord(std::string_view(out).substr(word))) out.resize(start);
+  }
+}
+
+}  // namespace
+
+void JournalWords(std::string_view text, std::string& out) {
+  out.clear();
+  AppendWords(text, out);
+}
+
+void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
+                      std::vector<std::uint8_t>& codes) {
+  const NameTable& table = BuiltInNames();
+  const std::size_t n = tokens.size();
+  codes.assign(n, 0);
+  // The words of every token, one after the other: token i's are
+  // all[at[i], at[i + 1]).
+  std::string all;
+  std::vector<std::uint32_t> at(n + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    AppendWords(TokenText(line, tokens[i]), all);
+    at[i + 1] = static_cast<std::uint32_t>(all.size());
+  }
+  auto words = [&all, &at](std::size_t i) {
+    return std::string_view(all).substr(at[i], at[i + 1] - at[i]);
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    if (words(i).empty()) {
+      ++i;
+      continue;
+    }
+    // The longest known name that begins at token i, word by word: it may
+    // end inside its last token («Phys. Rev.D53»).
+    std::uint64_t h = kFnvOffset;
+    std::size_t best_end = n;
+    std::uint32_t best_facts = 0;
+    bool goes_on = true;
+    for (std::size_t j = i; j < n && goes_on; ++j) {
+      const std::string_view w = words(j);
+      for (std::size_t from = 0; from < w.size() && goes_on;) {
+        std::size_t to = w.find(' ', from);
+        if (to == std::string_view::npos) to = w.size();
+        if (j > i || from > 0) h = Extend(h, " ");
+        h = Extend(h, w.substr(from, to - from));
+        const std::uint32_t facts = table.Facts(h);
+        // A token of one word that only abbreviations hold.
+        if (j == i && to == w.size() && from == 0 && (facts & kAbbreviatedWord) != 0 &&
+            TokenText(line, tokens[i]).back() != ',') {
+          codes[i] |= JournalNameCode::kAbbreviatedWord;
+        }
+        if ((facts & (kFull | kAbbreviated)) != 0) {
+          best_end = j;
+          best_facts = facts;
+        }
+        goes_on = (facts & kPrefix) != 0;
+        from = to + 1;
+      }
+    }
+    if (best_end == n) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = best_end - i + 1;
+    std::uint8_t run =
+        static_cast<std::uint8_t>((length > 4 ? 3 : length - 1) << JournalNameCode::kLengthShift);
+    if ((best_facts & kFull) != 0) run |= JournalNameCode::kFullTitle;
+    if ((best_facts & kAbbreviated) != 0) run |= JournalNameCode::kAbbreviation;
+    for (std::size_t t = i; t <= best_end; ++t) {
+      const int place = length == 1 ? 1 : t == i ? 2 : t == best_end ? 4 : 3;
+      codes[t] = static_cast<std::uint8_t>(codes[t] | run | place);
+    }
+    i = best_end + 1;
+  }
+}
+
+}  // namespace quillmark
