@@ -72,7 +72,17 @@ bool MayContinueName(std::string_view token) {
   // «suppl.», «ser.», «pt.»: an abbreviated small word is a cue.
   if (IsLowerAscii(token.front()) && token.back() == '.') return false;
   const int c = ClassOf(token);
-  return c == 0 || c == 9 || c == 13;
+  if (c != 0 && c != 9 && c != 13) return false;
+  // «May-June», «Juli/August»: months joined by a dash or slash.
+  const std::string_view word = StripEdges(token);
+  if (word.find_first_of("-/") == std::string_view::npos) return true;
+  for (std::size_t b = 0; b <= word.size();) {
+    std::size_t e = word.find_first_of("-/", b);
+    if (e == std::string_view::npos) e = word.size();
+    if (e > b && ClassOf(word.substr(b, e - b)) == 1) return false;
+    b = e + 1;
+  }
+  return true;
 }
 
 // An initial, its comma aside («J.», «J.-P.,», «D.»).
@@ -108,7 +118,8 @@ bool IsPersonSuffix(std::string_view t) {
 // Pad++: A zooming…» (a word ending in a colon after a whole person opens
 // the title; after initials and a period only one that is no family name,
 // «Wu LC. ZAS:», not «G. Feuser:»), «Rosenfeld, R., and D. S. | Touretzky Coarse-coded…» (initials
-// after «and» or after a whole person take the family name behind them).
+// after «and» or after a whole person take the family name behind them,
+// «Zelle, | Carsten:» a family name alone its given name before a colon).
 void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
                         std::vector<Label>& labels) {
   const std::size_t n = tokens.size();
@@ -133,6 +144,16 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
         }
       }
     }
+    // «Zelle, | Carsten: Fall und …»: a family name alone and its comma take
+    // the given name before the colon.
+    if (e == b + 1 && text(b).ends_with(',') && IsFamilyWord(text(b)) &&
+        (labels[e] == Label::kTitle || labels[e] == Label::kOther) && e + 1 < n &&
+        labels[e + 1] == labels[e] && text(e).size() >= 3 && text(e).ends_with(':') &&
+        IsFamilyWord(text(e).substr(0, text(e).size() - 1))) {
+      labels[e] = Label::kAuthor;
+      b = e + 1;
+      continue;
+    }
     std::size_t first = e;
     while (first > b && IsInitialToken(text(first - 1)) && !text(first - 1).ends_with(',')) --first;
     // A list written given names first («K.I. Taylor, …, P.G.») ends with a
@@ -156,8 +177,9 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
 // «Jounal of Spacecraft and | Rockets.», «Education | Week.», «Ecarts |
 // d'identité, 97»: where a journal, book or publisher is followed with no
 // punctuation between by a word the model gave to a volume, a date, text of
-// no role or a second title, and that word has no digits and opens no
-// field, the name goes on over it. A name or title ending in a joining word
+// no role or a second title, and that word has no digits, opens no field
+// and leads into no volume number («Special Paper 302»), the name goes on
+// over it. A name or title ending in a joining word
 // («and», «of», «de», «vs.») goes on over the next word whatever its label,
 // links, numbers and names aside (but for a lone name word after names
 // earlier in the line: «Spacecraft and | Rockets.»).
@@ -177,8 +199,13 @@ void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens
     if (!IsLetter(left.back()) && left != "&" && left != "vs.") continue;
     const Label l = labels[i];
     bool join = false;
-    if (IsNameOfWork(before) && (l == Label::kVolume || l == Label::kOther || l == Label::kDate ||
-                                 (l == Label::kTitle && title_before))) {
+    // «Special Paper 302»: words that lead into the volume's number stay its.
+    const bool volume_words = l == Label::kVolume && i + 1 < tokens.size() &&
+                              labels[i + 1] == Label::kVolume &&
+                              !HasDigit(TokenText(line, tokens[i + 1])) && !token.ends_with(',');
+    if (IsNameOfWork(before) && !volume_words &&
+        (l == Label::kVolume || l == Label::kOther || l == Label::kDate ||
+         (l == Label::kTitle && title_before))) {
       join = before != Label::kPublisher && MayContinueName(token);
     }
     const bool lone_name = l == Label::kAuthor && names_before &&
