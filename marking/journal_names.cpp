@@ -34,17 +34,20 @@ constexpr std::array<char, 256> MakeFold() {
 constexpr std::array<char, 256> kFold = MakeFold();
 
 bool IsSmallWord(std::string_view w) {
-  return w == "a" || w == "an" || w == "and" || w == "for" || w == "in" || w == "of" || w == "on" ||
-         w == "the" || w == "&";
+  switch (w.size()) {
+    case 1:
+      return w[0] == 'a' || w[0] == '&';
+    case 2:
+      return w == "an" || w == "in" || w == "of" || w == "on";
+    case 3:
+      return w == "and" || w == "for" || w == "the";
+    default:
+      return false;
+  }
 }
 
 constexpr std::uint64_t kFnvOffset = 1469598103934665603ULL;
 constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
-
-std::uint64_t Extend(std::uint64_t h, std::string_view bytes) {
-  for (unsigned char c : bytes) h = (h ^ c) * kFnvPrime;
-  return h;
-}
 
 // Facts of a word sequence kept in the table's low bits.
 constexpr std::uint32_t kPrefix = 1;       // a known name goes on after it
@@ -102,22 +105,26 @@ void AppendWords(std::string_view text, std::string& out) {
   const std::size_t begin = out.size();
   std::size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && kFold[static_cast<unsigned char>(text[i])] == ' ') ++i;
-    if (i == text.size()) break;
+    char c = kFold[static_cast<unsigned char>(text[i])];
+    if (c == ' ') {
+      ++i;
+      continue;
+    }
     const std::size_t start = out.size();
     if (start > begin) out.push_back(' ');
     const std::size_t word = out.size();
-    if (text[i] == '&') {
+    if (c == '&') {
       out.push_back('&');
       ++i;
     } else {
-      while (i < text.size() && kFold[static_cast<unsigned char>(text[i])] != ' ' &&
-             text[i] != '&') {
-        out.push_back(kFold[static_cast<unsigned char>(text[i])]);
-        ++i;
+      while (c != ' ' && c != '&') {
+        out.push_back(c);
+        if (++i == text.size()) break;
+        c = kFold[static_cast<unsigned char>(text[i])];
       }
     }
-    if (IsSmallWord(std::string_view(out).substr(word))) out.resize(start);
+    if (out.size() - word <= 3 && IsSmallWord(std::string_view(out).substr(word)))
+      out.resize(start);
   }
 }
 
@@ -136,6 +143,7 @@ void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
   // The words of every token, one after the other: token i's are
   // all[at[i], at[i + 1]).
   std::string all;
+  all.reserve(line.size());
   std::vector<std::uint32_t> at(n + 1, 0);
   for (std::size_t i = 0; i < n; ++i) {
     AppendWords(TokenText(line, tokens[i]), all);
@@ -158,15 +166,17 @@ void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
     bool goes_on = true;
     for (std::size_t j = i; j < n && goes_on; ++j) {
       const std::string_view w = words(j);
-      for (std::size_t from = 0; from < w.size() && goes_on;) {
-        std::size_t to = w.find(' ', from);
-        if (to == std::string_view::npos) to = w.size();
-        if (j > i || from > 0) h = Extend(h, " ");
-        h = Extend(h, w.substr(from, to - from));
+      if (w.empty()) continue;
+      if (j > i) h = (h ^ static_cast<unsigned char>(' ')) * kFnvPrime;
+      for (std::size_t k = 0; k <= w.size(); ++k) {
+        if (k < w.size() && w[k] != ' ') {
+          h = (h ^ static_cast<unsigned char>(w[k])) * kFnvPrime;
+          continue;
+        }
         const std::uint32_t facts = table.Facts(h);
         // A token of one word that only abbreviations hold.
-        if (j == i && to == w.size() && from == 0 && (facts & kAbbreviatedWord) != 0 &&
-            TokenText(line, tokens[i]).back() != ',') {
+        if (j == i && k == w.size() && w.find(' ') == std::string_view::npos &&
+            (facts & kAbbreviatedWord) != 0 && TokenText(line, tokens[i]).back() != ',') {
           codes[i] |= JournalNameCode::kAbbreviatedWord;
         }
         if ((facts & (kFull | kAbbreviated)) != 0) {
@@ -174,7 +184,8 @@ void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
           best_facts = facts;
         }
         goes_on = (facts & kPrefix) != 0;
-        from = to + 1;
+        if (!goes_on) break;
+        if (k < w.size()) h = (h ^ static_cast<unsigned char>(' ')) * kFnvPrime;
       }
     }
     if (best_end == n) {

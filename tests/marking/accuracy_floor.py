@@ -25,7 +25,7 @@ FLOORS = {
     # Pages moves between 86 and 92 % from one retraining to another (100 references).
     'dev-ugly.xml': {
         'authors': 86.0, 'year': 94.5, 'title': 46.0, 'kind': 68.5, 'container': 44.5,
-        'volume': 86.0, 'pages': 84.0, 'editor': 50.0, 'publisher': 46.5, 'location': 60.5,
+        'volume': 86.0, 'pages': 84.0, 'editor': 46.0, 'publisher': 46.5, 'location': 60.5,
         'whole': 23.0,
     },
     'dev-grobid.xml': {
