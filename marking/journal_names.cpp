@@ -1,7 +1,9 @@
 #include "marking/journal_names.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "marking/journal_names_data.h"
@@ -83,9 +85,12 @@ class NameTable {
   }
 
  private:
+  // The table's numbers are little-endian, as every processor the program
+  // is built for: a slot is read as it lies.
+  static_assert(std::endian::native == std::endian::little);
   static std::uint32_t Read32(std::string_view b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    std::uint32_t v;
+    std::memcpy(&v, b.data() + at, sizeof v);
     return v;
   }
 
@@ -99,10 +104,11 @@ const NameTable& BuiltInNames() {
   return table;
 }
 
-// Appends the words of `text` to `out`, joined by one blank (none before the
-// first).
-void AppendWords(std::string_view text, std::string& out) {
-  const std::size_t begin = out.size();
+// Writes the words of `text` at `out`, joined by one blank (none before the
+// first), and returns the end of what it wrote. `out` has room for
+// 2 * text.size() bytes (a word of one «&» between two letters is three).
+char* AppendWords(std::string_view text, char* out) {
+  char* const begin = out;
   std::size_t i = 0;
   while (i < text.size()) {
     char c = kFold[static_cast<unsigned char>(text[i])];
@@ -110,29 +116,32 @@ void AppendWords(std::string_view text, std::string& out) {
       ++i;
       continue;
     }
-    const std::size_t start = out.size();
-    if (start > begin) out.push_back(' ');
-    const std::size_t word = out.size();
+    char* const start = out;
+    if (start != begin) *out++ = ' ';
+    char* const word = out;
     if (c == '&') {
-      out.push_back('&');
+      *out++ = '&';
       ++i;
     } else {
       while (c != ' ' && c != '&') {
-        out.push_back(c);
+        *out++ = c;
         if (++i == text.size()) break;
         c = kFold[static_cast<unsigned char>(text[i])];
       }
     }
-    if (out.size() - word <= 3 && IsSmallWord(std::string_view(out).substr(word)))
-      out.resize(start);
+    if (out - word <= 3 &&
+        IsSmallWord(std::string_view(word, static_cast<std::size_t>(out - word)))) {
+      out = start;
+    }
   }
+  return out;
 }
 
 }  // namespace
 
 void JournalWords(std::string_view text, std::string& out) {
-  out.clear();
-  AppendWords(text, out);
+  out.resize(2 * text.size());
+  out.resize(static_cast<std::size_t>(AppendWords(text, out.data()) - out.data()));
 }
 
 void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
@@ -142,12 +151,12 @@ void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
   codes.assign(n, 0);
   // The words of every token, one after the other: token i's are
   // all[at[i], at[i + 1]).
-  std::string all;
-  all.reserve(line.size());
+  std::string all(2 * line.size(), ' ');
   std::vector<std::uint32_t> at(n + 1, 0);
+  char* end = all.data();
   for (std::size_t i = 0; i < n; ++i) {
-    AppendWords(TokenText(line, tokens[i]), all);
-    at[i + 1] = static_cast<std::uint32_t>(all.size());
+    end = AppendWords(TokenText(line, tokens[i]), end);
+    at[i + 1] = static_cast<std::uint32_t>(end - all.data());
   }
   auto words = [&all, &at](std::size_t i) {
     return std::string_view(all).substr(at[i], at[i + 1] - at[i]);
