@@ -72,7 +72,17 @@ bool MayContinueName(std::string_view token) {
   // «suppl.», «ser.», «pt.»: an abbreviated small word is a cue.
   if (IsLowerAscii(token.front()) && token.back() == '.') return false;
   const int c = ClassOf(token);
-  return c == 0 || c == 9 || c == 13;
+  if (c != 0 && c != 9 && c != 13) return false;
+  // «May-June», «Juli/August»: months joined by a dash or slash.
+  const std::string_view word = StripEdges(token);
+  if (word.find_first_of("-/") == std::string_view::npos) return true;
+  for (std::size_t b = 0; b <= word.size();) {
+    std::size_t e = word.find_first_of("-/", b);
+    if (e == std::string_view::npos) e = word.size();
+    if (e > b && ClassOf(word.substr(b, e - b)) == 1) return false;
+    b = e + 1;
+  }
+  return true;
 }
 
 // An initial, its comma aside («J.», «J.-P.,», «D.»).
@@ -108,19 +118,30 @@ bool IsPersonSuffix(std::string_view t) {
 // Pad++: A zooming…» (a word ending in a colon after a whole person opens
 // the title; after initials and a period only one that is no family name,
 // «Wu LC. ZAS:», not «G. Feuser:»), «Rosenfeld, R., and D. S. | Touretzky Coarse-coded…» (initials
-// after «and» or after a whole person take the family name behind them).
+// after «and» or after a whole person take the family name behind them,
+// «Zelle, | Carsten:» a family name alone its given name before a colon);
+// for editors the same initials rule, a family name before their first
+// initials, and names cut in two before an editor word.
 void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
                         std::vector<Label>& labels) {
   const std::size_t n = tokens.size();
+  const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
   for (std::size_t b = 0; b < n;) {
     std::size_t e = b;
     while (e < n && labels[e] == labels[b]) ++e;
-    if (labels[b] != Label::kAuthor || e == n) {
+    const Label names = labels[b];
+    if ((names != Label::kAuthor && names != Label::kEditor) || e == n) {
       b = e;
       continue;
     }
-    const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
-    if (labels[e] == Label::kTitle) {
+    // «Terano, | T., Chen, A.L.P. (eds)»: editors that begin with initials
+    // take the family name before them.
+    if (names == Label::kEditor && b > 0 && IsInitialToken(text(b)) &&
+        labels[b - 1] != Label::kAuthor && text(b - 1).ends_with(',') &&
+        IsFamilyWord(text(b - 1)) && ClassOf(text(b - 1)) == 0) {
+      labels[b - 1] = Label::kEditor;
+    }
+    if (names == Label::kAuthor && labels[e] == Label::kTitle) {
       for (std::size_t k = b + 1; k < e; ++k) {
         const std::string_view t = text(k);
         if (t.size() >= 3 && t.back() == ':' && !IsInitialToken(t.substr(0, t.size() - 1)) &&
@@ -133,6 +154,16 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
         }
       }
     }
+    // «Zelle, | Carsten: Fall und …»: a family name alone and its comma take
+    // the given name before the colon.
+    if (names == Label::kAuthor && e == b + 1 && text(b).ends_with(',') && IsFamilyWord(text(b)) &&
+        (labels[e] == Label::kTitle || labels[e] == Label::kOther) && e + 1 < n &&
+        labels[e + 1] == labels[e] && text(e).size() >= 3 && text(e).ends_with(':') &&
+        IsFamilyWord(text(e).substr(0, text(e).size() - 1))) {
+      labels[e] = Label::kAuthor;
+      b = e + 1;
+      continue;
+    }
     std::size_t first = e;
     while (first > b && IsInitialToken(text(first - 1)) && !text(first - 1).ends_with(',')) --first;
     // A list written given names first («K.I. Taylor, …, P.G.») ends with a
@@ -142,12 +173,39 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
     const bool opened = first > b && first < e &&
                         (text(first - 1) == "and" || text(first - 1) == "&" || given_first ||
                          (IsInitialToken(text(first - 1)) && text(first - 1).ends_with(',')));
-    if (opened && e < n && (labels[e] == Label::kTitle || labels[e] == Label::kOther) &&
-        IsFamilyWord(text(e)) && ClassOf(text(e)) == 0) {
-      labels[e] = Label::kAuthor;
-      if (e + 1 < n && IsPersonSuffix(text(e + 1))) labels[e + 1] = Label::kAuthor;
+    // An editor's family name may have gone to the book or its place too
+    // («ed. by Rubino, C.A., and C.W. | Shelmerdine, Austin»).
+    const Label l = e < n ? labels[e] : Label::kOther;
+    const bool taken =
+        l == Label::kTitle || l == Label::kOther ||
+        (names == Label::kEditor &&
+         (l == Label::kLocation || l == Label::kPublisher || l == Label::kContainer));
+    if (opened && e < n && taken && IsFamilyWord(text(e)) && ClassOf(text(e)) == 0) {
+      labels[e] = names;
+      if (e + 1 < n && IsPersonSuffix(text(e + 1))) labels[e + 1] = names;
     }
     b = e;
+  }
+  // «Castelfranchi, C. and Tan, | Y. H. (eds).»: names the model cut in two
+  // before an editor word are all the editors.
+  for (std::size_t b = 0; b < n;) {
+    std::size_t e = b;
+    while (e < n && labels[e] == labels[b]) ++e;
+    if (labels[b] != Label::kAuthor || e == n || labels[e] != Label::kEditor) {
+      b = e;
+      continue;
+    }
+    std::size_t e2 = e;
+    while (e2 < n && labels[e2] == Label::kEditor) ++e2;
+    // The editor word closes the editors' run or stands right behind it.
+    const auto closed = [&](std::size_t last) {
+      const std::string_view run = line.substr(tokens[b].begin, tokens[last].end - tokens[b].begin);
+      return TrailingCue(run) < run.size();
+    };
+    if (closed(e2 - 1) || (e2 < n && closed(e2))) {
+      for (std::size_t j = b; j < e; ++j) labels[j] = Label::kEditor;
+    }
+    b = e2;
   }
 }
 
@@ -156,8 +214,9 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
 // «Jounal of Spacecraft and | Rockets.», «Education | Week.», «Ecarts |
 // d'identité, 97»: where a journal, book or publisher is followed with no
 // punctuation between by a word the model gave to a volume, a date, text of
-// no role or a second title, and that word has no digits and opens no
-// field, the name goes on over it. A name or title ending in a joining word
+// no role or a second title, and that word has no digits, opens no field
+// and leads into no volume number («Special Paper 302»), the name goes on
+// over it. A name or title ending in a joining word
 // («and», «of», «de», «vs.») goes on over the next word whatever its label,
 // links, numbers and names aside (but for a lone name word after names
 // earlier in the line: «Spacecraft and | Rockets.»).
@@ -177,8 +236,13 @@ void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens
     if (!IsLetter(left.back()) && left != "&" && left != "vs.") continue;
     const Label l = labels[i];
     bool join = false;
-    if (IsNameOfWork(before) && (l == Label::kVolume || l == Label::kOther || l == Label::kDate ||
-                                 (l == Label::kTitle && title_before))) {
+    // «Special Paper 302»: words that lead into the volume's number stay its.
+    const bool volume_words = l == Label::kVolume && i + 1 < tokens.size() &&
+                              labels[i + 1] == Label::kVolume &&
+                              !HasDigit(TokenText(line, tokens[i + 1])) && !token.ends_with(',');
+    if (IsNameOfWork(before) && !volume_words &&
+        (l == Label::kVolume || l == Label::kOther || l == Label::kDate ||
+         (l == Label::kTitle && title_before))) {
       join = before != Label::kPublisher && MayContinueName(token);
     }
     const bool lone_name = l == Label::kAuthor && names_before &&

@@ -33,7 +33,6 @@ std::size_t MaskFor(std::size_t count) {
   return size - 1;
 }
 
-std::uint32_t KeyOf(std::uint32_t key) { return key; }
 template <typename Row>
 std::uint32_t KeyOf(const Row& row) {
   if constexpr (requires { row.key; }) {
@@ -119,78 +118,82 @@ void FeatureWeights::WeightRow::SetKey(std::uint32_t key) {
 }
 
 void FeatureWeights::Read(std::string_view model, std::size_t at, std::size_t count) {
-  // The records are read twice: first for the keys and the labels each key
-  // lists, then for the weights.
-  const std::size_t keys_mask = MaskFor(count);
-  std::vector<std::uint32_t> keys(keys_mask + 2, 0);
-  std::vector<std::uint16_t> listed(keys.size(), 0);
+  // A first look at the records counts the features of more than four
+  // labels, which sizes the two tables; then each record goes into its table.
+  std::size_t wide = 0;
   const std::size_t first = at;
   for (std::size_t f = 0; f < count; ++f) {
     if (model.size() < at + 5) return;
-    const std::uint32_t key = ReadModel32(model, at);
     const std::size_t k = static_cast<unsigned char>(model[at + 4]);
     at += 5;
     if (model.size() < at + 3 * k) return;
-    if (key == 0) {
-      at += 3 * k;
-      continue;
-    }
-    const std::size_t s = Place(keys, keys_mask, key);
-    if (listed.size() < keys.size()) listed.resize(keys.size(), 0);
-    keys[s] = key;
+    std::size_t labels = 0;
     for (std::size_t j = 0; j < k; ++j, at += 3) {
-      const auto y = static_cast<unsigned char>(model[at]);
-      if (y < L) listed[s] = static_cast<std::uint16_t>(listed[s] | (1U << y));
+      labels += static_cast<unsigned char>(model[at]) < L ? 1 : 0;
     }
+    wide += labels > 4 ? 1 : 0;
   }
-  std::size_t known = 0;
-  std::size_t wide = 0;
-  for (std::size_t s = 0; s < keys.size(); ++s) {
-    if (keys[s] == 0) continue;
-    ++known;
-    if (std::popcount(listed[s]) > 4) ++wide;
-  }
-  const std::size_t entries_mask = MaskFor(known - wide);
+  const std::size_t entries_mask = MaskFor(count - wide);
   const std::size_t rows_mask = MaskFor(wide);
   std::vector<Entry> entries(entries_mask + 2);
   std::vector<WeightRow> rows(rows_mask + 2);
   std::vector<std::uint64_t> present(kPresentBits / 64, 0);
   std::vector<std::uint64_t> wide_present(kWidePresentBits / 64, 0);
-  for (std::size_t s = 0; s < keys.size(); ++s) {
-    const std::uint32_t key = keys[s];
-    if (key == 0) continue;
-    if (std::popcount(listed[s]) > 4) {
-      rows[Place(rows, rows_mask, key)].SetKey(key);
-      wide_present[PresentWord(key, kWidePresentBits)] |= 1ULL << (key & 63);
-    } else {
-      entries[Place(entries, entries_mask, key)].key = key;
-      present[PresentWord(key, kPresentBits)] |= 1ULL << (key & 63);
-    }
-  }
+  std::size_t known = 0;
   at = first;
   for (std::size_t f = 0; f < count; ++f) {
     const std::uint32_t key = ReadModel32(model, at);
     const std::size_t k = static_cast<unsigned char>(model[at + 4]);
     at += 5;
+    const std::size_t end = at + 3 * k;
     if (key == 0) {
-      at += 3 * k;
+      at = end;
       continue;
     }
-    const WeightRow* wide_row = Find(rows.data(), SlotOf(key, rows_mask), key);
-    const bool is_wide = wide_row != nullptr;
-    WeightRow& row = rows[is_wide ? static_cast<std::size_t>(wide_row - rows.data()) : 0];
-    Entry& entry = entries[is_wide ? 0 : Place(entries, entries_mask, key)];
-    for (std::size_t j = 0; j < k; ++j, at += 3) {
+    // The labels the key has: those of an earlier record, and this one's.
+    const bool bit_set =
+        ((wide_present[PresentWord(key, kWidePresentBits)] >> (key & 63)) & 1) != 0;
+    const WeightRow* found = bit_set ? Find(rows.data(), SlotOf(key, rows_mask), key) : nullptr;
+    Entry* entry = nullptr;
+    std::uint32_t labels = 0;
+    if (found == nullptr) {
+      entry = &entries[Place(entries, entries_mask, key)];
+      if (entry->key == 0) ++known;
+      for (int j = 0; j < 4; ++j) {
+        if (entry->label[j] < L) labels |= 1U << entry->label[j];
+      }
+    }
+    for (std::size_t j = at; j < end; j += 3) {
+      const auto y = static_cast<unsigned char>(model[j]);
+      if (y < L) labels |= 1U << y;
+    }
+    WeightRow* row =
+        found == nullptr ? nullptr : &rows[static_cast<std::size_t>(found - rows.data())];
+    if (row == nullptr && std::popcount(labels) > 4) {
+      // A feature of more labels: a row of its own, with any weights an
+      // earlier record gave it (its entry stays behind, but rows are looked
+      // up first).
+      row = &rows[Place(rows, rows_mask, key)];
+      row->SetKey(key);
+      for (int j = 0; j < 4; ++j) {
+        if (entry->label[j] < L) row->weight[entry->label[j]] = entry->weight[j];
+      }
+      wide_present[PresentWord(key, kWidePresentBits)] |= 1ULL << (key & 63);
+    } else if (row == nullptr) {
+      entry->key = key;
+      present[PresentWord(key, kPresentBits)] |= 1ULL << (key & 63);
+    }
+    for (; at < end; at += 3) {
       const auto y = static_cast<unsigned char>(model[at]);
       if (y >= L) continue;
-      if (is_wide) {
-        row.weight[y] = ReadModel16(model, at + 1);
+      if (row != nullptr) {
+        row->weight[y] = ReadModel16(model, at + 1);
         continue;
       }
       std::size_t pair = 0;
-      while (entry.label[pair] != y && entry.label[pair] != kWidth - 1) ++pair;
-      entry.label[pair] = y;
-      entry.weight[pair] = ReadModel16(model, at + 1);
+      while (entry->label[pair] != y && entry->label[pair] != kWidth - 1) ++pair;
+      entry->label[pair] = y;
+      entry->weight[pair] = ReadModel16(model, at + 1);
     }
   }
   present_ = std::move(present);

@@ -10,6 +10,14 @@
 
 #include "marking/model_data.h"
 
+// The decoding is compiled twice: for any x86-64 processor, and for those
+// with SSE4.1 (a maximum of four lanes in one instruction), chosen when the
+// program runs; both give the same labels. Its parts are inlined into each.
+#define QUILLMARK_INLINE [[gnu::always_inline]] inline
+#if defined(__x86_64__) || defined(__i386__)
+#define QUILLMARK_SSE41 1
+#endif
+
 namespace quillmark {
 
 namespace {
@@ -21,7 +29,7 @@ constexpr int L = kLabelCount;
 // the smallest 32-bit number that adding a transition cannot wrap.
 constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::min() / 2;
 
-std::array<bool, L> AllowedLabels(Kind kind) {
+QUILLMARK_INLINE std::array<bool, L> AllowedLabels(Kind kind) {
   std::array<bool, L> allowed{};
   for (int y = 0; y < L; ++y) {
     allowed[static_cast<std::size_t>(y)] = Allows(kind, static_cast<Label>(y));
@@ -31,7 +39,7 @@ std::array<bool, L> AllowedLabels(Kind kind) {
 
 // The label the kind's container comes from: a sequence without it is no
 // reference of that kind.
-int RequiredLabel(Kind kind) {
+QUILLMARK_INLINE int RequiredLabel(Kind kind) {
   return static_cast<int>(kind == Kind::kJournal  ? Label::kJournal
                           : kind == Kind::kInWork ? Label::kContainer
                                                   : Label::kTitle);
@@ -45,42 +53,42 @@ struct Lanes {
   Quad q[kQuads];
 };
 
-Lanes Load(const std::int32_t* row) {
+QUILLMARK_INLINE Lanes Load(const std::int32_t* row) {
   Lanes r;
   std::memcpy(&r, row, sizeof r);
   return r;
 }
 
-void Store(const Lanes& r, std::int32_t* row) { std::memcpy(row, &r, sizeof r); }
+QUILLMARK_INLINE void Store(const Lanes& r, std::int32_t* row) { std::memcpy(row, &r, sizeof r); }
 
-Quad Max(Quad a, Quad b) { return a > b ? a : b; }
+QUILLMARK_INLINE Quad Max(Quad a, Quad b) { return a > b ? a : b; }
 
-Lanes operator+(const Lanes& a, const Lanes& b) {
+QUILLMARK_INLINE Lanes operator+(const Lanes& a, const Lanes& b) {
   Lanes r;
   for (int i = 0; i < kQuads; ++i) r.q[i] = a.q[i] + b.q[i];
   return r;
 }
 
-Lanes operator+(const Lanes& a, std::int32_t b) {
+QUILLMARK_INLINE Lanes operator+(const Lanes& a, std::int32_t b) {
   Lanes r;
   for (int i = 0; i < kQuads; ++i) r.q[i] = a.q[i] + b;
   return r;
 }
 
 // a where `mask` holds -1, kNone where it holds 0.
-Lanes Select(const Lanes& mask, const Lanes& a) {
+QUILLMARK_INLINE Lanes Select(const Lanes& mask, const Lanes& a) {
   Lanes r;
   for (int i = 0; i < kQuads; ++i) r.q[i] = (a.q[i] & mask.q[i]) | (kNone & ~mask.q[i]);
   return r;
 }
 
-std::int32_t MaxOf(const Lanes& r) {
+QUILLMARK_INLINE std::int32_t MaxOf(const Lanes& r) {
   const Quad m = Max(Max(r.q[0], r.q[1]), Max(r.q[2], r.q[3]));
   return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
 }
 
 // Bit y set for each lane y that holds at least `floor`.
-unsigned AtLeast(const Lanes& r, std::int32_t floor) {
+QUILLMARK_INLINE unsigned AtLeast(const Lanes& r, std::int32_t floor) {
   Quad bits{};
   for (int i = 0; i < kQuads; ++i) {
     const Quad lane_bits = Quad{1, 2, 4, 8} << (4 * i);
@@ -90,14 +98,14 @@ unsigned AtLeast(const Lanes& r, std::int32_t floor) {
 }
 
 // best = max(best, from + row), lane by lane, over a row of 16 scores.
-void RaiseTo(std::int32_t from, const std::int32_t* row, Lanes& best) {
+QUILLMARK_INLINE void RaiseTo(std::int32_t from, const std::int32_t* row, Lanes& best) {
   const Lanes candidate = Load(row) + from;
   for (int i = 0; i < kQuads; ++i) best.q[i] = Max(candidate.q[i], best.q[i]);
 }
 
 // The lowest of the lanes `candidates` whose score is highest, where every
 // other lane holds kNone.
-int ArgMax(const Lanes& scores, unsigned candidates) {
+QUILLMARK_INLINE int ArgMax(const Lanes& scores, unsigned candidates) {
   return std::countr_zero(AtLeast(scores, MaxOf(scores)) & candidates);
 }
 
@@ -120,18 +128,24 @@ struct Tagger::Pass {
 Tagger::Tagger(std::string_view model) {
   outgoing_.assign((L + 1) * kWidth, 0);
   incoming_.assign(L * kWidth, 0);
-  if (model.size() < 12 || model.substr(0, 4) != "QMM2" || ReadModel32(model, 4) != L) return;
-  const std::size_t features = ReadModel32(model, 8);
+  // 1. The transitions, when the model is readable; an unreadable one leaves
+  // them zero and the weights empty, but the kinds' bounds are set either way.
+  const bool readable = model.size() >= 12 + 2 * (L + 1) * L && model.substr(0, 4) == "QMM2" &&
+                        ReadModel32(model, 4) == L;
   std::size_t at = 12;
-  if (model.size() < at + 2 * (L + 1) * L) return;
-  for (int from = 0; from <= L; ++from) {
-    for (int to = 0; to < L; ++to, at += 2) outgoing_[from * kWidth + to] = ReadModel16(model, at);
+  if (readable) {
+    for (int from = 0; from <= L; ++from) {
+      for (int to = 0; to < L; ++to, at += 2)
+        outgoing_[from * kWidth + to] = ReadModel16(model, at);
+    }
   }
   for (int to = 0; to < L; ++to) {
     for (int from = 0; from < L; ++from) {
       incoming_[to * kWidth + from] = outgoing_[(from + 1) * kWidth + to];
     }
   }
+  // 2. Per kind: the labels it allows and their strongest and weakest
+  // transitions among them.
   for (int k = 0; k < kKindCount; ++k) {
     const std::array<bool, L> allowed = AllowedLabels(static_cast<Kind>(k));
     Bounds& bounds = bounds_[static_cast<std::size_t>(k)];
@@ -153,7 +167,8 @@ Tagger::Tagger(std::string_view model) {
       bounds.in_min[p] = in_min;
     }
   }
-  weights_.Read(model, at, features);
+  // 3. The feature weights.
+  if (readable) weights_.Read(model, at, ReadModel32(model, 8));
 }
 
 const Tagger& Tagger::BuiltIn() {
@@ -180,6 +195,18 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   if (emissions != nullptr) *emissions = emit;
   std::array<std::int64_t, kWidth> kind_score{};
   weights_.AddWeights(features.line_ids, kind_score);
+#ifdef QUILLMARK_SSE41
+  static const bool sse41 = __builtin_cpu_supports("sse4.1");
+  if (sse41) return ChooseWithSse41(emit, n, kind_score, passes, labels, margins, kind_margin);
+#endif
+  return ChooseForAny(emit, n, kind_score, passes, labels, margins, kind_margin);
+}
+
+QUILLMARK_INLINE Kind Tagger::Choose(const std::vector<std::int32_t>& emit, std::size_t n,
+                                     const std::array<std::int64_t, kWidth>& kind_score,
+                                     std::array<Pass, kKindCount>& passes,
+                                     std::vector<Label>& labels, std::vector<int>& margins,
+                                     std::int64_t* kind_margin) const {
   // 2. The best kind with its best sequence (ties go to the earlier kind).
   int best = 0;
   std::int64_t best_score = std::numeric_limits<std::int64_t>::min();
@@ -221,9 +248,25 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   return kind;
 }
 
+Kind Tagger::ChooseForAny(const std::vector<std::int32_t>& emit, std::size_t n,
+                          const std::array<std::int64_t, kWidth>& kind_score,
+                          std::array<Pass, kKindCount>& passes, std::vector<Label>& labels,
+                          std::vector<int>& margins, std::int64_t* kind_margin) const {
+  return Choose(emit, n, kind_score, passes, labels, margins, kind_margin);
+}
+
+#ifdef QUILLMARK_SSE41
+__attribute__((target("sse4.1"))) Kind Tagger::ChooseWithSse41(
+    const std::vector<std::int32_t>& emit, std::size_t n,
+    const std::array<std::int64_t, kWidth>& kind_score, std::array<Pass, kKindCount>& passes,
+    std::vector<Label>& labels, std::vector<int>& margins, std::int64_t* kind_margin) const {
+  return Choose(emit, n, kind_score, passes, labels, margins, kind_margin);
+}
+#endif
+
 // Best score of a sequence ending in each label at each token.
-void Tagger::Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
-                     Pass& pass) const {
+QUILLMARK_INLINE void Tagger::Forward(const std::vector<std::int32_t>& emit, std::size_t n,
+                                      Kind kind, Pass& pass) const {
   const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
   const Lanes allowed = Load(bounds.allowed);
   pass.fwd.resize(n * kWidth);
@@ -240,7 +283,7 @@ void Tagger::Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind 
       const std::int32_t* previous = &pass.fwd[(t - 1) * kWidth];
       const Lanes from_scores = Load(previous);
       const std::int32_t floor = MaxOf(from_scores + Load(bounds.out_min));
-      unsigned from = AtLeast(from_scores + Load(bounds.out_max), floor);
+      unsigned from = AtLeast(from_scores + Load(bounds.out_max), floor) & bounds.allowed_bits;
       for (Quad& q : best.q) q = Quad{} + kNone;
       for (; from != 0; from &= from - 1) {
         const int p = std::countr_zero(from);
@@ -257,8 +300,8 @@ void Tagger::Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind 
 }
 
 // Best score of the rest of the line after each label at each token.
-void Tagger::Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
-                      Pass& pass) const {
+QUILLMARK_INLINE void Tagger::Backward(const std::vector<std::int32_t>& emit, std::size_t n,
+                                       Kind kind, Pass& pass) const {
   const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
   const Lanes allowed = Load(bounds.allowed);
   pass.bwd.resize(n * kWidth);
@@ -273,7 +316,7 @@ void Tagger::Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind
         Select(allowed, Load(&emit[(t + 1) * kWidth]) + Load(&pass.bwd[(t + 1) * kWidth]));
     Store(rest_scores, rest);
     const std::int32_t floor = MaxOf(rest_scores + Load(bounds.in_min));
-    unsigned to = AtLeast(rest_scores + Load(bounds.in_max), floor);
+    unsigned to = AtLeast(rest_scores + Load(bounds.in_max), floor) & bounds.allowed_bits;
     Lanes best;
     for (Quad& q : best.q) q = Quad{} + kNone;
     for (; to != 0; to &= to - 1) {
@@ -290,7 +333,7 @@ void Tagger::Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind
 
 // The label before `label` at token t (t > 0) on the best sequence into it
 // (ties go to the lower label).
-int Tagger::Previous(const Pass& pass, std::size_t t, int label, Kind kind) const {
+QUILLMARK_INLINE int Tagger::Previous(const Pass& pass, std::size_t t, int label, Kind kind) const {
   const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
   const Lanes scores = Load(&pass.fwd[(t - 1) * kWidth]) + Load(&incoming_[label * kWidth]);
   return ArgMax(Select(Load(bounds.allowed), scores), bounds.allowed_bits);
@@ -298,8 +341,8 @@ int Tagger::Previous(const Pass& pass, std::size_t t, int label, Kind kind) cons
 
 // The label after `label` at token t (t + 1 < n) on the best rest of the
 // line (ties go to the lower label).
-int Tagger::Next(const std::vector<std::int32_t>& emit, const Pass& pass, std::size_t t, int label,
-                 Kind kind) const {
+QUILLMARK_INLINE int Tagger::Next(const std::vector<std::int32_t>& emit, const Pass& pass,
+                                  std::size_t t, int label, Kind kind) const {
   const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
   const Lanes scores = Load(&outgoing_[(label + 1) * kWidth]) + Load(&emit[(t + 1) * kWidth]) +
                        Load(&pass.bwd[(t + 1) * kWidth]);
@@ -307,8 +350,8 @@ int Tagger::Next(const std::vector<std::int32_t>& emit, const Pass& pass, std::s
 }
 
 // The kind's best label sequence into pass.labels; returns its score.
-std::int64_t Tagger::Decode(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
-                            Pass& pass) const {
+QUILLMARK_INLINE std::int64_t Tagger::Decode(const std::vector<std::int32_t>& emit, std::size_t n,
+                                             Kind kind, Pass& pass) const {
   const std::array<bool, L> allowed = AllowedLabels(kind);
   const int required = RequiredLabel(kind);
   pass.has_backward = false;

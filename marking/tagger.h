@@ -74,6 +74,20 @@ class Tagger {
   };
   struct Pass;
 
+  // The best kind, its labels and margins from the emissions: Choose, as
+  // compiled for any processor or with SSE4.1.
+  Kind Choose(const std::vector<std::int32_t>& emit, std::size_t n,
+              const std::array<std::int64_t, kWidth>& kind_score,
+              std::array<Pass, kKindCount>& passes, std::vector<Label>& labels,
+              std::vector<int>& margins, std::int64_t* kind_margin) const;
+  Kind ChooseForAny(const std::vector<std::int32_t>& emit, std::size_t n,
+                    const std::array<std::int64_t, kWidth>& kind_score,
+                    std::array<Pass, kKindCount>& passes, std::vector<Label>& labels,
+                    std::vector<int>& margins, std::int64_t* kind_margin) const;
+  Kind ChooseWithSse41(const std::vector<std::int32_t>& emit, std::size_t n,
+                       const std::array<std::int64_t, kWidth>& kind_score,
+                       std::array<Pass, kKindCount>& passes, std::vector<Label>& labels,
+                       std::vector<int>& margins, std::int64_t* kind_margin) const;
   void Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind, Pass& pass) const;
   void Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind, Pass& pass) const;
   std::int64_t Decode(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,

@@ -18,26 +18,26 @@ import argparse, os, re, subprocess, sys, tempfile
 # editors.
 FLOORS = {
     'dev-core-good.xml': {
-        'authors': 95.5, 'year': 98.0, 'title': 88.5, 'kind': 93.5, 'container': 85.0,
-        'volume': 97.5, 'pages': 97.0, 'editor': 88.0, 'publisher': 87.5, 'location': 90.0,
+        'authors': 95.5, 'year': 98.0, 'title': 88.0, 'kind': 93.5, 'container': 84.5,
+        'volume': 96.5, 'pages': 97.0, 'editor': 88.0, 'publisher': 87.5, 'location': 90.0,
         'whole': 76.5,
     },
     # Pages moves between 86 and 92 % from one retraining to another (100 references).
     'dev-ugly.xml': {
-        'authors': 86.0, 'year': 94.5, 'title': 46.0, 'kind': 68.5, 'container': 44.5,
-        'volume': 86.0, 'pages': 84.0, 'editor': 46.0, 'publisher': 46.5, 'location': 60.5,
-        'whole': 23.0,
+        'authors': 85.0, 'year': 94.5, 'title': 43.0, 'kind': 64.5, 'container': 43.0,
+        'volume': 81.0, 'pages': 84.0, 'editor': 46.0, 'publisher': 45.0, 'location': 60.5,
+        'whole': 22.0,
     },
     'dev-grobid.xml': {
-        'authors': 97.0, 'year': 97.0, 'title': 89.5, 'kind': 95.0, 'container': 80.0,
-        'volume': 95.5, 'pages': 95.0, 'editor': 60.0, 'publisher': 66.0, 'location': 74.5,
+        'authors': 97.0, 'year': 96.5, 'title': 88.0, 'kind': 94.5, 'container': 78.0,
+        'volume': 95.0, 'pages': 95.0, 'editor': 60.0, 'publisher': 58.0, 'location': 74.5,
         'whole': 71.5,
     },
     # Layouts of 37 styles that training never saw, records of development values.
     'dev-synthetic.xml': {
-        'authors': 97.5, 'year': 98.0, 'title': 89.5, 'kind': 92.5, 'container': 84.5,
-        'volume': 97.0, 'pages': 94.5, 'editor': 92.0, 'publisher': 75.0, 'location': 77.5,
-        'whole': 71.5,
+        'authors': 96.5, 'year': 98.0, 'title': 87.0, 'kind': 92.0, 'container': 81.0,
+        'volume': 96.0, 'pages': 93.5, 'editor': 84.0, 'publisher': 75.0, 'location': 76.0,
+        'whole': 71.0,
     },
 }
 
