@@ -26,8 +26,6 @@ enum Kind : unsigned char {
   kRelative,
   kPrevWord,
   kNextWord,
-  kPrev2Word,
-  kNext2Word,
   kPrevShape,
   kNextShape,
   kPrevLast,
@@ -58,12 +56,8 @@ enum Kind : unsigned char {
   kJournalAbbreviatedWord,
   kJournalAfter,
   kKindJournal,
-  kShapePair,
-  kLengthBucket,
   kCapitalRun,
-  kQuoteSide,
-  kYearSentence,
-  kNeighbourClasses,
+  kQuoteYearSide,
 };
 
 constexpr int kLineCues = 6;
@@ -118,6 +112,14 @@ std::uint64_t Hash(Kind kind, int a, std::string_view first, std::string_view se
   return h;
 }
 
+// Whether a collapsed shape holds a capital followed by a small letter.
+bool HoldsCapitalised(std::string_view shape) {
+  for (std::size_t i = 1; i < shape.size(); ++i) {
+    if (shape[i - 1] == 'A' && shape[i] == 'a') return true;
+  }
+  return false;
+}
+
 // What the features need of one token, computed once.
 struct TokenView {
   std::string word;   // lower case, edge punctuation removed
@@ -151,8 +153,8 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     v.word_class = WordClass(v.word);
     v.year = HoldsYear(text);
     v.sentence_end = text.size() > 2 && text.back() == '.' && !IsInitial(text);
-    v.capitalised = v.shape.size() >= 2 && v.shape.find("Aa") != std::string::npos &&
-                    (v.shape[0] == 'A' || v.shape[1] == 'A') && !IsInitial(text);
+    v.capitalised = v.shape.size() >= 2 && (v.shape[0] == 'A' || v.shape[1] == 'A') &&
+                    HoldsCapitalised(v.shape) && !IsInitial(text);
     if (v.year && first_year < 0) first_year = static_cast<std::ptrdiff_t>(i);
   }
 
@@ -229,7 +231,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
                journal[i] & (JournalNameCode::kFullTitle | JournalNameCode::kAbbreviation)));
     }
     features.line_ids.push_back(Hash(kKindWord, views[i].word));
-    if (views[i].shape.find('9') != std::string::npos) {
+    if (std::find(views[i].shape.begin(), views[i].shape.end(), '9') != views[i].shape.end()) {
       features.line_ids.push_back(Hash(kKindShape, views[i].shape));
     }
   }
@@ -248,11 +250,9 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     const TokenView& v = views[i];
     const TokenView& prev = i > 0 ? views[i - 1] : kEdge;
     const TokenView& next = i + 1 < n ? views[i + 1] : kEdge;
-    const TokenView& prev2 = i > 1 ? views[i - 2] : kEdge;
-    const TokenView& next2 = i + 2 < n ? views[i + 2] : kEdge;
     // The token's features are gathered here and appended at once (it has
-    // fewer than 64: 43 of its own and at most 6 line cues).
-    std::uint64_t ids[64];
+    // fewer than 48: at most 37 of its own and 6 line cues).
+    std::uint64_t ids[48];
     std::size_t count = 0;
     auto add = [&ids, &count](std::uint64_t id) { ids[count++] = id; };
 
@@ -275,8 +275,6 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     add(Hash(kRelative, static_cast<int>(i * 8 / std::max<std::size_t>(n, 1))));
     add(Hash(kPrevWord, prev.word));
     add(Hash(kNextWord, next.word));
-    add(Hash(kPrev2Word, prev2.word));
-    add(Hash(kNext2Word, next2.word));
     add(Hash(kPrevShape, prev.shape));
     add(Hash(kNextShape, next.shape));
     add(Hash(kPrevLast, prev.raw.empty() ? std::string_view()
@@ -328,13 +326,8 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
                   (journal[i - 1] & JournalNameCode::kPlace) == 4)) {
       add(Hash(kJournalAfter, (journal[i - 1] & JournalNameCode::kLength) != 0 ? 1 : 0, shape2));
     }
-    // Shapes in pairs, the word's length, a title-case run, the side of the
-    // first quotation, the sentence against the year's, the classes two away.
-    add(Hash(kShapePair, 0, prev.shape, v.shape));
-    {
-      const std::size_t len = v.word.size();
-      add(Hash(kLengthBucket, len < 4 ? static_cast<int>(len) : len < 7 ? 4 : len < 11 ? 5 : 6));
-    }
+    // A title-case run; the side of the first quotation with the sentence
+    // against the year's (one feature: both are layouts of a few values).
     if (capital_run[i] > 0) {
       const bool first = i == 0 || capital_run[i - 1] == 0 || views[i - 1].sentence_end;
       add(Hash(kCapitalRun, capital_run[i] * 2 + (first ? 1 : 0)));
@@ -345,12 +338,9 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
                              : at < quote_open                      ? 1
                              : quote_close < 0 || at <= quote_close ? 2
                                                                     : 3;
-      add(Hash(kQuoteSide, quote_side));
+      const int sentence = year_sentence < 0 ? 6 : std::clamp(segment - year_sentence, -2, 3) + 2;
+      add(Hash(kQuoteYearSide, quote_side * 8 + sentence));
     }
-    if (year_sentence >= 0) {
-      add(Hash(kYearSentence, std::clamp(segment - year_sentence, -2, 3)));
-    }
-    add(Hash(kNeighbourClasses, prev2.word_class * 16 + next2.word_class));
     features.ids.insert(features.ids.end(), ids, ids + count);
 
     // State carried to the next token.
