@@ -7,6 +7,7 @@
 
 #include "marking/journal_names.h"
 #include "marking/word_shape.h"
+#include "parsing/text.h"
 
 namespace quillmark {
 
@@ -43,7 +44,7 @@ enum Kind : unsigned char {
   kFromEnd,
   kAfterIn,
   kLineCue,
-  kEdgeChars,
+  kEdgeBytes,
   kPrevLastShape,
   kKindBias,
   kKindWord,
@@ -123,8 +124,9 @@ bool HoldsCapitalised(std::string_view shape) {
 // What the features need of one token, computed once.
 struct TokenView {
   std::string word;   // lower case, edge punctuation removed
-  std::string raw;    // lower case
-  std::string shape;  // collapsed shape of the raw token
+  std::string shape;  // collapsed shape of the token
+  char first = 0;     // the token's first and last bytes in lower case
+  char last = 0;
   int word_class = 0;
   bool year = false;
   bool sentence_end = false;  // ends with a period and is no initial
@@ -147,8 +149,11 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view text = TokenText(line, tokens[i]);
     TokenView& v = views[i];
-    LowerCase(text, v.raw);
     LowerCase(StripEdges(text), v.word);
+    // A letter at an edge is the word's edge (capitals are letters); any
+    // other byte has no case.
+    v.first = kAlphaNumerics.Contains(text.front()) ? v.word.front() : text.front();
+    v.last = kAlphaNumerics.Contains(text.back()) ? v.word.back() : text.back();
     CollapsedShape(text, v.shape);
     v.word_class = WordClass(v.word);
     v.year = HoldsYear(text);
@@ -204,7 +209,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     }
   }
 
-  static const TokenView kEdge{"<edge>", "<edge>", "<edge>", 0, false, false, false};
+  static const TokenView kEdge{"<edge>", "<edge>", '<', '>', 0, false, false, false};
   // Cues of the whole line: an «In», an editor word, a publisher word, a
   // volume-like number with an issue, a page word, a quotation.
   int line_cues = 0;
@@ -277,9 +282,8 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     add(Hash(kNextWord, next.word));
     add(Hash(kPrevShape, prev.shape));
     add(Hash(kNextShape, next.shape));
-    add(Hash(kPrevLast, prev.raw.empty() ? std::string_view()
-                                         : std::string_view(prev.raw).substr(prev.raw.size() - 1)));
-    add(Hash(kNextFirst, std::string_view(next.raw).substr(0, 1)));
+    add(Hash(kPrevLast, std::string_view(&prev.last, 1)));
+    add(Hash(kNextFirst, std::string_view(&next.first, 1)));
     int side = 0;  // no year in the line
     if (first_year >= 0) {
       const std::ptrdiff_t d = static_cast<std::ptrdiff_t>(i) - first_year;
@@ -297,9 +301,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     add(Hash(kNextWordPair, 0, v.word, next.word));
     add(Hash(kFromEnd, static_cast<int>(std::min<std::size_t>(n - 1 - i, 4))));
     // What the token starts: after which punctuation, with which shape.
-    add(Hash(kPrevLastShape, 0,
-             prev.raw.empty() ? std::string_view("^")
-                              : std::string_view(prev.raw).substr(prev.raw.size() - 1),
+    add(Hash(kPrevLastShape, 0, std::string_view(&prev.last, 1),
              std::string_view(v.shape).substr(0, 3)));
     add(Hash(kAfterIn, seen_in ? 1 : 0));
     add(Hash(kQuoteEdge, (opens_quote ? 1 : 0) + (closes_quote ? 2 : 0)));
@@ -307,7 +309,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     if (after_quote) add(Hash(kAfterQuote, shape2));
     {
       const char edges[2] = {text.front(), text.back()};
-      add(Hash(kEdgeChars, std::string_view(edges, 2)));
+      add(Hash(kEdgeBytes, std::string_view(edges, 2)));
     }
     for (int cue = 0; cue < kLineCues; ++cue) {
       if (line_cues & (1 << cue)) add(Hash(kLineCue, cue, shape2));
