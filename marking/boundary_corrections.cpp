@@ -119,19 +119,29 @@ bool IsPersonSuffix(std::string_view t) {
 // the title; after initials and a period only one that is no family name,
 // «Wu LC. ZAS:», not «G. Feuser:»), «Rosenfeld, R., and D. S. | Touretzky Coarse-coded…» (initials
 // after «and» or after a whole person take the family name behind them,
-// «Zelle, | Carsten:» a family name alone its given name before a colon).
+// «Zelle, | Carsten:» a family name alone its given name before a colon);
+// for editors the same initials rule, a family name before their first
+// initials, and names cut in two before an editor word.
 void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
                         std::vector<Label>& labels) {
   const std::size_t n = tokens.size();
+  const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
   for (std::size_t b = 0; b < n;) {
     std::size_t e = b;
     while (e < n && labels[e] == labels[b]) ++e;
-    if (labels[b] != Label::kAuthor || e == n) {
+    const Label names = labels[b];
+    if ((names != Label::kAuthor && names != Label::kEditor) || e == n) {
       b = e;
       continue;
     }
-    const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
-    if (labels[e] == Label::kTitle) {
+    // «Terano, | T., Chen, A.L.P. (eds)»: editors that begin with initials
+    // take the family name before them.
+    if (names == Label::kEditor && b > 0 && IsInitialToken(text(b)) &&
+        labels[b - 1] != Label::kAuthor && text(b - 1).ends_with(',') &&
+        IsFamilyWord(text(b - 1)) && ClassOf(text(b - 1)) == 0) {
+      labels[b - 1] = Label::kEditor;
+    }
+    if (names == Label::kAuthor && labels[e] == Label::kTitle) {
       for (std::size_t k = b + 1; k < e; ++k) {
         const std::string_view t = text(k);
         if (t.size() >= 3 && t.back() == ':' && !IsInitialToken(t.substr(0, t.size() - 1)) &&
@@ -146,7 +156,7 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
     }
     // «Zelle, | Carsten: Fall und …»: a family name alone and its comma take
     // the given name before the colon.
-    if (e == b + 1 && text(b).ends_with(',') && IsFamilyWord(text(b)) &&
+    if (names == Label::kAuthor && e == b + 1 && text(b).ends_with(',') && IsFamilyWord(text(b)) &&
         (labels[e] == Label::kTitle || labels[e] == Label::kOther) && e + 1 < n &&
         labels[e + 1] == labels[e] && text(e).size() >= 3 && text(e).ends_with(':') &&
         IsFamilyWord(text(e).substr(0, text(e).size() - 1))) {
@@ -163,12 +173,39 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
     const bool opened = first > b && first < e &&
                         (text(first - 1) == "and" || text(first - 1) == "&" || given_first ||
                          (IsInitialToken(text(first - 1)) && text(first - 1).ends_with(',')));
-    if (opened && e < n && (labels[e] == Label::kTitle || labels[e] == Label::kOther) &&
-        IsFamilyWord(text(e)) && ClassOf(text(e)) == 0) {
-      labels[e] = Label::kAuthor;
-      if (e + 1 < n && IsPersonSuffix(text(e + 1))) labels[e + 1] = Label::kAuthor;
+    // An editor's family name may have gone to the book or its place too
+    // («ed. by Rubino, C.A., and C.W. | Shelmerdine, Austin»).
+    const Label l = e < n ? labels[e] : Label::kOther;
+    const bool taken =
+        l == Label::kTitle || l == Label::kOther ||
+        (names == Label::kEditor &&
+         (l == Label::kLocation || l == Label::kPublisher || l == Label::kContainer));
+    if (opened && e < n && taken && IsFamilyWord(text(e)) && ClassOf(text(e)) == 0) {
+      labels[e] = names;
+      if (e + 1 < n && IsPersonSuffix(text(e + 1))) labels[e + 1] = names;
     }
     b = e;
+  }
+  // «Castelfranchi, C. and Tan, | Y. H. (eds).»: names the model cut in two
+  // before an editor word are all the editors.
+  for (std::size_t b = 0; b < n;) {
+    std::size_t e = b;
+    while (e < n && labels[e] == labels[b]) ++e;
+    if (labels[b] != Label::kAuthor || e == n || labels[e] != Label::kEditor) {
+      b = e;
+      continue;
+    }
+    std::size_t e2 = e;
+    while (e2 < n && labels[e2] == Label::kEditor) ++e2;
+    // The editor word closes the editors' run or stands right behind it.
+    const auto closed = [&](std::size_t last) {
+      const std::string_view run = line.substr(tokens[b].begin, tokens[last].end - tokens[b].begin);
+      return TrailingCue(run) < run.size();
+    };
+    if (closed(e2 - 1) || (e2 < n && closed(e2))) {
+      for (std::size_t j = b; j < e; ++j) labels[j] = Label::kEditor;
+    }
+    b = e2;
   }
 }
 

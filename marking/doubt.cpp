@@ -59,12 +59,19 @@ bool IsJoiningWord(std::string_view word) {
 
 // «(Eds.)», «ed.», «Hrsg.», «edited»: a word that says who edited.
 bool IsEditorWord(std::string_view word) {
-  std::string letters;
+  if (word.size() > 10) return false;
+  const std::size_t first = word.find_first_not_of("([");
+  if (first == std::string_view::npos) return false;
+  const char initial = LowerAscii(word[first]);
+  if (initial != 'e' && initial != 'h' && initial != 'd') return false;
+  char letters[10];
+  std::size_t n = 0;
   for (const char c : word) {
-    if (kLetters.Contains(c)) letters += LowerAscii(c);
+    if (kLetters.Contains(c)) letters[n++] = LowerAscii(c);
   }
-  return letters == "ed" || letters == "eds" || letters == "editor" || letters == "editors" ||
-         letters == "edited" || letters == "hrsg" || letters == "hg" || letters == "dir";
+  const std::string_view w(letters, n);
+  return w == "ed" || w == "eds" || w == "editor" || w == "editors" || w == "edited" ||
+         w == "hrsg" || w == "hg" || w == "dir";
 }
 
 // «J.», «JM», «J.-P.»: a name token of initials alone.
@@ -92,29 +99,32 @@ int Clip(std::int64_t v) {
                                                    std::numeric_limits<int>::max() / 2));
 }
 
-int DigitRunsIn(std::string_view text) {
-  int runs = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (IsDigit(text[i]) && (i == 0 || !IsDigit(text[i - 1]))) ++runs;
-  }
-  return runs;
-}
-
-// Full stops inside `text` that a capital follows («Title. Subtitle»).
-int StopsIn(std::string_view text) {
-  int stops = 0;
-  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-    stops += text[i] == '.' && text[i + 1] == ' ' && text[i + 2] >= 'A' && text[i + 2] <= 'Z';
-  }
-  return stops;
-}
-
-int WordsIn(std::string_view text) {
+// What one pass over a field's text counts.
+struct Shape {
   int words = 0;
+  int digit_runs = 0;
+  int stops = 0;        // full stops that a blank and a capital follow («Title. Subtitle»)
+  int abbreviated = 0;  // words that end in a full stop
+  bool two_digits = false;
+};
+
+Shape ShapeOf(std::string_view text) {
+  Shape shape;
+  bool digit = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) ++words;
+    const char c = text[i];
+    const bool d = IsDigit(c);
+    shape.digit_runs += d && !digit;
+    shape.two_digits = shape.two_digits || (d && digit);
+    digit = d;
+    if (c == ' ') continue;
+    shape.words += i == 0 || text[i - 1] == ' ';
+    if (c == '.' && (i + 1 == text.size() || text[i + 1] == ' ')) {
+      ++shape.abbreviated;
+      shape.stops += i + 2 < text.size() && text[i + 2] >= 'A' && text[i + 2] <= 'Z';
+    }
   }
-  return words;
+  return shape;
 }
 
 // The sum of the trees' leaves that the signals reach.
@@ -194,7 +204,8 @@ DoubtSignals Signals(std::string_view line, const std::vector<Token>& tokens,
   // The least margin of each label's tokens, and the tokens by role.
   static_assert(V("margin_url") - V("margin_other") + 1 == kLabelCount);
   for (std::size_t i = V("margin_other"); i <= V("margin_url"); ++i) v[i] = kNoMargin;
-  int first_author = -1, first_title = -1;
+  static constexpr ByteSet kQuotes{"\"", {0x84, 0x84, 0x93, 0x94, 0xAB, 0xAB, 0xBB, 0xBB}};
+  int first_author = -1, first_title = -1, quotes = 0, years = 0, stray = 0;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::size_t at = V("margin_other") + static_cast<std::size_t>(labels[i]);
     v[at] = std::min(v[at], margins[i]);
@@ -205,28 +216,36 @@ DoubtSignals Signals(std::string_view line, const std::vector<Token>& tokens,
       v[V("name_initials")] += IsInitials(text);
     }
     if (labels[i] == Label::kTitle && first_title < 0) first_title = static_cast<int>(i);
-    if (!IsNumberField(labels[i])) v[V("stray_numbers")] += DigitRunsIn(text);
+    // its quotation marks, runs of digits and years, in one pass
+    int runs = 0;
+    std::size_t run_begin = 0;
+    bool digit = false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      quotes += kQuotes.Contains(text[k]);
+      const bool d = IsDigit(text[k]);
+      if (d && !digit) {
+        ++runs;
+        run_begin = k;
+      }
+      if (!d && digit) years += IsYearRun(text, run_begin, k);
+      digit = d;
+    }
+    if (digit) years += IsYearRun(text, run_begin, text.size());
+    if (!IsNumberField(labels[i])) stray += runs;
     v[V("in_cue")] += text == "In" || text == "In:";
     v[V("editor_words")] += IsEditorWord(text);
     s.other_tokens += labels[i] == Label::kOther;
   }
   v[V("title_before_names")] = first_title >= 0 && first_author >= 0 && first_title < first_author;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(line[i]);
-    v[V("quotes")] += c == '"' || c == 0x93 || c == 0x94 || c == 0x84 || c == 0xAB || c == 0xBB;
-    if (IsDigit(line[i]) && (i == 0 || !IsDigit(line[i - 1]))) {
-      std::size_t e = i;
-      while (e < line.size() && IsDigit(line[e])) ++e;
-      v[V("year_numbers")] += IsYearRun(line, i, e);
-    }
-  }
+  v[V("quotes")] = quotes;
+  v[V("year_numbers")] = years;
+  v[V("stray_numbers")] = stray;
 
   // The record the parser reads.
   const std::string& title = record[kTitle].empty() ? record[kBook] : record[kTitle];
-  s.title_words = WordsIn(title);
-  for (std::size_t i = 1; i < title.size(); ++i) {
-    if (IsDigit(title[i]) && IsDigit(title[i - 1])) s.title_numbers = true;
-  }
+  const Shape title_shape = ShapeOf(title);
+  s.title_words = title_shape.words;
+  s.title_numbers = title_shape.two_digits;
   s.no_year = record[kYear].empty();
   s.no_names = record[kNames].empty();
   s.no_container = record[kJournal].empty() && record[kInBook].empty() && record[kBook].empty();
@@ -235,15 +254,17 @@ DoubtSignals Signals(std::string_view line, const std::vector<Token>& tokens,
                                                             : record[kBook];
   v[V("title_words")] = s.title_words;
   v[V("title_bytes")] = static_cast<int>(title.size());
-  v[V("title_numbers")] = DigitRunsIn(title);
-  v[V("container_words")] = WordsIn(container);
+  const Shape container_shape = ShapeOf(container);
+  v[V("title_numbers")] = title_shape.digit_runs;
+  v[V("container_words")] = container_shape.words;
   v[V("no_year")] = s.no_year;
   v[V("no_names")] = s.no_names;
   v[V("no_container")] = s.no_container;
   v[V("no_title")] = title.empty();
-  v[V("digits_in_names")] = DigitRunsIn(record[kNames]);
-  v[V("digits_in_container")] = DigitRunsIn(container);
-  v[V("digits_in_publisher")] = DigitRunsIn(record[SlotOf('P')]) + DigitRunsIn(record[SlotOf('C')]);
+  v[V("digits_in_names")] = ShapeOf(record[kNames]).digit_runs;
+  v[V("digits_in_container")] = container_shape.digit_runs;
+  v[V("digits_in_publisher")] =
+      ShapeOf(record[SlotOf('P')]).digit_runs + ShapeOf(record[SlotOf('C')]).digit_runs;
   v[V("year_unused")] = v[V("year_numbers")] > 0 && s.no_year;
   v[V("container_in")] = container.starts_with("In ") || container.starts_with("In:");
   v[V("has_editors")] = !record[kEditors].empty();
@@ -254,20 +275,11 @@ DoubtSignals Signals(std::string_view line, const std::vector<Token>& tokens,
   v[V("has_doi")] = !record[kDoi].empty();
   v[V("has_url")] = !record[kUrl].empty();
   v[V("et_al")] = FindUpper(record[kNames], "ET AL") != std::string_view::npos;
-  v[V("title_stops")] = StopsIn(title);
-  v[V("container_stops")] = StopsIn(container);
+  v[V("title_stops")] = title_shape.stops;
+  v[V("container_stops")] = container_shape.stops;
   v[V("container_commas")] = static_cast<int>(std::count(container.begin(), container.end(), ','));
-  {
-    int words = 0, abbreviated = 0;
-    for (std::size_t i = 0; i < container.size(); ++i) {
-      if (container[i] == ' ' || (i > 0 && container[i - 1] != ' ')) continue;
-      ++words;
-      std::size_t e = container.find(' ', i);
-      if (e == std::string::npos) e = container.size();
-      abbreviated += container[e - 1] == '.';
-    }
-    v[V("abbreviated_container")] = words == 0 ? 0 : abbreviated * 100 / words;
-  }
+  v[V("abbreviated_container")] =
+      container_shape.words == 0 ? 0 : container_shape.abbreviated * 100 / container_shape.words;
   v[V("name_share")] = v[V("name_words")] * 100 / std::max(s.tokens, 1);
   {
     // «———.», «--.»: the names of the entry before, not written again

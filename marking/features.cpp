@@ -7,6 +7,7 @@
 
 #include "marking/journal_names.h"
 #include "marking/word_shape.h"
+#include "parsing/text.h"
 
 namespace quillmark {
 
@@ -26,8 +27,6 @@ enum Kind : unsigned char {
   kRelative,
   kPrevWord,
   kNextWord,
-  kPrev2Word,
-  kNext2Word,
   kPrevShape,
   kNextShape,
   kPrevLast,
@@ -45,7 +44,7 @@ enum Kind : unsigned char {
   kFromEnd,
   kAfterIn,
   kLineCue,
-  kEdgeChars,
+  kEdgeBytes,
   kPrevLastShape,
   kKindBias,
   kKindWord,
@@ -58,12 +57,8 @@ enum Kind : unsigned char {
   kJournalAbbreviatedWord,
   kJournalAfter,
   kKindJournal,
-  kShapePair,
-  kLengthBucket,
   kCapitalRun,
-  kQuoteSide,
-  kYearSentence,
-  kNeighbourClasses,
+  kQuoteYearSide,
 };
 
 constexpr int kLineCues = 6;
@@ -118,11 +113,20 @@ std::uint64_t Hash(Kind kind, int a, std::string_view first, std::string_view se
   return h;
 }
 
+// Whether a collapsed shape holds a capital followed by a small letter.
+bool HoldsCapitalised(std::string_view shape) {
+  for (std::size_t i = 1; i < shape.size(); ++i) {
+    if (shape[i - 1] == 'A' && shape[i] == 'a') return true;
+  }
+  return false;
+}
+
 // What the features need of one token, computed once.
 struct TokenView {
   std::string word;   // lower case, edge punctuation removed
-  std::string raw;    // lower case
-  std::string shape;  // collapsed shape of the raw token
+  std::string shape;  // collapsed shape of the token
+  char first = 0;     // the token's first and last bytes in lower case
+  char last = 0;
   int word_class = 0;
   bool year = false;
   bool sentence_end = false;  // ends with a period and is no initial
@@ -145,14 +149,17 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view text = TokenText(line, tokens[i]);
     TokenView& v = views[i];
-    LowerCase(text, v.raw);
     LowerCase(StripEdges(text), v.word);
+    // A letter at an edge is the word's edge (capitals are letters); any
+    // other byte has no case.
+    v.first = kAlphaNumerics.Contains(text.front()) ? v.word.front() : text.front();
+    v.last = kAlphaNumerics.Contains(text.back()) ? v.word.back() : text.back();
     CollapsedShape(text, v.shape);
     v.word_class = WordClass(v.word);
     v.year = HoldsYear(text);
     v.sentence_end = text.size() > 2 && text.back() == '.' && !IsInitial(text);
-    v.capitalised = v.shape.size() >= 2 && v.shape.find("Aa") != std::string::npos &&
-                    (v.shape[0] == 'A' || v.shape[1] == 'A') && !IsInitial(text);
+    v.capitalised = v.shape.size() >= 2 && (v.shape[0] == 'A' || v.shape[1] == 'A') &&
+                    HoldsCapitalised(v.shape) && !IsInitial(text);
     if (v.year && first_year < 0) first_year = static_cast<std::ptrdiff_t>(i);
   }
 
@@ -202,7 +209,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     }
   }
 
-  static const TokenView kEdge{"<edge>", "<edge>", "<edge>", 0, false, false, false};
+  static const TokenView kEdge{"<edge>", "<edge>", '<', '>', 0, false, false, false};
   // Cues of the whole line: an «In», an editor word, a publisher word, a
   // volume-like number with an issue, a page word, a quotation.
   int line_cues = 0;
@@ -229,7 +236,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
                journal[i] & (JournalNameCode::kFullTitle | JournalNameCode::kAbbreviation)));
     }
     features.line_ids.push_back(Hash(kKindWord, views[i].word));
-    if (views[i].shape.find('9') != std::string::npos) {
+    if (std::find(views[i].shape.begin(), views[i].shape.end(), '9') != views[i].shape.end()) {
       features.line_ids.push_back(Hash(kKindShape, views[i].shape));
     }
   }
@@ -248,11 +255,9 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     const TokenView& v = views[i];
     const TokenView& prev = i > 0 ? views[i - 1] : kEdge;
     const TokenView& next = i + 1 < n ? views[i + 1] : kEdge;
-    const TokenView& prev2 = i > 1 ? views[i - 2] : kEdge;
-    const TokenView& next2 = i + 2 < n ? views[i + 2] : kEdge;
     // The token's features are gathered here and appended at once (it has
-    // fewer than 64: 43 of its own and at most 6 line cues).
-    std::uint64_t ids[64];
+    // fewer than 48: at most 37 of its own and 6 line cues).
+    std::uint64_t ids[48];
     std::size_t count = 0;
     auto add = [&ids, &count](std::uint64_t id) { ids[count++] = id; };
 
@@ -275,13 +280,10 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     add(Hash(kRelative, static_cast<int>(i * 8 / std::max<std::size_t>(n, 1))));
     add(Hash(kPrevWord, prev.word));
     add(Hash(kNextWord, next.word));
-    add(Hash(kPrev2Word, prev2.word));
-    add(Hash(kNext2Word, next2.word));
     add(Hash(kPrevShape, prev.shape));
     add(Hash(kNextShape, next.shape));
-    add(Hash(kPrevLast, prev.raw.empty() ? std::string_view()
-                                         : std::string_view(prev.raw).substr(prev.raw.size() - 1)));
-    add(Hash(kNextFirst, std::string_view(next.raw).substr(0, 1)));
+    add(Hash(kPrevLast, std::string_view(&prev.last, 1)));
+    add(Hash(kNextFirst, std::string_view(&next.first, 1)));
     int side = 0;  // no year in the line
     if (first_year >= 0) {
       const std::ptrdiff_t d = static_cast<std::ptrdiff_t>(i) - first_year;
@@ -299,9 +301,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     add(Hash(kNextWordPair, 0, v.word, next.word));
     add(Hash(kFromEnd, static_cast<int>(std::min<std::size_t>(n - 1 - i, 4))));
     // What the token starts: after which punctuation, with which shape.
-    add(Hash(kPrevLastShape, 0,
-             prev.raw.empty() ? std::string_view("^")
-                              : std::string_view(prev.raw).substr(prev.raw.size() - 1),
+    add(Hash(kPrevLastShape, 0, std::string_view(&prev.last, 1),
              std::string_view(v.shape).substr(0, 3)));
     add(Hash(kAfterIn, seen_in ? 1 : 0));
     add(Hash(kQuoteEdge, (opens_quote ? 1 : 0) + (closes_quote ? 2 : 0)));
@@ -309,7 +309,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     if (after_quote) add(Hash(kAfterQuote, shape2));
     {
       const char edges[2] = {text.front(), text.back()};
-      add(Hash(kEdgeChars, std::string_view(edges, 2)));
+      add(Hash(kEdgeBytes, std::string_view(edges, 2)));
     }
     for (int cue = 0; cue < kLineCues; ++cue) {
       if (line_cues & (1 << cue)) add(Hash(kLineCue, cue, shape2));
@@ -328,13 +328,8 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
                   (journal[i - 1] & JournalNameCode::kPlace) == 4)) {
       add(Hash(kJournalAfter, (journal[i - 1] & JournalNameCode::kLength) != 0 ? 1 : 0, shape2));
     }
-    // Shapes in pairs, the word's length, a title-case run, the side of the
-    // first quotation, the sentence against the year's, the classes two away.
-    add(Hash(kShapePair, 0, prev.shape, v.shape));
-    {
-      const std::size_t len = v.word.size();
-      add(Hash(kLengthBucket, len < 4 ? static_cast<int>(len) : len < 7 ? 4 : len < 11 ? 5 : 6));
-    }
+    // A title-case run; the side of the first quotation with the sentence
+    // against the year's (one feature: both are layouts of a few values).
     if (capital_run[i] > 0) {
       const bool first = i == 0 || capital_run[i - 1] == 0 || views[i - 1].sentence_end;
       add(Hash(kCapitalRun, capital_run[i] * 2 + (first ? 1 : 0)));
@@ -345,12 +340,9 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
                              : at < quote_open                      ? 1
                              : quote_close < 0 || at <= quote_close ? 2
                                                                     : 3;
-      add(Hash(kQuoteSide, quote_side));
+      const int sentence = year_sentence < 0 ? 6 : std::clamp(segment - year_sentence, -2, 3) + 2;
+      add(Hash(kQuoteYearSide, quote_side * 8 + sentence));
     }
-    if (year_sentence >= 0) {
-      add(Hash(kYearSentence, std::clamp(segment - year_sentence, -2, 3)));
-    }
-    add(Hash(kNeighbourClasses, prev2.word_class * 16 + next2.word_class));
     features.ids.insert(features.ids.end(), ids, ids + count);
 
     // State carried to the next token.

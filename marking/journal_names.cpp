@@ -1,7 +1,9 @@
 #include "marking/journal_names.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "marking/journal_names_data.h"
@@ -34,17 +36,20 @@ constexpr std::array<char, 256> MakeFold() {
 constexpr std::array<char, 256> kFold = MakeFold();
 
 bool IsSmallWord(std::string_view w) {
-  return w == "a" || w == "an" || w == "and" || w == "for" || w == "in" || w == "of" || w == "on" ||
-         w == "the" || w == "&";
+  switch (w.size()) {
+    case 1:
+      return w[0] == 'a' || w[0] == '&';
+    case 2:
+      return w == "an" || w == "in" || w == "of" || w == "on";
+    case 3:
+      return w == "and" || w == "for" || w == "the";
+    default:
+      return false;
+  }
 }
 
 constexpr std::uint64_t kFnvOffset = 1469598103934665603ULL;
 constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
-
-std::uint64_t Extend(std::uint64_t h, std::string_view bytes) {
-  for (unsigned char c : bytes) h = (h ^ c) * kFnvPrime;
-  return h;
-}
 
 // Facts of a word sequence kept in the table's low bits.
 constexpr std::uint32_t kPrefix = 1;       // a known name goes on after it
@@ -80,9 +85,12 @@ class NameTable {
   }
 
  private:
+  // The table's numbers are little-endian, as every processor the program
+  // is built for: a slot is read as it lies.
+  static_assert(std::endian::native == std::endian::little);
   static std::uint32_t Read32(std::string_view b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    std::uint32_t v;
+    std::memcpy(&v, b.data() + at, sizeof v);
     return v;
   }
 
@@ -96,36 +104,44 @@ const NameTable& BuiltInNames() {
   return table;
 }
 
-// Appends the words of `text` to `out`, joined by one blank (none before the
-// first).
-void AppendWords(std::string_view text, std::string& out) {
-  const std::size_t begin = out.size();
+// Writes the words of `text` at `out`, joined by one blank (none before the
+// first), and returns the end of what it wrote. `out` has room for
+// 2 * text.size() bytes (a word of one «&» between two letters is three).
+char* AppendWords(std::string_view text, char* out) {
+  char* const begin = out;
   std::size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && kFold[static_cast<unsigned char>(text[i])] == ' ') ++i;
-    if (i == text.size()) break;
-    const std::size_t start = out.size();
-    if (start > begin) out.push_back(' ');
-    const std::size_t word = out.size();
-    if (text[i] == '&') {
-      out.push_back('&');
+    char c = kFold[static_cast<unsigned char>(text[i])];
+    if (c == ' ') {
+      ++i;
+      continue;
+    }
+    char* const start = out;
+    if (start != begin) *out++ = ' ';
+    char* const word = out;
+    if (c == '&') {
+      *out++ = '&';
       ++i;
     } else {
-      while (i < text.size() && kFold[static_cast<unsigned char>(text[i])] != ' ' &&
-             text[i] != '&') {
-        out.push_back(kFold[static_cast<unsigned char>(text[i])]);
-        ++i;
+      while (c != ' ' && c != '&') {
+        *out++ = c;
+        if (++i == text.size()) break;
+        c = kFold[static_cast<unsigned char>(text[i])];
       }
     }
-    if (IsSmallWord(std::string_view(out).substr(word))) out.resize(start);
+    if (out - word <= 3 &&
+        IsSmallWord(std::string_view(word, static_cast<std::size_t>(out - word)))) {
+      out = start;
+    }
   }
+  return out;
 }
 
 }  // namespace
 
 void JournalWords(std::string_view text, std::string& out) {
-  out.clear();
-  AppendWords(text, out);
+  out.resize(2 * text.size());
+  out.resize(static_cast<std::size_t>(AppendWords(text, out.data()) - out.data()));
 }
 
 void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
@@ -135,11 +151,12 @@ void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
   codes.assign(n, 0);
   // The words of every token, one after the other: token i's are
   // all[at[i], at[i + 1]).
-  std::string all;
+  std::string all(2 * line.size(), ' ');
   std::vector<std::uint32_t> at(n + 1, 0);
+  char* end = all.data();
   for (std::size_t i = 0; i < n; ++i) {
-    AppendWords(TokenText(line, tokens[i]), all);
-    at[i + 1] = static_cast<std::uint32_t>(all.size());
+    end = AppendWords(TokenText(line, tokens[i]), end);
+    at[i + 1] = static_cast<std::uint32_t>(end - all.data());
   }
   auto words = [&all, &at](std::size_t i) {
     return std::string_view(all).substr(at[i], at[i + 1] - at[i]);
@@ -158,15 +175,17 @@ void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
     bool goes_on = true;
     for (std::size_t j = i; j < n && goes_on; ++j) {
       const std::string_view w = words(j);
-      for (std::size_t from = 0; from < w.size() && goes_on;) {
-        std::size_t to = w.find(' ', from);
-        if (to == std::string_view::npos) to = w.size();
-        if (j > i || from > 0) h = Extend(h, " ");
-        h = Extend(h, w.substr(from, to - from));
+      if (w.empty()) continue;
+      if (j > i) h = (h ^ static_cast<unsigned char>(' ')) * kFnvPrime;
+      for (std::size_t k = 0; k <= w.size(); ++k) {
+        if (k < w.size() && w[k] != ' ') {
+          h = (h ^ static_cast<unsigned char>(w[k])) * kFnvPrime;
+          continue;
+        }
         const std::uint32_t facts = table.Facts(h);
         // A token of one word that only abbreviations hold.
-        if (j == i && to == w.size() && from == 0 && (facts & kAbbreviatedWord) != 0 &&
-            TokenText(line, tokens[i]).back() != ',') {
+        if (j == i && k == w.size() && w.find(' ') == std::string_view::npos &&
+            (facts & kAbbreviatedWord) != 0 && TokenText(line, tokens[i]).back() != ',') {
           codes[i] |= JournalNameCode::kAbbreviatedWord;
         }
         if ((facts & (kFull | kAbbreviated)) != 0) {
@@ -174,7 +193,8 @@ void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
           best_facts = facts;
         }
         goes_on = (facts & kPrefix) != 0;
-        from = to + 1;
+        if (!goes_on) break;
+        if (k < w.size()) h = (h ^ static_cast<unsigned char>(' ')) * kFnvPrime;
       }
     }
     if (best_end == n) {

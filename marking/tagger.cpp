@@ -128,18 +128,24 @@ struct Tagger::Pass {
 Tagger::Tagger(std::string_view model) {
   outgoing_.assign((L + 1) * kWidth, 0);
   incoming_.assign(L * kWidth, 0);
-  if (model.size() < 12 || model.substr(0, 4) != "QMM2" || ReadModel32(model, 4) != L) return;
-  const std::size_t features = ReadModel32(model, 8);
+  // 1. The transitions, when the model is readable; an unreadable one leaves
+  // them zero and the weights empty, but the kinds' bounds are set either way.
+  const bool readable = model.size() >= 12 + 2 * (L + 1) * L && model.substr(0, 4) == "QMM2" &&
+                        ReadModel32(model, 4) == L;
   std::size_t at = 12;
-  if (model.size() < at + 2 * (L + 1) * L) return;
-  for (int from = 0; from <= L; ++from) {
-    for (int to = 0; to < L; ++to, at += 2) outgoing_[from * kWidth + to] = ReadModel16(model, at);
+  if (readable) {
+    for (int from = 0; from <= L; ++from) {
+      for (int to = 0; to < L; ++to, at += 2)
+        outgoing_[from * kWidth + to] = ReadModel16(model, at);
+    }
   }
   for (int to = 0; to < L; ++to) {
     for (int from = 0; from < L; ++from) {
       incoming_[to * kWidth + from] = outgoing_[(from + 1) * kWidth + to];
     }
   }
+  // 2. Per kind: the labels it allows and their strongest and weakest
+  // transitions among them.
   for (int k = 0; k < kKindCount; ++k) {
     const std::array<bool, L> allowed = AllowedLabels(static_cast<Kind>(k));
     Bounds& bounds = bounds_[static_cast<std::size_t>(k)];
@@ -161,7 +167,8 @@ Tagger::Tagger(std::string_view model) {
       bounds.in_min[p] = in_min;
     }
   }
-  weights_.Read(model, at, features);
+  // 3. The feature weights.
+  if (readable) weights_.Read(model, at, ReadModel32(model, 8));
 }
 
 const Tagger& Tagger::BuiltIn() {
@@ -276,7 +283,7 @@ QUILLMARK_INLINE void Tagger::Forward(const std::vector<std::int32_t>& emit, std
       const std::int32_t* previous = &pass.fwd[(t - 1) * kWidth];
       const Lanes from_scores = Load(previous);
       const std::int32_t floor = MaxOf(from_scores + Load(bounds.out_min));
-      unsigned from = AtLeast(from_scores + Load(bounds.out_max), floor);
+      unsigned from = AtLeast(from_scores + Load(bounds.out_max), floor) & bounds.allowed_bits;
       for (Quad& q : best.q) q = Quad{} + kNone;
       for (; from != 0; from &= from - 1) {
         const int p = std::countr_zero(from);
@@ -309,7 +316,7 @@ QUILLMARK_INLINE void Tagger::Backward(const std::vector<std::int32_t>& emit, st
         Select(allowed, Load(&emit[(t + 1) * kWidth]) + Load(&pass.bwd[(t + 1) * kWidth]));
     Store(rest_scores, rest);
     const std::int32_t floor = MaxOf(rest_scores + Load(bounds.in_min));
-    unsigned to = AtLeast(rest_scores + Load(bounds.in_max), floor);
+    unsigned to = AtLeast(rest_scores + Load(bounds.in_max), floor) & bounds.allowed_bits;
     Lanes best;
     for (Quad& q : best.q) q = Quad{} + kNone;
     for (; to != 0; to &= to - 1) {

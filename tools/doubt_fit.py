@@ -14,7 +14,7 @@ whole...), and its signals are printed by tools/mark_signals.
 Then `--fit /tmp/doubt/signals.tsv` picks the limits of NeedsALook (marking/marker_detail.h) and prints the
 recall and precision of the look list per part for them.
 """
-import argparse, hashlib, importlib.util, os, re, subprocess, sys
+import argparse, concurrent.futures, hashlib, importlib.util, os, re, subprocess, sys
 import xml.etree.ElementTree as ET
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -193,8 +193,8 @@ def old_rule(r):
 
 # The trees: gradient boosting of the logistic loss, full trees of DEPTH levels, each split
 # "value >= limit" with a limit among the values the signal takes, leaves scaled to integers.
-DEPTH, TREES, RATE, MIN_LEAF, L2, SCALE = (int(os.environ.get('DOUBT_DEPTH', 4)), int(os.environ.get('DOUBT_TREES', 250)),
-                                           float(os.environ.get('DOUBT_RATE', 0.05)),
+DEPTH, TREES, RATE, MIN_LEAF, L2, SCALE = (int(os.environ.get('DOUBT_DEPTH', 4)), int(os.environ.get('DOUBT_TREES', 80)),
+                                           float(os.environ.get('DOUBT_RATE', 0.15)),
                                            int(os.environ.get('DOUBT_MINLEAF', 30)), 2.0, 1000)
 
 
@@ -263,6 +263,11 @@ def score(np, X, trees):
     return s
 
 
+def boost_job(job):
+    import numpy as np
+    return boost(np, *job)
+
+
 def boost(np, X, y, w):
     limits, bins = binned(np, X)
     trees, s = [], np.zeros(len(y))
@@ -290,28 +295,32 @@ def fit(path, recall, write):
     free = ~forced
     oof = np.zeros(len(rows), dtype=np.int64)
     folds = np.arange(len(rows)) % 5
+    # the five fits out of fold and the final one on all, side by side
+    jobs = [(X[free & (folds != f)], y[free & (folds != f)], w[free & (folds != f)]) for f in range(5)]
+    jobs.append((X[free], y[free], w[free]))
+    with concurrent.futures.ProcessPoolExecutor(len(jobs)) as pool:
+        fitted = list(pool.map(boost_job, jobs))
     for f in range(5):
-        tr = free & (folds != f)
-        trees = boost(np, X[tr], y[tr], w[tr])
-        te = folds == f
-        oof[te] = score(np, X[te], trees)
+        oof[folds == f] = score(np, X[folds == f], fitted[f])
     if os.environ.get('DOUBT_DUMP'):
         np.save(os.environ['DOUBT_DUMP'], oof)
-    def at(limit, s):
-        return [bool(forced[i] or s[i] >= limit) for i in range(len(rows))]
-    best = None
-    for limit in sorted(set(oof[free].tolist()), reverse=True):
-        f = figures(rows, at(limit, oof))
-        if min(rc for rc, _, _ in f.values()) >= recall:
-            best = (limit, f)
-            break
-    limit, f = best
+    # for each part the highest limit that keeps `recall` % of its wrong references listed
+    limit = None
+    for k in range(len(parts)):
+        mine = part == k
+        wrong = y[mine] == 1
+        need = recall / 100 * wrong.sum() - (wrong & forced[mine]).sum()
+        s = np.sort(oof[mine & free & (y == 1)])[::-1]
+        own = s[max(int(np.ceil(need - 1e-9)), 1) - 1] if need > 0 else s[0] + 1
+        limit = own if limit is None else min(limit, own)
+    limit = int(limit)
+    f = figures(rows, [bool(forced[i] or oof[i] >= limit) for i in range(len(rows))])
     print(f'out of fold, score limit {limit}: recall / precision / listed')
     old = figures(rows, [old_rule(r) for r in rows])
     for p in parts:
         print(f'  {p:10s} {f[p][0]:5.1f} / {f[p][1]:5.1f} / {f[p][2]:5.1f}   (earlier limits '
               f'{old[p][0]:5.1f} / {old[p][1]:5.1f} / {old[p][2]:5.1f})')
-    trees = boost(np, X[free], y[free], w[free])
+    trees = fitted[5]
     used = {}
     for nodes, _ in trees:
         for j, _ in nodes:

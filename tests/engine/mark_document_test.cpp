@@ -229,6 +229,16 @@ TEST(MarkDocumentTest, LayoutMarksAStretchTogether) {
     EXPECT_EQ(marked.tally.marked, lines.size());
   }
   EXPECT_NE(MarkBytes(source, 1).copy, expected);  // the layout made a difference
+  // The same list in UTF-8 and UTF-16 (its dashes as typed there) gets the
+  // same markers, mapped onto the typed characters.
+  const auto utf8 = [](std::string_view windows1252) {
+    std::string out;
+    for (const char c : windows1252)
+      out += c == '\x96' ? std::string("\xE2\x80\x93") : std::string(1, c);
+    return out;
+  };
+  EXPECT_EQ(MarkBytes(utf8(source), 4, true).copy, utf8(expected));
+  EXPECT_EQ(MarkBytes(Utf16(utf8(source), true), 4, true).copy, Utf16(utf8(expected), true));
 }
 
 }  // namespace

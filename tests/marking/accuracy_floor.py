@@ -18,26 +18,27 @@ import argparse, os, re, subprocess, sys, tempfile
 # editors.
 FLOORS = {
     'dev-core-good.xml': {
-        'authors': 95.5, 'year': 98.0, 'title': 88.0, 'kind': 93.5, 'container': 84.5,
-        'volume': 96.5, 'pages': 97.0, 'editor': 88.0, 'publisher': 87.5, 'location': 90.0,
-        'whole': 76.5,
+        'authors': 95.5, 'year': 98.0, 'title': 89.0, 'kind': 93.5, 'container': 86.0,
+        'volume': 97.5, 'pages': 97.0, 'editor': 89.0, 'publisher': 90.0, 'location': 91.0,
+        'whole': 78.0,
     },
-    # Pages moves between 86 and 92 % from one retraining to another (100 references).
+    # Pages moves between 86 and 92 % from one retraining to another (100 references), editors
+    # between 48 and 54 (56).
     'dev-ugly.xml': {
-        'authors': 85.0, 'year': 94.5, 'title': 43.0, 'kind': 64.5, 'container': 43.0,
-        'volume': 81.0, 'pages': 84.0, 'editor': 47.0, 'publisher': 45.0, 'location': 60.5,
-        'whole': 22.0,
+        'authors': 86.5, 'year': 94.5, 'title': 47.5, 'kind': 68.5, 'container': 47.0,
+        'volume': 86.0, 'pages': 85.0, 'editor': 46.0, 'publisher': 49.5, 'location': 67.0,
+        'whole': 25.0,
     },
     'dev-grobid.xml': {
-        'authors': 97.0, 'year': 96.5, 'title': 88.0, 'kind': 94.5, 'container': 78.0,
-        'volume': 95.0, 'pages': 95.0, 'editor': 60.0, 'publisher': 58.0, 'location': 74.5,
-        'whole': 71.5,
+        'authors': 97.5, 'year': 97.0, 'title': 89.5, 'kind': 95.5, 'container': 82.0,
+        'volume': 96.0, 'pages': 95.5, 'editor': 72.0, 'publisher': 63.0, 'location': 76.0,
+        'whole': 73.5,
     },
     # Layouts of 37 styles that training never saw, records of development values.
     'dev-synthetic.xml': {
-        'authors': 96.5, 'year': 98.0, 'title': 87.0, 'kind': 92.0, 'container': 81.0,
-        'volume': 96.0, 'pages': 93.5, 'editor': 84.0, 'publisher': 75.0, 'location': 76.0,
-        'whole': 71.0,
+        'authors': 97.5, 'year': 98.5, 'title': 90.0, 'kind': 93.0, 'container': 85.5,
+        'volume': 97.5, 'pages': 94.5, 'editor': 90.0, 'publisher': 79.0, 'location': 80.0,
+        'whole': 73.5,
     },
 }
 

@@ -126,6 +126,15 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
        "AAAAAATTJJJVS",
        "A=Taylor K.I., Crutcher R.A., Norton P.G.|T=Promoting health|J=Biol. Res. "
        "Nurs.|V=6|S=207|F=215"},
+      // Editors: cut in two before their editor word, or their family name
+      // given to the place.
+      {"Castelfranchi, C. and Tan, Y. H. (eds). Trust. Kluwer, 2000.", "AAAAEEETPY",
+       "Y=2000|B=Trust|E=Castelfranchi C., Tan Y.H.|P=Kluwer|X=(eds)"},
+      {"Bergren, A. Odyssean. In Homer, ed. by Rubino, C.A., and C.W. Shelmerdine, Austin 1983, "
+       "38-73.",
+       "AATDDXXEEEECCYS",
+       "A=Bergren A.|Y=1983|T=Odyssean|D=Homer|E=Rubino C.A., Shelmerdine C.W.|C=Austin|S=38|F=73|"
+       "X=In"},
       {"Jantzen, W., G. Feuser: Erste Erfahrungen. Zeitschrift, 21, 486-494.", "AAAATTJVS",
        "A=Jantzen W., Feuser G.|T=Erste Erfahrungen|J=Zeitschrift|V=21|S=486|F=494"},
   };

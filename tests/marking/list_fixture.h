@@ -1,8 +1,8 @@
 // Five references in Windows-1252, four of one style (their places end in a
 // colon), in which the list's layout settles where the third one's place
-// ends: «Thessaloniki: Vanias,» is the place «Thessaloniki» and the
-// publisher «Vanias» as the list has it, where the line alone gives one
-// place «Thessaloniki: Vanias» (a conference paper, whose place the
+// ends: «Thessaloniki: Brepols,» is the place «Thessaloniki» and the
+// publisher «Brepols» as the list has it, where the line alone gives one
+// place «Thessaloniki: Brepols» (a conference paper, whose place the
 // marker alone does not cut by the model's scores).
 #pragma once
 
@@ -22,7 +22,7 @@ inline constexpr std::string_view kOneStyleList[] = {
     "Press, 1952. ; 17\x96"
     "33.",
     "8. Augros A. Discerning Leadership. In: Proceedings of the Go-Between Conference. "
-    "Thessaloniki: Vanias, 1970.",
+    "Thessaloniki: Brepols, 1970.",
     "15. Burgers BT, Beek R. The Origins of the French Nobility. A Reassessment. Third World "
     "Quarterly 1972; 37: 795\x96"
     "828.",

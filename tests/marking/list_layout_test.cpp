@@ -107,9 +107,9 @@ TEST(MarkListTest, TheListsLayoutSettlesADoubtfulBoundary) {
   MarkList(kStretch, together);
   ASSERT_EQ(together.size(), kStretch.size());
   const MarkResult alone = MarkReference(kStretch[2], MarkContext{});
-  EXPECT_EQ(Field(alone.line, SlotOf('C')), "Thessaloniki: Vanias");
+  EXPECT_EQ(Field(alone.line, SlotOf('C')), "Thessaloniki: Brepols");
   EXPECT_EQ(Field(together[2].line, SlotOf('C')), "Thessaloniki");
-  EXPECT_EQ(Field(together[2].line, SlotOf('P')), "Vanias");
+  EXPECT_EQ(Field(together[2].line, SlotOf('P')), "Brepols");
   for (const MarkResult& result : together) {
     EXPECT_TRUE(result.marked);
     EXPECT_EQ(MarkReference(result.line, MarkContext{}).line, result.line);  // a fixed point

@@ -191,10 +191,10 @@ TEST_F(UnattendedTest, MarkingWeighsTheListsLayout) {
     std::string_view copy, page;
   };
   const Case cases[] = {
-      {{}, "*CThessaloniki: *PVanias, ", "<td data-field=\"P\">Vanias</td>"},
+      {{}, "*CThessaloniki: *PBrepols, ", "<td data-field=\"P\">Brepols</td>"},
       {{"--no-list-layout"},
-       "*CThessaloniki: Vanias, ",
-       "<td data-field=\"C\">Thessaloniki: Vanias</td>"},
+       "*CThessaloniki: Brepols, ",
+       "<td data-field=\"C\">Thessaloniki: Brepols</td>"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> mark = {"--mark"};
