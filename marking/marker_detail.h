@@ -107,6 +107,12 @@ void SplitPlaceAndPublisher(std::string_view line, const std::vector<Token>& tok
 void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind kind);
 void SplitGluedVolume(std::string_view line, std::vector<Span>& spans);
 
+// The numbers of volume and page spans (number_plan.cpp): the markers of a
+// volume span, and which digit run of a page span is the start page.
+void PlanVolume(std::string_view line, const Span& s, bool has_pages, Plan& plan);
+std::size_t FirstPage(std::string_view line,
+                      const std::vector<std::pair<std::size_t, std::size_t>>& runs);
+
 // Cue words and the marker plan (marker_plan.cpp).
 std::string Marker(char letter);
 std::size_t TrailingCue(std::string_view text);

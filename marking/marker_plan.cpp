@@ -142,57 +142,6 @@ bool EndsWithEditorCue(std::string_view text) {
   return !word.starts_with("tr") && !word.starts_with("Tr");
 }
 
-// Plans the numbers of a volume span: the first is the volume, the next the
-// issue, one after a colon the start page and one after it behind a dash the
-// final page («45(3):12-19»).
-void PlanVolume(std::string_view line, const Span& s, bool has_pages, Plan& plan) {
-  const auto runs = DigitRuns(line, s.begin, s.end);
-  const std::size_t r = 0;
-  auto text = [&line](std::pair<std::size_t, std::size_t> run) {
-    return line.substr(run.first, run.second - run.first);
-  };
-  plan.insertions.push_back({s.begin, Marker('V')});
-  plan.expected[kVolume] = text(runs[r]);
-  bool issue = false, start = false, final = false;
-  for (std::size_t k = r + 1; k < runs.size(); ++k) {
-    std::size_t at = runs[k].first;
-    char before = line[at - 1];
-    // «5:e1000», «12:S3»: an article number's letter belongs to it.
-    if (kLetters.Contains(before) && at >= 2 && line[at - 2] == ':') {
-      --at;
-      before = ':';
-    }
-    const auto is_dash = [](char c) {
-      return c == '-' || static_cast<unsigned char>(c) == 150 ||
-             static_cast<unsigned char>(c) == 151;
-    };
-    const bool dash = is_dash(before) || (before == ' ' && at >= 2 && is_dash(line[at - 2]));
-    // «83, 3370», «50 363-396», «1.256-259»: a number of three digits or
-    // more, or one that opens a range, after no bracket and no issue word is
-    // the start page.
-    bool word = false;
-    for (std::size_t c = runs[k - 1].second; c < at; ++c) word = word || kLetters.Contains(line[c]);
-    const std::size_t after = runs[k].second;
-    const bool range = k + 1 < runs.size() && after < runs[k + 1].first &&
-                       runs[k + 1].first - after <= 2 && is_dash(line[after]);
-    const bool page = !word && before != '(' && (runs[k].second - runs[k].first >= 3 || range);
-    char letter = 0;
-    if ((before == ':' || page) && !has_pages && !start) {
-      letter = 'S';
-      start = true;
-    } else if (dash && start && !final) {
-      letter = 'F';
-      final = true;
-    } else if (!issue && !start) {
-      letter = 'N';
-      issue = true;
-    }
-    if (letter == 0) continue;
-    plan.insertions.push_back({at, Marker(letter)});
-    plan.expected[static_cast<std::size_t>(SlotOf(letter))] = text(runs[k]);
-  }
-}
-
 // Plans a name list (`letter` A or E): the cue words before and after it
 // go to a field of no role, the names between are rewritten (RewriteNames).
 void PlanNames(std::string_view line, const Span& s, char letter, Plan& plan) {
@@ -365,11 +314,17 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
         break;
       case 'S': {
         const auto runs = DigitRuns(line, s.begin, s.end);
-        plan.insertions.push_back({s.begin, Marker('S')});
-        plan.expected[kStartPage] = line.substr(runs[0].first, runs[0].second - runs[0].first);
-        if (runs.size() > 1) {
-          plan.insertions.push_back({runs[1].first, Marker('F')});
-          plan.expected[kFinalPage] = line.substr(runs[1].first, runs[1].second - runs[1].first);
+        // The numbers before the start page go to a field of no role, not to
+        // the field before.
+        const std::size_t first = FirstPage(line, runs);
+        if (first > 0) plan.insertions.push_back({s.begin, Marker('X')});
+        plan.insertions.push_back({first == 0 ? s.begin : runs[first].first, Marker('S')});
+        plan.expected[kStartPage] =
+            line.substr(runs[first].first, runs[first].second - runs[first].first);
+        if (runs.size() > first + 1) {
+          const auto& final = runs[first + 1];
+          plan.insertions.push_back({final.first, Marker('F')});
+          plan.expected[kFinalPage] = line.substr(final.first, final.second - final.first);
         }
         break;
       }

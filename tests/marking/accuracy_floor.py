@@ -34,10 +34,12 @@ FLOORS = {
         'volume': 96.0, 'pages': 95.5, 'editor': 72.0, 'publisher': 63.0, 'location': 76.0,
         'whole': 73.5,
     },
-    # Layouts of 37 styles that training never saw, records of development values.
+    # Layouts of 37 styles that training never saw, records of development values. Their
+    # pages' labels hold the year some styles print before them («1973, p. 915-940»), which
+    # the marked copy leaves out of the pages; the evaluation counts those wrong.
     'dev-synthetic.xml': {
         'authors': 97.5, 'year': 98.5, 'title': 90.0, 'kind': 93.0, 'container': 85.5,
-        'volume': 97.5, 'pages': 94.5, 'editor': 90.0, 'publisher': 79.0, 'location': 80.0,
+        'volume': 97.5, 'pages': 91.0, 'editor': 90.0, 'publisher': 79.0, 'location': 80.0,
         'whole': 73.5,
     },
 }

@@ -146,7 +146,8 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
 
 // Numbers the model gave to the volume: a bracket or an issue word makes the
 // issue, a number of three digits or more or a range after a blank or comma
-// the pages, when the reference has no pages of its own.
+// the pages, when the reference has no pages of its own; in the pages, a
+// year or an issue before the range is no page.
 TEST(PlaceMarkersTest, ReadsTheNumbersOfAVolume) {
   struct Case {
     std::string_view line, letters, expected;
@@ -160,6 +161,13 @@ TEST(PlaceMarkersTest, ReadsTheNumbersOfAVolume) {
        "A=Smith J.|Y=2001|T=Water|J=Nature|V=409|N=6822|S=860|F=921"},
       {"Smith, J. Water. Forest Review, vol. 7, no. 12, 2005.", "AATJJVVVVY",
        "A=Smith J.|Y=2005|T=Water|J=Forest Review|V=7|N=12"},
+      // Pages: a year or an issue before the range is no page.
+      {"Drozd, K. (1995). Negation. Child Language, 22, 1995, 583-610.", "AAYTJJVSS",
+       "A=Drozd K.|Y=1995|T=Negation|J=Child Language|V=22|S=583|F=610|X=1995"},
+      {"Garrigou, A. (1992). Le boss. Politix, 5, 17, p. 7-35.", "AAYTTJVSSS",
+       "A=Garrigou A.|Y=1992|T=Le boss|J=Politix|V=5|S=7|F=35|X=17, p"},
+      {"Cho, Y. (2018). Zoo. Journal, vol. 19, pp. 1833-1841, 2018.", "AAYTJVVSSS",
+       "A=Cho Y.|Y=2018|T=Zoo|J=Journal|V=19|S=1833|F=1841"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
