@@ -197,22 +197,6 @@ bool IsPlainFamilyFirst(std::string_view body) {
   return true;
 }
 
-// «Otter, Samuel, and Sanborn, Geoffrey», «Kuhn, Thomas»: the pieces pair
-// as family name, then given names, a conjunction only before a family
-// name; with two persons or more a conjunction must show the pairing.
-bool PairsFamilyGiven(const std::vector<Piece>& pieces) {
-  std::size_t n = pieces.size();
-  while (n > 0 && pieces[n - 1].et_al) --n;
-  if (n < 2 || n % 2 != 0) return false;
-  bool shown = n == 2;
-  for (std::size_t p = 0; p < n; p += 2) {
-    if (pieces[p].et_al || !IsFamilyOnly(pieces[p].words)) return false;
-    if (!pieces[p + 1].conjunction.empty() || !IsGivenPart(pieces[p + 1].words)) return false;
-    if (p > 0 && !pieces[p].conjunction.empty()) shown = true;
-  }
-  return shown;
-}
-
 // Given names that show themselves as such: an initial among them, or
 // two words or more («Thomas S.», «John Paul»).
 bool ShowsGiven(WordList w) {
@@ -221,6 +205,23 @@ bool ShowsGiven(WordList w) {
     if (IsNameInitials(word)) return true;
   }
   return false;
+}
+
+// «Otter, Samuel, and Sanborn, Geoffrey», «Kuhn, Thomas»: the pieces pair
+// as family name, then given names, a conjunction only before a family
+// name; with two persons or more a conjunction or an initial among the
+// given names must show the pairing.
+bool PairsFamilyGiven(const std::vector<Piece>& pieces) {
+  std::size_t n = pieces.size();
+  while (n > 0 && pieces[n - 1].et_al) --n;
+  if (n < 2 || n % 2 != 0) return false;
+  bool shown = n == 2;
+  for (std::size_t p = 0; p < n; p += 2) {
+    if (pieces[p].et_al || !IsFamilyOnly(pieces[p].words)) return false;
+    if (!pieces[p + 1].conjunction.empty() || !IsGivenPart(pieces[p + 1].words)) return false;
+    if ((p > 0 && !pieces[p].conjunction.empty()) || ShowsGiven(pieces[p + 1].words)) shown = true;
+  }
+  return shown;
 }
 
 }  // namespace
