@@ -24,17 +24,12 @@ struct LineLayout;
 
 namespace quillmark::marker_detail {
 
-// The doubt decision's limits, fitted on training references marked by
-// models that had not seen them (tools/doubt_fit.py --fit: the best mean
-// F2 over the parts of the data, recall weighed four times precision).
+// Which fields of a reference that needs a look are listed as doubtful
+// (whether it needs one is the doubt trees' decision, doubt.cpp).
 // Below this margin (in model units) a token's label counts as doubtful.
 inline constexpr int kDoubtfulMargin = 5500;
 // Below this lead over the next kind the container's kind counts as doubtful.
 inline constexpr std::int64_t kDoubtfulKind = 20000;
-// Below this median margin the model is unsure of the whole line.
-inline constexpr int kUnsureLine = 10000;
-// A reference read as this many runs of one label or fewer is mostly cut wrong.
-inline constexpr int kFewestSureFields = 3;
 
 // A run of tokens with one label: the bytes [begin, end) of the line.
 struct Span {

@@ -9,10 +9,14 @@ references (tools/mark_train, the build's recipe) and built into a program (buil
 reference is judged with the evaluation tool's own checks (tools/mark-eval.py --doubt: nameform, clean,
 whole...), and its signals are printed by tools/mark_signals.
 
-    python3 tools/doubt_fit.py --out /tmp/doubt      -> /tmp/doubt/signals.tsv (part, wrong, review, signals)
+    python3 tools/doubt_fit.py --out /tmp/doubt            the whole fit: marks the folds, fits the trees,
+                                                           writes marking/doubt_model.h (twice, see --rounds)
+    python3 tools/doubt_fit.py --out /tmp/doubt --collect  only /tmp/doubt/signals.tsv (part, wrong, review,
+                                                           signals)
+    python3 tools/doubt_fit.py --fit /tmp/doubt/signals.tsv [--write]
+                                                           the trees of it, their figures out of fold
 
-Then `--fit /tmp/doubt/signals.tsv` picks the limits of NeedsALook (marking/marker_detail.h) and prints the
-recall and precision of the look list per part for them.
+The fit needs NumPy (Debian's python3-numpy).
 """
 import argparse, concurrent.futures, hashlib, importlib.util, os, re, subprocess, sys
 import xml.etree.ElementTree as ET
@@ -371,14 +375,27 @@ def main():
     ap.add_argument('--trainer', default=os.path.join(ROOT, 'build', 'default', 'mark_train'))
     ap.add_argument('--out', default='/tmp/doubt')
     ap.add_argument('--reuse', action='store_true', help='keep the fold models trained before')
+    ap.add_argument('--collect', action='store_true', help='only write OUT/signals.tsv')
     ap.add_argument('--fit', help='signals.tsv written before: fit the trees on it and print the figures')
     ap.add_argument('--recall', type=float, default=94.0, help='per cent of the wrong references to list')
-    ap.add_argument('--write', action='store_true', help='write the trees to marking/doubt_model.h')
+    ap.add_argument('--write', action='store_true', help='with --fit: write the trees to marking/doubt_model.h')
+    ap.add_argument('--rounds', type=int, default=2,
+                    help='collect and fit this many times: the trees decide which lines the list layout marks '
+                         'again, so the signals of a second round are those the written trees meet')
     args = ap.parse_args()
     if args.fit:
         fit(args.fit, args.recall, args.write)
-    else:
-        collect(args)
+        return
+    if not args.reuse:
+        sh(['cmake', '--build', os.path.dirname(args.trainer), '--target', 'mark_train'], stdout=subprocess.DEVNULL)
+    collect(args)
+    if args.collect:
+        return
+    for r in range(args.rounds):
+        if r > 0:
+            args.reuse = True
+            collect(args)
+        fit(os.path.join(args.out, 'signals.tsv'), args.recall, True)
 
 
 if __name__ == '__main__':
