@@ -204,7 +204,7 @@ void LineMarker::MarkStretch(std::string_view framed, std::string& copy) {
       reads_.push_back(mapped_[read_at[i]]);
     }
   }
-  MarkList(reads_, results_);
+  MarkList(reads_, results_, context_);
   // 3. The copy, line by line.
   std::size_t next = 0;
   const MarkResult none;
@@ -223,9 +223,10 @@ void LineMarker::MarkStretch(std::string_view framed, std::string& copy) {
 }
 
 MarkTally MarkDocument(ByteSource& source, TextEncoding encoding, bool byte_order_mark,
-                       const ParallelOptions& options, OutputFile& output, bool layout) {
+                       const ParallelOptions& options, OutputFile& output, bool layout,
+                       const MarkContext& context) {
   struct Thread {
-    explicit Thread(TextEncoding encoding) : marker(encoding) {}
+    Thread(TextEncoding encoding, const MarkContext& context) : marker(encoding, context) {}
     LineMarker marker;
     std::string typed;
     std::string copy;
@@ -236,8 +237,8 @@ MarkTally MarkDocument(ByteSource& source, TextEncoding encoding, bool byte_orde
   WrappedListSource joined(text, encoding, layout);
   ConvertInOrder(
       joined, byte_order_mark ? ByteOrderMark(encoding) : "", "",
-      [&threads, encoding, reencode] {
-        auto thread = std::make_shared<Thread>(encoding);
+      [&threads, encoding, reencode, context] {
+        auto thread = std::make_shared<Thread>(encoding, context);
         threads.push_back(thread);
         return [thread, encoding, reencode](LineReader& reader, std::string& out) {
           // Each line comes with its kind in front (WrappedLineKind).

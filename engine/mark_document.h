@@ -38,7 +38,8 @@ struct MarkTally {
 /// copied as it is.
 class LineMarker {
  public:
-  explicit LineMarker(TextEncoding encoding) : encoding_(encoding) {}
+  explicit LineMarker(TextEncoding encoding, const MarkContext& context = {})
+      : encoding_(encoding), context_(context) {}
 
   /// Appends the marked copy of `typed` (one line of the typed form, without
   /// its line feed) to `copy`, in the typed form.
@@ -84,7 +85,7 @@ class LineMarker {
   bool ReadsShort(std::string_view typed);
 
   const TextEncoding encoding_;
-  const MarkContext context_{};
+  const MarkContext context_;
   TypedLine line_;
   bool in_table_ = false;  // inside a block, which no chunk of the source splits
   // The buffers of a stretch, kept from one to the next.
@@ -106,7 +107,8 @@ class LineMarker {
 /// The copy is the same for every thread count of `options`. Returns the
 /// tally of the whole source.
 MarkTally MarkDocument(ByteSource& source, TextEncoding encoding, bool byte_order_mark,
-                       const ParallelOptions& options, OutputFile& output, bool layout = false);
+                       const ParallelOptions& options, OutputFile& output, bool layout = false,
+                       const MarkContext& context = {});
 
 }  // namespace quillmark
 

@@ -282,7 +282,8 @@ bool ListLayout::Decode(const std::vector<std::int32_t>& emissions, const std::v
   return true;
 }
 
-void MarkList(const std::vector<std::string_view>& lines, std::vector<MarkResult>& results) {
+void MarkList(const std::vector<std::string_view>& lines, std::vector<MarkResult>& results,
+              const MarkContext& context) {
   // 1. Each line from its own text, with its tags kept.
   const std::size_t n = lines.size();
   results.assign(n, MarkResult{});
@@ -296,7 +297,7 @@ void MarkList(const std::vector<std::string_view>& lines, std::vector<MarkResult
   for (std::size_t i = 0; i < n; ++i) {
     marked[i] = marker_detail::TagLine(lines[i], tags[i], true);
     if (marked[i]) {
-      results[i] = marker_detail::MarkTagged(lines[i], tags[i], &shown[i]);
+      results[i] = marker_detail::MarkTagged(lines[i], tags[i], &shown[i], context);
     } else {
       results[i].line = std::string(lines[i]);
     }
@@ -327,7 +328,7 @@ void MarkList(const std::vector<std::string_view>& lines, std::vector<MarkResult
         layout.Decode(tags[i].emissions, tags[i].margins, shown[i].seams, tags[i].kind, labels) &&
         labels != tags[i].labels) {
       std::swap(tags[i].labels, labels);
-      MarkResult second = marker_detail::MarkTagged(lines[i], tags[i], nullptr);
+      MarkResult second = marker_detail::MarkTagged(lines[i], tags[i], nullptr, context);
       std::swap(tags[i].labels, labels);
       if (second.line != first.line && (!second.signals.fault || first.signals.fault) &&
           second.signals.unread <= first.signals.unread) {

@@ -92,7 +92,8 @@ class ListLayout {
 /// Lines that are not marked (MarkReference leaves them) change nothing
 /// for the others. Replaces `results`, one per line; a pure function of the
 /// lines.
-void MarkList(const std::vector<std::string_view>& lines, std::vector<MarkResult>& results);
+void MarkList(const std::vector<std::string_view>& lines, std::vector<MarkResult>& results,
+              const MarkContext& context = {});
 
 }  // namespace quillmark
 

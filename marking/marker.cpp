@@ -42,7 +42,7 @@ namespace marker_detail {
 
 Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
                     std::vector<Label>& labels, std::vector<int>& margins, Kind kind,
-                    LineLayout* shown, const std::vector<std::int32_t>* emissions) {
+                    LineLayout* shown, const std::vector<std::int32_t>* emissions, bool initials) {
   // Links and smoothed boundaries, unless they take the container's label
   // from every token of the line.
   thread_local std::vector<Label> tagged;
@@ -74,7 +74,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   // field (a year inside a title), or the reference has no date and the year
   // is when a page was read, a final «*Y» without digits keeps the parser
   // from looking for one.
-  Plan plan = PlanMarkers(line, spans, kind);
+  Plan plan = PlanMarkers(line, spans, kind, initials);
   std::string marked = Build(line, plan);
   ReferenceRecord record;
   ParseReference(marked, record);
@@ -82,7 +82,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   const bool no_date = plan.expected[kYear].empty() && !record[kYear].empty() &&
                        YearIsNoDate(line, spans, record[kYear]);
   if ((wrong > 0 || no_date) && plan.expected[kYear].empty() && !record[kYear].empty()) {
-    Plan blocked = PlanMarkers(line, spans, kind);
+    Plan blocked = PlanMarkers(line, spans, kind, initials);
     blocked.insertions.push_back({line.size(), Marker('Y')});
     std::string blocked_line = Build(line, blocked);
     ReferenceRecord blocked_record;
@@ -101,14 +101,13 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
 }  // namespace marker_detail
 
 MarkResult MarkReference(std::string_view line, const MarkContext& context) {
-  (void)context;
   thread_local Tags tags;
   if (!TagLine(line, tags, true)) {
     MarkResult unchanged;
     unchanged.line = std::string(line);
     return unchanged;
   }
-  return MarkTagged(line, tags, nullptr);
+  return MarkTagged(line, tags, nullptr, context);
 }
 
 bool marker_detail::TagLine(std::string_view line, Tags& tags, bool emissions) {
@@ -125,7 +124,8 @@ bool marker_detail::TagLine(std::string_view line, Tags& tags, bool emissions) {
   return true;
 }
 
-MarkResult marker_detail::MarkTagged(std::string_view line, const Tags& tags, LineLayout* shown) {
+MarkResult marker_detail::MarkTagged(std::string_view line, const Tags& tags, LineLayout* shown,
+                                     const MarkContext& context) {
   // 1. The model's labels (in buffers kept per thread from line to line).
   MarkResult result;
   const std::vector<Token>& tokens = tags.tokens;
@@ -136,8 +136,9 @@ MarkResult marker_detail::MarkTagged(std::string_view line, const Tags& tags, Li
   labels = tags.labels;
   margins = tags.margins;
   // 2. The markers from the labels, read back by the parser.
-  Placed placed = PlaceMarkers(line, tokens, labels, margins, kind, shown,
-                               tags.emissions.empty() ? nullptr : &tags.emissions);
+  Placed placed =
+      PlaceMarkers(line, tokens, labels, margins, kind, shown,
+                   tags.emissions.empty() ? nullptr : &tags.emissions, context.initials);
   Plan& plan = placed.plan;
   std::string& marked = placed.line;
   ReferenceRecord& record = placed.record;

@@ -14,9 +14,12 @@ namespace quillmark {
 /// with the line, and no reference is that long.
 constexpr std::size_t kLongestMarkedLine = 64 * 1024;
 
-/// What the marker may know beyond the line itself. Empty for now: every
-/// line is marked from its own text and the built-in model.
-struct MarkContext {};
+/// What the marker may know beyond the line itself: every line is marked
+/// from its own text and the built-in model, as these choices ask.
+struct MarkContext {
+  /// Full given names in name lists written as initials (RewriteNames).
+  bool initials = false;
+};
 
 // clang-format off
 /// The numbers the doubt decision weighs, by name, in the order of

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -111,7 +112,8 @@ std::size_t FirstPage(std::string_view line,
 // Cue words and the marker plan (marker_plan.cpp).
 std::string Marker(char letter);
 std::size_t TrailingCue(std::string_view text);
-Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind reference_kind);
+Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind reference_kind,
+                 bool initials = false);
 std::string Build(std::string_view line, const Plan& plan);
 
 // The marked line from the model's labels (marker.cpp): the corrections to
@@ -129,7 +131,7 @@ struct Placed {
 Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
                     std::vector<Label>& labels, std::vector<int>& margins, Kind kind,
                     LineLayout* shown = nullptr,
-                    const std::vector<std::int32_t>* emissions = nullptr);
+                    const std::vector<std::int32_t>* emissions = nullptr, bool initials = false);
 
 // The read-back check and the doubt decision (read_back.cpp).
 bool YearIsNoDate(std::string_view line, const std::vector<Span>& spans, std::string_view year);
@@ -160,6 +162,56 @@ bool TagLine(std::string_view line, Tags& tags, bool emissions);
 
 // The marking of `line` from its tags, and what the line shows of the
 // list's layout put in `shown` when given (marker.cpp).
-MarkResult MarkTagged(std::string_view line, const Tags& tags, LineLayout* shown);
+MarkResult MarkTagged(std::string_view line, const Tags& tags, LineLayout* shown,
+                      const MarkContext& context = {});
+
+// The words of name lists (name_words.cpp), for RewriteNames.
+using WordList = std::span<const std::string_view>;
+// A capital letter of Windows-1252 (a «?» too while QuestionCapital is on).
+bool IsCapital(char c);
+// «JK», «B»: initials without periods; «J.», «J.-P.», «A.A»: with them;
+// either.
+bool IsBareInitials(std::string_view w);
+bool IsDottedInitials(std::string_view w);
+bool IsNameInitials(std::string_view w);
+// A lower-case word of the family name that follows it («van», «de»).
+bool IsParticle(std::string_view w);
+// A body's name (a word such as «Institute», «Verband»).
+bool IsBodyName(std::string_view body);
+// «and», «&», «und»; «et», «y», «e», «i», «og»; the two words of «et al.».
+bool IsConjunction(std::string_view w);
+bool IsForeignConjunction(std::string_view w);
+bool IsEt(std::string_view w);
+bool IsAl(std::string_view w);
+// A family name: a capital, then small letters, hyphens or apostrophes.
+bool IsFamilyName(std::string_view w);
+// A person given name first («Joseph A. Schumpeter», «J K Smith»).
+bool IsGivenFirst(WordList w);
+// A family name alone, particles before it («van der Berg»).
+bool IsFamilyOnly(WordList w);
+// The given names after a family name and its comma («Thomas S.»).
+bool IsGivenPart(WordList w);
+// How many words from the end the initials of a family-first entry stand
+// (2 when a suffix such as «Jr» follows them), and whether `w` is a family
+// name followed by its initials («Lander ES»).
+std::size_t InitialsFromEnd(WordList w);
+bool IsFamilyInitials(WordList w);
+// Initials with their periods («ES» gives «E.S.»).
+std::string DottedInitials(std::string_view w);
+// The words [begin, end) of `w` joined by blanks.
+std::string Joined(WordList w, std::size_t begin, std::size_t end);
+// The given names [begin, end) of `w`, initials dotted, and every full
+// given name written as its initial when `initials` («Thomas» gives «T.»).
+std::string GivenNames(WordList w, std::size_t begin, std::size_t end, bool initials);
+
+// While one lives (on its thread), a «?» counts as a capital when `on`: a
+// letter the text could not hold («?ukasz» read from «Łukasz»).
+class QuestionCapital {
+ public:
+  explicit QuestionCapital(bool on);
+  ~QuestionCapital();
+  QuestionCapital(const QuestionCapital&) = delete;
+  QuestionCapital& operator=(const QuestionCapital&) = delete;
+};
 
 }  // namespace quillmark::marker_detail

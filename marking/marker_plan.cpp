@@ -143,8 +143,9 @@ bool EndsWithEditorCue(std::string_view text) {
 }
 
 // Plans a name list (`letter` A or E): the cue words before and after it
-// go to a field of no role, the names between are rewritten (RewriteNames).
-void PlanNames(std::string_view line, const Span& s, char letter, Plan& plan) {
+// go to a field of no role, the names between are rewritten (RewriteNames),
+// full given names as initials when `initials`.
+void PlanNames(std::string_view line, const Span& s, char letter, bool initials, Plan& plan) {
   const std::string_view text = line.substr(s.begin, s.end - s.begin);
   const std::size_t lead = LeadingCue(text);
   std::size_t trail = TrailingCue(text);
@@ -153,7 +154,7 @@ void PlanNames(std::string_view line, const Span& s, char letter, Plan& plan) {
   plan.insertions.push_back({s.begin + lead, Marker(letter)});
   if (trail < text.size()) plan.insertions.push_back({s.begin + trail, Marker('X')});
   const std::string_view names = text.substr(lead, trail - lead);
-  std::string rewritten = RewriteNames(names);
+  std::string rewritten = RewriteNames(names, initials);
   if (rewritten != names) {
     plan.replacements.push_back({s.begin + lead, s.begin + trail, rewritten});
   }
@@ -212,7 +213,8 @@ std::size_t TrailingCue(std::string_view text) {
 }
 
 // Plans the markers of the labelled spans.
-Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind reference_kind) {
+Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind reference_kind,
+                 bool initials) {
   Plan plan;
   const char kind = reference_kind == Kind::kJournal  ? 'J'
                     : reference_kind == Kind::kInWork ? 'D'
@@ -385,7 +387,7 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
       }
       case 'A':
       case 'E':
-        PlanNames(line, s, letter, plan);
+        PlanNames(line, s, letter, initials, plan);
         break;
       case 'D': {
         // «In» before the book of a chapter with editors belongs to them.

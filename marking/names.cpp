@@ -1,11 +1,11 @@
 #include "marking/names.h"
 
-#include <array>
 #include <cstddef>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "marking/marker_detail.h"
 #include "marking/word_shape.h"
 #include "parsing/text.h"
 
@@ -13,234 +13,7 @@ namespace quillmark {
 
 namespace {
 
-using WordList = std::span<const std::string_view>;
-
-bool IsCapital(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') || (u >= 192 && u <= 222 && u != 215);
-}
-
-bool IsSmall(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') || (u >= 223 && u != 247);
-}
-
-// «JK», «OA», «B», «GIJM»: initials written together without periods
-// (Vancouver).
-bool IsBareInitials(std::string_view w) {
-  if (w.empty() || w.size() > 4) return false;
-  for (char c : w) {
-    if (!IsCapital(c)) return false;
-  }
-  return true;
-}
-
-// «J.», «J.-P.», «J.K.», «A.A» (a last period missing): dotted initials.
-bool IsDottedInitials(std::string_view w) {
-  if (IsInitial(w)) return true;
-  if (w.size() < 3 || w.find('.') == std::string_view::npos) return false;
-  return IsInitial(std::string(w) + '.');
-}
-
-bool IsInitials(std::string_view w) { return IsDottedInitials(w) || IsBareInitials(w); }
-
-// Lower-case words that belong to the family name that follows them.
-bool IsParticle(std::string_view w) {
-  static constexpr std::array<std::string_view, 16> kParticles{
-      "van", "von", "de",  "der", "den", "la",  "le",  "du",
-      "di",  "da",  "del", "dos", "ter", "ten", "des", "zu"};
-  for (std::string_view p : kParticles) {
-    if (p == w) return true;
-  }
-  return false;
-}
-
-// Words of bodies that are no persons (English, German, French, Spanish,
-// Italian). A stem ending in «~» matches any word it begins («Institut~»:
-// «Institute», «Institution»); the others match the whole word, a plural
-// «s» and closing punctuation aside («Board», not «Boardman»).
-bool IsBodyWord(std::string_view w) {
-  static constexpr std::array<std::string_view, 42> kBodies{
-      "Organi~",     "Associa~",     "Institut~",    "Society",    "Soci\xe9t\xe9",
-      "Sociedad",    "Societ\xe0",   "Gesellschaft", "Council",    "Conseil",
-      "Consejo",     "Agency",       "Agence",       "Department", "D\xe9partement",
-      "Minist~",     "Committee",    "Comit\xe9",    "Group",      "Groupe",
-      "Office",      "Bureau",       "Commission",   "Kommission", "Center",
-      "Centre",      "Zentrum",      "Universit~",   "Foundation", "Fondation",
-      "Fundaci~",    "Stiftung",     "Board",        "Service",    "Verband",
-      "Verein",      "Gewerkschaft", "Bundesamt",    "Akademie",   "Academy",
-      "Corporation", "Consortium"};
-  std::size_t e = w.size();
-  while (e > 0 && !IsSmall(w[e - 1]) && !IsCapital(w[e - 1])) --e;
-  const std::string_view word = w.substr(0, e);
-  if (word.size() < 5) return false;
-  for (std::string_view b : kBodies) {
-    if (b.front() != word.front()) continue;
-    if (b.back() == '~' ? word.starts_with(b.substr(0, b.size() - 1))
-                        : word == b || (word.size() == b.size() + 1 && word.starts_with(b) &&
-                                        word.back() == 's')) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// A body's name: a body word, or a German compound cut before «und»
-// («Verband der Beschäftigungs- und Arbeitstherapeuten»).
-bool IsBodyName(std::string_view body) {
-  for (std::size_t b = 0; b < body.size();) {
-    std::size_t e = body.find(' ', b);
-    if (e == std::string_view::npos) e = body.size();
-    const std::string_view w = body.substr(b, e - b);
-    b = e + 1;
-    if (IsBodyWord(w) || (w.size() >= 3 && w.back() == '-' && IsSmall(w[w.size() - 2]))) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// «and» and «&» join two entries wherever they stand.
-bool IsConjunction(std::string_view w) { return w == "and" || w == "&" || w == "und"; }
-
-// The joining words of other languages: they join two entries only where a
-// whole person stands before them («García, G. y Pérez, J.»), not inside a
-// double family name («Ortega y Gasset»).
-bool IsForeignConjunction(std::string_view w) {
-  return w == "et" || w == "y" || w == "e" || w == "i" || w == "og";
-}
-
-bool IsEt(std::string_view w) { return w == "et" || w == "et." || w == "Et"; }
-bool IsAl(std::string_view w) { return w == "al" || w == "al." || w == "al.," || w == "al.;"; }
-
-// A family name: a capital, then small letters, hyphens or apostrophes
-// («Smith», «O'Neil», «Pérez-Higueras»); no initials, no capitals only.
-bool IsFamilyName(std::string_view w) {
-  if (w.size() < 2 || !IsCapital(w.front())) return false;
-  bool small = false;
-  for (std::size_t i = 1; i < w.size(); ++i) {
-    if (IsSmall(w[i])) {
-      small = true;
-    } else if (!IsCapital(w[i]) && w[i] != '-' && w[i] != '\'' &&
-               static_cast<unsigned char>(w[i]) != 0x92) {
-      return false;
-    }
-  }
-  return small;
-}
-
-// A given name or an initial before the family name.
-bool IsGivenName(std::string_view w) { return IsDottedInitials(w) || IsFamilyName(w); }
-
-bool HasBodyWord(WordList w) {
-  for (std::string_view word : w) {
-    if (IsBodyWord(word)) return true;
-  }
-  return false;
-}
-
-// A piece written given name first: two to five words, the last a family
-// name, the words before it given names or initials (name particles aside),
-// and no word of a body («Institute», «Society»). A capital alone without
-// its period is an initial only where the piece begins with one («W
-// Eckhart», «J K Smith»).
-bool IsGivenFirst(WordList w) {
-  if (w.size() < 2 || w.size() > 5 || !IsFamilyName(w.back()) || HasBodyWord(w)) return false;
-  const bool bare = w.front().size() == 1 && IsCapital(w.front().front());
-  const auto given = [bare](std::string_view word) {
-    return IsGivenName(word) || (bare && word.size() == 1 && IsCapital(word.front()));
-  };
-  if (!given(w.front())) return false;
-  for (std::size_t i = 1; i + 1 < w.size(); ++i) {
-    if (!IsParticle(w[i]) && !given(w[i])) return false;
-  }
-  return true;
-}
-
-// A family name alone: one to three family-name words, particles before
-// them («Smith», «van der Berg», «García Márquez»).
-bool IsFamilyOnly(WordList w) {
-  if (w.empty() || w.size() > 4 || HasBodyWord(w)) return false;
-  bool family = false;
-  for (std::string_view word : w) {
-    if (IsFamilyName(word)) {
-      family = true;
-    } else if (family || !IsParticle(word)) {
-      return false;
-    }
-  }
-  return family;
-}
-
-// Given names after a family name and its comma: one to three given names
-// or initials («Thomas S.», «J. K.», «John Paul», «JK»).
-bool IsGivenPart(WordList w) {
-  if (w.empty() || w.size() > 3 || HasBodyWord(w)) return false;
-  for (std::string_view word : w) {
-    if (!IsGivenName(word) && !IsBareInitials(word)) return false;
-  }
-  return true;
-}
-
-// «Jr», «Sr.», «III»: a word after the initials that belongs to the person.
-bool IsNameSuffix(std::string_view w) {
-  while (!w.empty() && (w.back() == '.' || w.back() == ',')) w.remove_suffix(1);
-  return w == "Jr" || w == "Sr" || w == "II" || w == "III" || w == "IV";
-}
-
-// How many words of `w` the initials of a family-first entry take their
-// place before: 1, or 2 when a suffix («Jr») follows them.
-std::size_t InitialsFromEnd(WordList w) { return w.size() >= 3 && IsNameSuffix(w.back()) ? 2 : 1; }
-
-// A family name followed by its initials: «Lander ES», «de la Macorra JC»,
-// «Smith J.K.», «Korit A.A», «Venditti FJ Jr».
-bool IsFamilyInitials(WordList w) {
-  if (w.size() < 2) return false;
-  const std::size_t k = w.size() - InitialsFromEnd(w);
-  if (!IsInitials(w[k])) return false;
-  return IsFamilyOnly(w.first(k));
-}
-
-// Initials with their periods: «ES» gives «E.S.», «A.A» gives «A.A.»; three
-// or four capitals stay one word, with one period after it («FJR.»).
-std::string DottedInitials(std::string_view w) {
-  if (IsInitial(w)) return std::string(w);
-  if (IsBareInitials(w) && w.size() >= 3) return std::string(w) + '.';
-  if (IsBareInitials(w)) {
-    std::string out;
-    for (char c : w) {
-      out += c;
-      out += '.';
-    }
-    return out;
-  }
-  return std::string(w) + '.';
-}
-
-// A given name as typed; initials given their periods («JK» gives «J.K.»).
-std::string GivenName(std::string_view w) {
-  if (IsInitials(w)) return DottedInitials(w);
-  return std::string(w);
-}
-
-std::string Joined(WordList w, std::size_t begin, std::size_t end) {
-  std::string out;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (i > begin) out += ' ';
-    out.append(w[i]);
-  }
-  return out;
-}
-
-// The given names, separated by blanks («Thomas S.», «J. K.»).
-std::string GivenNames(WordList w, std::size_t begin, std::size_t end) {
-  std::string out;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (i > begin) out += ' ';
-    out += GivenName(w[i]);
-  }
-  return out;
-}
+using namespace marker_detail;
 
 // The words of `text` between blanks, into `words`.
 void Words(std::string_view text, std::vector<std::string_view>& words) {
@@ -266,7 +39,7 @@ struct Piece {
 bool EndsPerson(const std::vector<Piece>& pieces, WordList current) {
   if (current.empty()) return false;
   if (IsGivenFirst(current) || IsFamilyInitials(current)) return true;
-  if (IsInitials(current.back())) return true;
+  if (IsNameInitials(current.back())) return true;
   return current.size() <= 3 && !pieces.empty() && IsFamilyOnly(pieces.back().words) &&
          IsGivenPart(current);
 }
@@ -357,7 +130,7 @@ bool IsShiftedList(const std::vector<Piece>& pieces) {
   if (n < 3 || pieces[0].words.size() != 1 || !IsFamilyName(pieces[0].words[0])) return false;
   const auto& last = pieces[n - 1].words;
   for (std::string_view w : last) {
-    if (!IsInitials(w)) return false;
+    if (!IsNameInitials(w)) return false;
   }
   for (std::size_t p = 1; p + 1 < n; ++p) {
     const auto& w = pieces[p].words;
@@ -424,9 +197,37 @@ bool IsPlainFamilyFirst(std::string_view body) {
   return true;
 }
 
+// Given names that show themselves as such: an initial among them, or
+// two words or more («Thomas S.», «John Paul»).
+bool ShowsGiven(WordList w) {
+  if (w.size() >= 2) return true;
+  for (std::string_view word : w) {
+    if (IsNameInitials(word)) return true;
+  }
+  return false;
+}
+
+// «Otter, Samuel, and Sanborn, Geoffrey», «Kuhn, Thomas»: the pieces pair
+// as family name, then given names, a conjunction only before a family
+// name; with two persons or more a conjunction or an initial among the
+// given names must show the pairing.
+bool PairsFamilyGiven(const std::vector<Piece>& pieces) {
+  std::size_t n = pieces.size();
+  while (n > 0 && pieces[n - 1].et_al) --n;
+  if (n < 2 || n % 2 != 0) return false;
+  bool shown = n == 2;
+  for (std::size_t p = 0; p < n; p += 2) {
+    if (pieces[p].et_al || !IsFamilyOnly(pieces[p].words)) return false;
+    if (!pieces[p + 1].conjunction.empty() || !IsGivenPart(pieces[p + 1].words)) return false;
+    if ((p > 0 && !pieces[p].conjunction.empty()) || ShowsGiven(pieces[p + 1].words)) shown = true;
+  }
+  return shown;
+}
+
 }  // namespace
 
-std::string RewriteNames(std::string_view names) {
+std::string RewriteNames(std::string_view names, bool initials) {
+  const QuestionCapital question(initials);
   // 1. The closing punctuation of the list stays at its end.
   std::size_t end = names.size();
   while (end > 0 && !kAlphaNumerics.Contains(names[end - 1])) --end;
@@ -434,8 +235,9 @@ std::string RewriteNames(std::string_view names) {
   std::string_view tail = names.substr(end);
 
   // 2. Pieces between commas, semicolons, conjunctions and «et al.».
-  if (IsPlainFamilyFirst(
-          names.substr(0, end < names.size() && names[end] == '.' ? end + 1 : end))) {
+  // Initials are written in such a list too; nothing else in it changes.
+  if (!initials && IsPlainFamilyFirst(
+                       names.substr(0, end < names.size() && names[end] == '.' ? end + 1 : end))) {
     return std::string(names);
   }
   bool changed = false;
@@ -459,6 +261,7 @@ std::string RewriteNames(std::string_view names) {
   // 3. Entries. A family name alone takes the next piece as its given names
   // when that piece holds nothing else; a given-name-first piece is turned
   // round; initials get their periods.
+  const bool pairs = initials && PairsFamilyGiven(pieces);
   std::string out;
   for (std::size_t p = 0; p < pieces.size(); ++p) {
     const Piece& piece = pieces[p];
@@ -478,14 +281,23 @@ std::string RewriteNames(std::string_view names) {
     } else if (IsFamilyOnly(w) && next_given && (w.size() == 1 || !IsGivenFirst(next->words))) {
       // «García Márquez, G.», «Kuhn, Thomas S.», «Smith, John Paul»; but
       // «John Smith, Jane Doe» is two persons given name first.
-      const std::string given = GivenNames(next->words, 0, next->words.size());
+      // «Hobsbawm, Eric, and Terence Ranger»: a person given name first
+      // after the conjunction shows the piece before it as given names.
+      const Piece* after = p + 2 < pieces.size() ? &pieces[p + 2] : nullptr;
+      const bool chicago = after != nullptr && !after->conjunction.empty() && !after->et_al &&
+                           IsGivenFirst(after->words);
+      const std::string given =
+          GivenNames(next->words, 0, next->words.size(),
+                     initials && (pairs || chicago || ShowsGiven(next->words)));
       if (differs(next->words, given)) changed = true;
       entry.append(Joined(w, 0, w.size())).append(", ").append(given);
       ++p;
     } else if (IsGivenFirst(w)) {
       std::size_t family = w.size() - 1;
       while (family > 1 && IsParticle(w[family - 1])) --family;
-      entry.append(Joined(w, family, w.size())).append(", ").append(GivenNames(w, 0, family));
+      entry.append(Joined(w, family, w.size()))
+          .append(", ")
+          .append(GivenNames(w, 0, family, initials));
       changed = true;
     } else if (const std::vector<std::size_t> ends = VancouverRun(w); !ends.empty()) {
       std::size_t begin = 0;
@@ -499,10 +311,10 @@ std::string RewriteNames(std::string_view names) {
       changed = true;
     } else if (IsFamilyInitials(w)) {
       const std::size_t k = w.size() - InitialsFromEnd(w);
-      std::string initials = DottedInitials(w[k]);
-      if (k + 1 < w.size()) initials.append(" ").append(w.back());
-      if (differs(WordList(w).subspan(k), initials)) changed = true;
-      entry.append(Joined(w, 0, k)).append(" ").append(initials);
+      std::string dotted = DottedInitials(w[k]);
+      if (k + 1 < w.size()) dotted.append(" ").append(w.back());
+      if (differs(WordList(w).subspan(k), dotted)) changed = true;
+      entry.append(Joined(w, 0, k)).append(" ").append(dotted);
     } else {
       entry.append(Joined(w, 0, w.size()));
     }

@@ -14,8 +14,13 @@ namespace quillmark {
 /// between two persons become «&». Lists already family first («Smith, J.»,
 /// «García Márquez, G.»), bodies, and lists that need none of this stay byte
 /// for byte. Every name word is kept and the list's closing punctuation stays
-/// at its end.
-std::string RewriteNames(std::string_view names);
+/// at its end. With `initials`, every given name of two letters or more
+/// (the words after a family name's comma where the list pairs them, or
+/// before the family name of a person written given name first) is written
+/// as its initial with a period: «Kuhn, Thomas S.» gives «Kuhn, T. S.»,
+/// «Jean-Paul» gives «J.-P.»; a «?» that stands for a letter the text could
+/// not hold counts as a capital there.
+std::string RewriteNames(std::string_view names, bool initials = false);
 
 }  // namespace quillmark
 

@@ -25,6 +25,8 @@ struct Invocation {
   /// doubtful ones with the layout of their neighbours as evidence; false
   /// with --no-list-layout.
   bool list_layout = true;
+  /// --initials: --mark writes full given names in name lists as initials.
+  bool initials = false;
   /// Bytes of source per chunk of the parallel conversion; 0 for the usual
   /// size. No option sets it: it comes from RunTuning (runflow/run.h).
   std::size_t chunk_size = 0;

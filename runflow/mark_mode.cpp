@@ -56,7 +56,8 @@ int RunMarkMode(const Invocation& invocation, Platform& platform, std::istream& 
   // 2. The copy, in the source's own encoding, then the report.
   const MarkTally tally =
       MarkDocument(*source_file.file, source_file.encoding, source_file.byte_order_mark,
-                   {invocation.threads, invocation.chunk_size}, *output, invocation.list_layout);
+                   {invocation.threads, invocation.chunk_size}, *output, invocation.list_layout,
+                   MarkContext{invocation.initials});
   output->Close();
   std::ostream& report = to_stdout ? err : out;
   report << tally.references << " references read, " << tally.marked << " marked ("

@@ -52,6 +52,8 @@ constexpr std::string_view kHelp =
     "                   (with --mark: showing the proposed markers)\n"
     "  --no-list-layout with --mark: mark each reference on its own, without the\n"
     "                   layout its neighbours in the list share\n"
+    "  --initials       with --mark: write full given names in name lists as\n"
+    "                   initials: \"Kuhn, Thomas S.\" gives \"Kuhn, T. S.\"\n"
     "\n"
     "Files:\n"
     "  -o, --output FILE  write FILE instead of the usual name beside the source;\n"
@@ -150,6 +152,9 @@ class Parser {
     } else if (name == "--no-list-layout") {
       if (has_inline_value) return Fail(std::string(name) + " takes no value");
       if (Once(layout_given_, name)) o.invocation.list_layout = false;
+    } else if (name == "--initials") {
+      if (has_inline_value) return Fail(std::string(name) + " takes no value");
+      if (Once(initials_given_, name)) o.invocation.initials = true;
     } else if (name == "--style") {
       if (const auto v = Required(name, value())) TakeStyle(*v);
     } else if (name == "--split") {
@@ -245,6 +250,7 @@ class Parser {
   void Settle() {
     Options& o = result_.options;
     if (layout_given_ && !modes_[kMarkMode]) return Fail("--no-list-layout needs --mark");
+    if (initials_given_ && !modes_[kMarkMode]) return Fail("--initials needs --mark");
     std::vector<std::size_t> chosen;
     for (std::size_t mode = 0; mode < modes_.size(); ++mode) {
       // --mark beside --review is the review's own choice, not a second mode.
@@ -283,6 +289,7 @@ class Parser {
   bool control_given_ = false;
   bool threads_given_ = false;
   bool layout_given_ = false;
+  bool initials_given_ = false;
 };
 
 }  // namespace

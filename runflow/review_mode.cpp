@@ -150,20 +150,19 @@ struct Entry {
 
 // Adds `entries` to `page` in order. With `show_marks` their reference
 // lines are marked, together as the marked copy marks a stretch (MarkList)
-// when `layout`, else each alone; a line that the marking marks is split as
-// its marked copy, in the copy's own characters when typed.
-void AddEntries(std::vector<Entry>& entries, bool show_marks, bool layout, TextEncoding encoding,
-                ReviewPage& page) {
+// when `layout`, else each alone, with `context`; a line that the marking
+// marks is split as its marked copy, in the copy's own characters when typed.
+void AddEntries(std::vector<Entry>& entries, bool show_marks, bool layout,
+                const MarkContext& context, TextEncoding encoding, ReviewPage& page) {
   std::vector<std::string_view> lines;
   for (const Entry& entry : entries) {
     if (show_marks && !entry.table_block) lines.push_back(entry.line);
   }
   std::vector<MarkResult> proposals;
   if (layout) {
-    MarkList(lines, proposals);
+    MarkList(lines, proposals, context);
   } else {
-    for (const std::string_view line : lines)
-      proposals.push_back(MarkReference(line, MarkContext{}));
+    for (const std::string_view line : lines) proposals.push_back(MarkReference(line, context));
   }
   std::size_t next = 0;
   std::string line;
@@ -210,8 +209,8 @@ void AddEntries(std::vector<Entry>& entries, bool show_marks, bool layout, TextE
 // split as its marked copy, which the entry shows as well, in the copy's
 // own characters when `source` is typed; with `layout` too the references
 // of each stretch of the list are marked together, as in the marked copy.
-void AddReferences(SourceLines& source, bool show_marks, bool layout, TextEncoding encoding,
-                   ReviewPage& page) {
+void AddReferences(SourceLines& source, bool show_marks, bool layout, const MarkContext& context,
+                   TextEncoding encoding, ReviewPage& page) {
   std::string line;
   std::string table_line;
   std::vector<Entry> entries;
@@ -220,7 +219,7 @@ void AddReferences(SourceLines& source, bool show_marks, bool layout, TextEncodi
     if (!source.ReadReferenceLine(line)) break;
     // A stretch is marked once all of it is read.
     if (!entries.empty() && (!show_marks || !layout || source.stretch() != stretch))
-      AddEntries(entries, show_marks, layout, encoding, page);
+      AddEntries(entries, show_marks, layout, context, encoding, page);
     stretch = source.stretch();
     Entry& entry = entries.emplace_back();
     if (OpensTableBlock(line)) {
@@ -255,7 +254,7 @@ void AddReferences(SourceLines& source, bool show_marks, bool layout, TextEncodi
       }
     }
   }
-  AddEntries(entries, show_marks, layout, encoding, page);
+  AddEntries(entries, show_marks, layout, context, encoding, page);
 }
 
 }  // namespace
@@ -281,7 +280,8 @@ int RunReviewMode(const Invocation& invocation, bool show_marks, Platform& platf
       files->SourceIsStandardInput() ? std::string("standard input") : NameAsUtf8(files->source);
   ReviewPage page(list_name, NameAsUtf8(files->control), control->abbreviations, show_marks);
   SourceLines lines(*source.file, source, show_marks);
-  AddReferences(lines, show_marks, invocation.list_layout, source.encoding, page);
+  AddReferences(lines, show_marks, invocation.list_layout, MarkContext{invocation.initials},
+                source.encoding, page);
 
   // 3. The output.
   std::unique_ptr<OutputFile> output = OpenRunOutput(*files, platform, out, err);

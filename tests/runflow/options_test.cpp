@@ -26,6 +26,7 @@ std::string Describe(const ParsedOptions& parsed) {
   if (!o.invocation.control.empty()) text += " ctl=" + o.invocation.control;
   if (o.invocation.threads != 0) text += " threads=" + std::to_string(o.invocation.threads);
   if (!o.invocation.list_layout) text += " -layout";
+  if (o.invocation.initials) text += " +initials";
   return text;
 }
 
@@ -56,6 +57,10 @@ TEST(OptionsTest, ArgumentListsAndWhatTheyAskFor) {
       {{"--no-list-layout", "a.txt"}, "error: --no-list-layout needs --mark"},
       {{"--review", "--no-list-layout"}, "error: --no-list-layout needs --mark"},
       {{"--mark", "--no-list-layout=1"}, "error: --no-list-layout takes no value"},
+      {{"--initials", "--mark", "a.txt"}, "mark src=a.txt +initials"},
+      {{"--review", "--mark", "--initials"}, "review +marks +initials"},
+      {{"--style", "1", "--initials"}, "error: --initials needs --mark"},
+      {{"--mark", "--initials=yes"}, "error: --initials takes no value"},
       // "--" ends the options; help and version win over what follows them.
       {{"--style", "1", "--", "--help.txt"}, "style 1 src=--help.txt"},
       {{"--", "-"}, "dialogue src=-"},
@@ -103,7 +108,7 @@ TEST(OptionsTest, UsageIsOneLineAndHelpNamesEveryOption) {
   EXPECT_EQ(UsageLine().find('\n'), std::string_view::npos);
   for (const char* option :
        {"--style", "--split", "--list-styles", "--output", "--control", "--export", "--mark",
-        "--review", "--no-list-layout", "--threads", "--help", "--version", "--"}) {
+        "--review", "--no-list-layout", "--initials", "--threads", "--help", "--version", "--"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
   }
   // The range --threads takes, as the parser holds it.
