@@ -165,6 +165,19 @@ bool TagLine(std::string_view line, Tags& tags, bool emissions);
 MarkResult MarkTagged(std::string_view line, const Tags& tags, LineLayout* shown,
                       const MarkContext& context = {});
 
+// Whether `pred` holds for a word of `text`, the stretches between its
+// blanks (empty ones included), tried from the left.
+template <typename Pred>
+bool AnyWord(std::string_view text, Pred pred) {
+  for (std::size_t b = 0; b < text.size();) {
+    std::size_t e = text.find(' ', b);
+    if (e == std::string_view::npos) e = text.size();
+    if (pred(text.substr(b, e - b))) return true;
+    b = e + 1;
+  }
+  return false;
+}
+
 // The words of name lists (name_words.cpp), for RewriteNames.
 using WordList = std::span<const std::string_view>;
 // A capital letter of Windows-1252 (a «?» too while QuestionCapital is on).

@@ -100,16 +100,9 @@ bool IsBodyWord(std::string_view w) {
 // A body's name: a body word, or a German compound cut before «und»
 // («Verband der Beschäftigungs- und Arbeitstherapeuten»).
 bool IsBodyName(std::string_view body) {
-  for (std::size_t b = 0; b < body.size();) {
-    std::size_t e = body.find(' ', b);
-    if (e == std::string_view::npos) e = body.size();
-    const std::string_view w = body.substr(b, e - b);
-    b = e + 1;
-    if (IsBodyWord(w) || (w.size() >= 3 && w.back() == '-' && IsSmall(w[w.size() - 2]))) {
-      return true;
-    }
-  }
-  return false;
+  return AnyWord(body, [](std::string_view w) {
+    return IsBodyWord(w) || (w.size() >= 3 && w.back() == '-' && IsSmall(w[w.size() - 2]));
+  });
 }
 
 // «and» and «&» join two entries wherever they stand.

@@ -145,18 +145,14 @@ bool IsShiftedList(const std::vector<Piece>& pieces) {
 // «Bogoljub CIRIC, Hong DAI»: family names in capitals, which a rewrite
 // would take for initials; a word of five capitals or more shows them.
 bool HasCapitalFamilyNames(std::string_view body) {
-  for (std::size_t b = 0; b < body.size();) {
-    std::size_t e = body.find(' ', b);
-    if (e == std::string_view::npos) e = body.size();
-    const std::string_view w = body.substr(b, e - b);
-    b = e + 1;
+  return AnyWord(body, [](std::string_view w) {
     std::size_t capitals = 0;
     for (char c : w) {
       capitals = IsCapital(c) ? capitals + 1 : 0;
       if (capitals >= 5) return true;
     }
-  }
-  return false;
+    return false;
+  });
 }
 
 // «Oak, A., Elm, B. C., & Ash, C.», «Oak A. B., van Elm C.»: each piece
