@@ -13,8 +13,14 @@ whole...), and its signals are printed by tools/mark_signals.
                                                            writes marking/doubt_model.h (twice, see --rounds)
     python3 tools/doubt_fit.py --out /tmp/doubt --collect  only /tmp/doubt/signals.tsv (part, wrong, review,
                                                            signals)
-    python3 tools/doubt_fit.py --fit /tmp/doubt/signals.tsv [--write]
-                                                           the trees of it, their figures out of fold
+    python3 tools/doubt_fit.py --fit /tmp/doubt/signals.tsv [--write] [--recall 92]
+                                                           the trees of it, their figures out of fold and
+                                                           the trade-off (precision per part at 90 to 94 %
+                                                           recall)
+
+The limit keeps --recall per cent (92) of every part's wrong references listed out of fold: the development
+parts came out up to two points below their training folds. --synthetic splits the synthetic references in
+the folds too and marks them out of fold as a fourth part.
 
 The fit needs NumPy (Debian's python3-numpy).
 """
@@ -34,6 +40,29 @@ mark_eval.STRICT = True
 # The training references are marked in this many folds, each by a model trained on the others: the
 # more folds, the closer the fold models come to the shipped one, which is trained on them all.
 FOLDS = 4
+
+
+def synthetic_files(files):
+    """The recipe's training files that are not made from the labelled files (the synthetic references)."""
+    own = {os.path.join(ROOT, 'data', 'marker-training', f'train-{part}.tsv') for part, _ in mark_data.PARTS}
+    return sorted({f for f in files if f not in own})
+
+
+def synthetic_parts(files):
+    """(part 'synthetic', fold, seq, tsv row) of the synthetic training references: a row of the training file
+    (label, text, label, text...) becomes a labelled sequence, its texts joined by blanks."""
+    out = []
+    for name in synthetic_files(files):
+        for row in open(name, 'rb').read().splitlines():
+            cells = row.split(b'\t')
+            if len(cells) < 2 or len(cells) % 2:
+                continue
+            seq = ET.Element('sequence')
+            for tag, text in zip(cells[0::2], cells[1::2]):
+                ET.SubElement(seq, tag.decode()).text = text.decode('cp1252', 'replace')
+            h = int.from_bytes(hashlib.sha256(row).digest(), 'big')
+            out.append(('synthetic', (h // 100) % FOLDS, seq, row, name))
+    return out
 
 
 def training_parts(data):
@@ -92,10 +121,13 @@ def collect(args):
         # trees of other signals do not build: none until --fit --write
         print('the signals changed: marking/doubt_model.h written without trees', file=sys.stderr)
         write_model(signal_names(), [], 1 << 30)
+    files, settings = recipe()
     refs = training_parts(args.data)
+    # --synthetic: the synthetic references split in the folds too and marked out of fold (more rows, but
+    # on the labelled parts the trees fitted with them measured no better)
+    synthetic = synthetic_parts(files) if args.synthetic else []
     rows = []
     env = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL=os.environ.get('CMAKE_BUILD_PARALLEL_LEVEL', '4'))
-    files, settings = recipe()
     trainings = []
     for fold in range(FOLDS):
         d = os.path.join(args.out, f'fold{fold}')
@@ -107,6 +139,12 @@ def collect(args):
             with open(p, 'wb') as fh:
                 fh.write(b''.join(r + b'\n' for pt, f, _, r in refs if pt == part and f != fold))
             own[os.path.join(ROOT, 'data', 'marker-training', f'train-{part}.tsv')] = p
+        # with --synthetic, the synthetic references outside this fold
+        for name in synthetic_files(files) if args.synthetic else []:
+            p = os.path.join(d, 'train-' + os.path.basename(name).removeprefix('train-'))
+            with open(p, 'wb') as fh:
+                fh.write(b''.join(r + b'\n' for _, f, _, r, n in synthetic if n == name and f != fold))
+            own[name] = p
         model = os.path.join(d, 'model.qmm')
         if not (args.reuse and os.path.exists(model)):
             cmd = [args.trainer, '--model', model] + settings + [own.get(f, f) for f in files]
@@ -122,9 +160,9 @@ def collect(args):
         sh(['cmake', '-S', ROOT, '-B', b, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Release',
             '-DQUILLMARK_BUILD_TESTS=OFF', '-DQUILLMARK_MODEL=' + model], stdout=subprocess.DEVNULL, env=env)
         sh(['cmake', '--build', b, '--target', 'quillmark', 'mark_signals'], stdout=subprocess.DEVNULL, env=env)
-        for part, _ in mark_data.PARTS:
+        for part in [p for p, _ in mark_data.PARTS] + (['synthetic'] if args.synthetic else []):
             items = []
-            for pt, f, seq, _ in refs:
+            for pt, f, seq, *_ in refs + synthetic:
                 if pt != part or f != fold:
                     continue
                 line, labels, kind = mark_eval.build(seq)
@@ -164,7 +202,11 @@ def read_signals(path):
     or a reason of the review page's own: no year, no names, numbers in the title...)."""
     lines = open(path).read().splitlines()
     header, rows = lines[0].split('\t'), []
-    names = header[header.index('tokens'):]
+    # the signals of marking/marker.h; a file of other signals is refused
+    names = signal_names()
+    missing = [k for k in names if k not in header]
+    if missing:
+        sys.exit(f'{path} lacks the signals {", ".join(missing)}: collect it again')
     for line in lines[1:]:
         r = dict(zip(header, line.split('\t')))
         why = r.pop('review')
@@ -308,16 +350,30 @@ def fit(path, recall, write):
         oof[folds == f] = score(np, X[folds == f], fitted[f])
     if os.environ.get('DOUBT_DUMP'):
         np.save(os.environ['DOUBT_DUMP'], oof)
-    # for each part the highest limit that keeps `recall` % of its wrong references listed
-    limit = None
-    for k in range(len(parts)):
-        mine = part == k
-        wrong = y[mine] == 1
-        need = recall / 100 * wrong.sum() - (wrong & forced[mine]).sum()
-        s = np.sort(oof[mine & free & (y == 1)])[::-1]
-        own = s[max(int(np.ceil(need - 1e-9)), 1) - 1] if need > 0 else s[0] + 1
-        limit = own if limit is None else min(limit, own)
-    limit = int(limit)
+    def limit_for(target):
+        """The highest limit at which every part keeps `target` % of its wrong references listed, and the
+        limit of each part alone."""
+        own = []
+        for k in range(len(parts)):
+            mine = part == k
+            wrong = y[mine] == 1
+            need = target / 100 * wrong.sum() - (wrong & forced[mine]).sum()
+            s = np.sort(oof[mine & free & (y == 1)])[::-1]
+            own.append(int(s[max(int(np.ceil(need - 1e-9)), 1) - 1] if need > 0 else s[0] + 1))
+        return min(own), own
+
+    # the trade-off: each part's precision at the limit for a recall, and at its own limit for it
+    print('out of fold, precision at a recall of every part (in brackets: at the part\'s own limit)')
+    for target in sorted({90.0, 91.0, 92.0, 94.0, recall}):
+        at, own = limit_for(target)
+        cells = []
+        for k, p in enumerate(parts):
+            mine = [i for i in range(len(rows)) if part[i] == k]
+            here = figures([rows[i] for i in mine], [bool(forced[i] or oof[i] >= at) for i in mine])[p]
+            alone = figures([rows[i] for i in mine], [bool(forced[i] or oof[i] >= own[k]) for i in mine])[p]
+            cells.append(f'{p} {here[1]:4.1f} ({alone[1]:4.1f})')
+        print(f'  {target:4.1f} %: ' + ', '.join(cells))
+    limit, _ = limit_for(recall)
     f = figures(rows, [bool(forced[i] or oof[i] >= limit) for i in range(len(rows))])
     print(f'out of fold, score limit {limit}: recall / precision / listed')
     old = figures(rows, [old_rule(r) for r in rows])
@@ -377,7 +433,9 @@ def main():
     ap.add_argument('--reuse', action='store_true', help='keep the fold models trained before')
     ap.add_argument('--collect', action='store_true', help='only write OUT/signals.tsv')
     ap.add_argument('--fit', help='signals.tsv written before: fit the trees on it and print the figures')
-    ap.add_argument('--recall', type=float, default=94.0, help='per cent of the wrong references to list')
+    ap.add_argument('--recall', type=float, default=92.0, help='per cent of the wrong references to list')
+    ap.add_argument('--synthetic', action='store_true',
+                    help='mark the synthetic training references out of fold too, as a part of their own')
     ap.add_argument('--write', action='store_true', help='with --fit: write the trees to marking/doubt_model.h')
     ap.add_argument('--rounds', type=int, default=2,
                     help='collect and fit this many times: the trees decide which lines the list layout marks '
