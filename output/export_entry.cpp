@@ -261,9 +261,9 @@ bool ReadsAsProceedings(std::string_view container) {
 }
 
 // The cue «In» before the container of a chapter or paper («In Proceedings
-// of…», «In: Handbook…») and «In:» before a journal are no part of its name:
-// the formats' readers print their own «In». A journal's «In» without a
-// colon stays («In Vivo»).
+// of…», «In: Handbook…») and «In:» or «in» before a journal are no part of
+// its name: the formats' readers print their own «In». A journal's «In»
+// without a colon stays («In Vivo»).
 void DropLeadingIn(bool journal, std::string& container) {
   if (container.size() < 4 || (container[0] != 'I' && container[0] != 'i') || container[1] != 'n') {
     return;
@@ -271,7 +271,7 @@ void DropLeadingIn(bool journal, std::string& container) {
   std::size_t cut = 2;
   if (container[cut] == ':') {
     ++cut;
-  } else if (journal) {
+  } else if (journal && container[0] == 'I') {
     return;
   }
   if (cut == container.size() || container[cut] != ' ') return;

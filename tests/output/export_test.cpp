@@ -176,7 +176,7 @@ TEST(ExportEntryTest, FieldsAbbreviationPagesAndAddresses) {
 }
 
 // The cue «In» before a container is no part of its name; a journal loses
-// it only with a colon.
+// a capital one only with a colon.
 TEST(ExportEntryTest, ContainerWithoutItsCue) {
   const struct {
     char slot;
@@ -188,6 +188,7 @@ TEST(ExportEntryTest, ContainerWithoutItsCue) {
       {'D', "in  The Book", "The Book"},
       {'J', "In: Journal of Physics Conference Series", "Journal of Physics Conference Series"},
       {'J', "In Vivo", "In Vivo"},
+      {'J', "in Tyche", "Tyche"},
       {'D', "Innovation Studies", "Innovation Studies"},
       {'D', "In", "In"},
       {'D', "In:", "In:"},
