@@ -197,7 +197,10 @@ def main():
     ap.add_argument('--lists', nargs='+', required=True, help='journal abbreviation lists (CSV)')
     ap.add_argument('--share', type=float, default=0.5, help='share of the references copied')
     ap.add_argument('--seed', type=int, default=2026)
-    ap.add_argument('--ways', default=','.join(WAYS), help='the changes to make, comma-separated')
+    # «bare» is left out by default: trained with it, the layouts of styles never trained on lost
+    # two points of whole references
+    ap.add_argument('--ways', default='journal,names,case,pasted',
+                    help='the changes to make, comma-separated, of ' + ', '.join(WAYS))
     ap.add_argument('--out', required=True)
     ap.add_argument('--sources', help='also write, a line for each copy, the file and row (from 0) it was '
                     'made from (tools/doubt_fit.py keeps a fold\'s copies out of its fold model)')
