@@ -5,12 +5,16 @@
 #include <cstring>
 #include <utility>
 
-// The emission sums are compiled twice, as the tagger's decoding is: for any
-// x86-64 processor, and with SSE4.1 (a row of 16-bit weights widened in one
-// instruction per four lanes), chosen when the program runs.
+// The emission sums are compiled three times, as the tagger's decoding is: for
+// any x86-64 processor, with SSE4.1 (a row of 16-bit weights widened in one
+// instruction per four lanes) and with AVX2 (eight lanes; not on Windows),
+// chosen when the program runs.
 #define QUILLMARK_INLINE [[gnu::always_inline]] inline
 #if defined(__x86_64__) || defined(__i386__)
 #define QUILLMARK_SSE41 1
+#if !defined(_WIN32)
+#define QUILLMARK_AVX2 1
+#endif
 #endif
 
 namespace quillmark {
@@ -281,8 +285,19 @@ __attribute__((target("sse4.1"))) void FeatureWeights::AddTokenWeightsWithSse41(
 }
 #endif
 
+#ifdef QUILLMARK_AVX2
+__attribute__((target("avx2"))) void FeatureWeights::AddTokenWeightsWithAvx2(
+    const LineFeatures& features, std::int32_t* emit) const {
+  AddTokenWeightsHere(features, emit);
+}
+#endif
+
 void FeatureWeights::AddTokenWeights(const LineFeatures& features, std::int32_t* emit) const {
   if (features.offsets.empty()) return;
+#ifdef QUILLMARK_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return AddTokenWeightsWithAvx2(features, emit);
+#endif
 #ifdef QUILLMARK_SSE41
   static const bool sse41 = __builtin_cpu_supports("sse4.1");
   if (sse41) return AddTokenWeightsWithSse41(features, emit);
