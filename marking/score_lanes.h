@@ -100,15 +100,39 @@ QUILLMARK_INLINE Lanes8 Select(const Lanes8& mask, const Lanes8& a) {
                 (a.high & mask.high) | (kNone & ~mask.high)};
 }
 
+// `mask` with lane `lane` cleared.
+QUILLMARK_INLINE Lanes4 Without(const Lanes4& mask, int lane) {
+  Lanes4 r;
+  for (int i = 0; i < 4; ++i) r.q[i] = mask.q[i] & (Quad{0, 1, 2, 3} + 4 * i != lane);
+  return r;
+}
+
+QUILLMARK_INLINE Lanes8 Without(const Lanes8& mask, int lane) {
+  constexpr Octet kIndex = {0, 1, 2, 3, 4, 5, 6, 7};
+  return Lanes8{mask.low & (kIndex != lane), mask.high & (kIndex + 8 != lane)};
+}
+
 // The first and the last four lanes of o.
 QUILLMARK_INLINE void Split(const Octet& o, Quad& first, Quad& last) {
   std::memcpy(&first, &o, sizeof first);
   std::memcpy(&last, reinterpret_cast<const char*>(&o) + sizeof first, sizeof last);
 }
 
+// The largest of four lanes, and the bits of all four, in vector steps.
+QUILLMARK_INLINE std::int32_t Largest(Quad m) {
+  m = Max(m, __builtin_shufflevector(m, m, 2, 3, 0, 1));
+  m = Max(m, __builtin_shufflevector(m, m, 1, 0, 3, 2));
+  return m[0];
+}
+
+QUILLMARK_INLINE unsigned AllBits(Quad m) {
+  m |= __builtin_shufflevector(m, m, 2, 3, 0, 1);
+  m |= __builtin_shufflevector(m, m, 1, 0, 3, 2);
+  return static_cast<unsigned>(m[0]);
+}
+
 QUILLMARK_INLINE std::int32_t MaxOf(const Lanes4& r) {
-  const Quad m = Max(Max(r.q[0], r.q[1]), Max(r.q[2], r.q[3]));
-  return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+  return Largest(Max(Max(r.q[0], r.q[1]), Max(r.q[2], r.q[3])));
 }
 
 QUILLMARK_INLINE std::int32_t MaxOf(const Lanes8& r) {
@@ -116,8 +140,7 @@ QUILLMARK_INLINE std::int32_t MaxOf(const Lanes8& r) {
   Quad a;
   Quad b;
   Split(o, a, b);
-  const Quad m = Max(a, b);
-  return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+  return Largest(Max(a, b));
 }
 
 // Bit y set for each lane y that holds at least `floor`.
@@ -127,7 +150,7 @@ QUILLMARK_INLINE unsigned AtLeast(const Lanes4& r, std::int32_t floor) {
     const Quad lane_bits = Quad{1, 2, 4, 8} << (4 * i);
     bits |= (r.q[i] >= floor) & lane_bits;
   }
-  return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]);
+  return AllBits(bits);
 }
 
 QUILLMARK_INLINE unsigned AtLeast(const Lanes8& r, std::int32_t floor) {
@@ -136,8 +159,7 @@ QUILLMARK_INLINE unsigned AtLeast(const Lanes8& r, std::int32_t floor) {
   Quad a;
   Quad b;
   Split(o, a, b);
-  const Quad bits = a | b;
-  return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]);
+  return AllBits(a | b);
 }
 
 // best = max(best, from + row), lane by lane, over a row of 16 scores.

@@ -39,6 +39,7 @@ using score_lanes::MaxOf;
 using score_lanes::RaiseTo;
 using score_lanes::Select;
 using score_lanes::Store;
+using score_lanes::Without;
 
 QUILLMARK_INLINE std::array<bool, L> AllowedLabels(Kind kind) {
   std::array<bool, L> allowed{};
@@ -189,17 +190,18 @@ QUILLMARK_INLINE Kind Tagger::Choose(const std::vector<std::int32_t>& emit, std:
   const Kind kind = static_cast<Kind>(best);
   Pass& pass = passes[static_cast<std::size_t>(best)];
   if (!pass.has_backward) Backward<Lanes>(emit, n, kind, pass);
-  const std::array<bool, L> allowed = AllowedLabels(kind);
+  const Bounds& bounds = bounds_[static_cast<std::size_t>(best)];
+  const Lanes allowed = Load<Lanes>(bounds.allowed);
   for (std::size_t t = 0; t < n; ++t) {
     const std::int32_t* f = &pass.fwd[t * kWidth];
     const std::int32_t* b = &pass.bwd[t * kWidth];
     const int chosen = static_cast<int>(pass.labels[t]);
     const std::int64_t top = std::int64_t{f[chosen]} + b[chosen];
+    // The sums of the allowed labels stay far within 32 bits; a lane of
+    // kNone on both sides makes the smallest 32-bit number, and is masked.
     std::int64_t other = std::numeric_limits<std::int64_t>::min() / 4;
-    for (int q = 0; q < L; ++q) {
-      if (q != chosen && allowed[static_cast<std::size_t>(q)]) {
-        other = std::max(other, std::int64_t{f[q]} + b[q]);
-      }
+    if ((bounds.allowed_bits & ~(1U << chosen)) != 0) {
+      other = MaxOf(Select(Without(allowed, chosen), Load<Lanes>(f) + Load<Lanes>(b)));
     }
     margins[t] = static_cast<int>(std::clamp<std::int64_t>(top - other, -(1 << 30), 1 << 30));
     labels[t] = pass.labels[t];
