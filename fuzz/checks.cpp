@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -241,8 +242,29 @@ bool FormatByRules(std::string_view names, std::string_view format, std::string&
         break;
       }
     }
+    // An entry with a capitalised word that names a body stands as it is.
+    static const std::set<std::string> kBodies{"academy",     "administration", "agency",
+                                               "association", "authority",      "bank",
+                                               "board",       "bureau",         "center",
+                                               "centre",      "collaboration",  "commission",
+                                               "committee",   "company",        "consortium",
+                                               "corporation", "council",        "department",
+                                               "federation",  "foundation",     "group",
+                                               "inc",         "institute",      "ltd",
+                                               "ministry",    "nations",        "network",
+                                               "office",      "organisation",   "organization",
+                                               "service",     "services",       "society",
+                                               "university"};
+    bool body = false;
+    std::stringstream words(entry);
+    for (std::string word; std::getline(words, word, ' ');) {
+      while (!word.empty() && (word.back() == '.' || word.back() == ',')) word.pop_back();
+      if (word.empty() || word[0] < 'A' || word[0] > 'Z') continue;
+      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      body = body || kBodies.count(word) > 0;
+    }
     std::string formatted;
-    if (blank == 0) {
+    if (blank == 0 || body) {
       formatted = entry;
     } else {
       const std::string surname(Trimmed(std::string_view(entry).substr(0, blank - 1)));

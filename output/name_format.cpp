@@ -103,6 +103,37 @@ void AppendEntry(std::string_view entry, char order_flag, const Separators& sepa
 // surname with initials and is written as it stands.
 bool IsEtAl(std::string_view entry) { return TrimView(entry) == "et al."; }
 
+// An entry that names a body («World Health Organization», «Bureau of Labor
+// Statistics») holds one of these words, capitalised; it is no surname with
+// a given name and is written as it stands, not «World Health, Organization».
+constexpr std::array<std::string_view, 34> kBodyWords{
+    "Academy",    "Administration", "Agency",     "Association", "Authority",     "Bank",
+    "Board",      "Bureau",         "Center",     "Centre",      "Collaboration", "Commission",
+    "Committee",  "Company",        "Consortium", "Corporation", "Council",       "Department",
+    "Federation", "Foundation",     "Group",      "Inc",         "Institute",     "Ltd",
+    "Ministry",   "Nations",        "Network",    "Office",      "Organisation",  "Organization",
+    "Service",    "Services",       "Society",    "University"};
+
+bool NamesABody(std::string_view entry) {
+  std::size_t begin = 0;
+  while (begin < entry.size()) {
+    std::size_t end = entry.find(' ', begin);
+    if (end == std::string_view::npos) end = entry.size();
+    std::string_view word = entry.substr(begin, end - begin);
+    begin = end + 1;
+    while (!word.empty() && (word.back() == '.' || word.back() == ',')) word.remove_suffix(1);
+    if (word.empty() || !IsAsciiLetter(word[0]) || LowerAscii(word[0]) == word[0]) continue;
+    for (const std::string_view body : kBodyWords) {
+      if (word.size() != body.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < word.size() && same; ++i)
+        same = LowerAscii(word[i]) == LowerAscii(body[i]);
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
 bool IsWordByte(unsigned char c) {
   return IsAsciiLetter(static_cast<char>(c)) || (c >= 0xc0 && c != 0xd7 && c != 0xf7);
 }
@@ -175,6 +206,8 @@ void FormatNames(std::string& names, std::string_view format) {
     }
     if (et_al) {
       result.append(TrimView(entry));
+    } else if (NamesABody(entry)) {
+      result.append(last ? WithoutClosingPeriod(entry) : entry);
     } else {
       AppendEntry(last ? WithoutClosingPeriod(entry) : entry, order_flag, separators, initials,
                   result);

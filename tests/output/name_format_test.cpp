@@ -133,12 +133,31 @@ constexpr FormatCase kClosingPeriodCases[] = {
     {"Smith Chr.", kApaForm, "Smith, Chr."},
     {"Smith Wm.", kApaForm, "Smith, Wm."},
     {"Smith J., Jr.", kApaForm, "Smith, J., &  Jr."},
-    {"Acme Inc.", kApaForm, "Acme, Inc."},
+    {"Acme Inc.", kApaForm, "Acme Inc."},
     {"Smith MVB.", kApaForm, "Smith, MVB."},
     {"Smith J.Germaine.", kApaForm, "Smith, J. Germaine."},
     {"Oak Ann., Elm B.", kApaForm, "Oak, Ann., & Elm, B."},
 };
 // clang-format on
+
+// A body is no surname with a given name: it is written as it stands, in
+// every position and order.
+// clang-format off
+constexpr FormatCase kBodyCases[] = {
+    {"World Health Organization", kApaForm, "World Health Organization"},
+    {"World Health Organization.", kFirstNameFirst, "World Health Organization"},
+    {"Bureau of Labor Statistics", kMhraForm, "Bureau of Labor Statistics"},
+    {"Smith J., CONVEX Computer Corporation", kApaForm, "Smith, J., &  CONVEX Computer Corporation"},
+    {"DC Preservation Network, Oak A.", kFirstNameFirst, "DC Preservation Network, A. Oak"},
+    // Not a body: the word is part of a longer one, or not capitalised.
+    {"Officer Tom", kApaForm, "Officer, Tom"},
+    {"Grand group", kApaForm, "Grand, group"},
+};
+// clang-format on
+
+TEST(FormatNamesTest, BodiesStandAsWritten) {
+  CheckCases(std::begin(kBodyCases), std::end(kBodyCases));
+}
 
 TEST(FormatNamesTest, ClosingPeriodBehindAWrittenOutName) {
   CheckCases(std::begin(kClosingPeriodCases), std::end(kClosingPeriodCases));
