@@ -88,7 +88,11 @@ void AppendEntry(std::string_view entry, char order_flag, const Separators& sepa
   }
   initials.append(given.substr(copied));
   const std::string_view trimmed = TrimView(initials);
-  if (order_flag == '0') {
+  if (surname.empty()) {
+    // Initials alone («, M.» where the list lost a surname) take no
+    // separator of a surname that is not there.
+    out.append(trimmed);
+  } else if (order_flag == '0') {
     out.append(trimmed);
     out += ' ';
     out.append(surname);
@@ -102,6 +106,14 @@ void AppendEntry(std::string_view entry, char order_flag, const Separators& sepa
 // «et al.» closing or inside a list stands for names not given; it is no
 // surname with initials and is written as it stands.
 bool IsEtAl(std::string_view entry) { return TrimView(entry) == "et al."; }
+
+// «Jr.», «Sr.», «II», «III» as an entry of their own belong to the name
+// before them: written as they stand, after the inner separator, as «et al.».
+bool IsNameSuffix(std::string_view entry) {
+  const std::string_view word = TrimView(entry);
+  return word == "Jr." || word == "Jr" || word == "Sr." || word == "Sr" || word == "II" ||
+         word == "III" || word == "IV";
+}
 
 // An entry that names a body («World Health Organization», «Bureau of Labor
 // Statistics») holds one of these words, capitalised; it is no surname with
@@ -197,14 +209,15 @@ void FormatNames(std::string& names, std::string_view format) {
     // A closing «et al.» joins the list as an inner entry does («Smith, J.,
     // et al.», not «Smith, J., & et al.»).
     const bool et_al = IsEtAl(entry);
-    if (j > 1 && last && et_al) {
+    const bool suffix = j > 1 && IsNameSuffix(entry);
+    if (suffix || (j > 1 && last && et_al)) {
       result.append(separators[kInner]);
     } else if (j == 2) {
       result.append(separators[count == 2 ? kPair : kFirst]);
     } else if (j > 2) {
       result.append(separators[last ? kLast : kInner]);
     }
-    if (et_al) {
+    if (et_al || suffix) {
       result.append(TrimView(entry));
     } else if (NamesABody(entry)) {
       result.append(last ? WithoutClosingPeriod(entry) : entry);

@@ -132,7 +132,7 @@ constexpr FormatCase kClosingPeriodCases[] = {
     {"Smith J.", kApaForm, "Smith, J."},
     {"Smith Chr.", kApaForm, "Smith, Chr."},
     {"Smith Wm.", kApaForm, "Smith, Wm."},
-    {"Smith J., Jr.", kApaForm, "Smith, J., &  Jr."},
+    {"Smith J., Jr.", kApaForm, "Smith, J., Jr."},
     {"Acme Inc.", kApaForm, "Acme Inc."},
     {"Smith MVB.", kApaForm, "Smith, MVB."},
     {"Smith J.Germaine.", kApaForm, "Smith, J. Germaine."},
@@ -154,6 +154,25 @@ constexpr FormatCase kBodyCases[] = {
     {"Grand group", kApaForm, "Grand, group"},
 };
 // clang-format on
+
+// A surname-less entry has no surname separator; «Jr.» and its kin after a
+// name belong to it and follow the inner separator.
+// clang-format off
+constexpr std::string_view kAcsForm = "111 . !, !; !; !; !; !";
+constexpr FormatCase kSuffixCases[] = {
+    {"Pettingill O.S.,  Jr.", kApaForm, "Pettingill, O. S., Jr."},
+    {"Pettingill O.S.,  Jr.", kAcsForm, "Pettingill, O. S.; Jr."},
+    {"Davis W.E., Jr., Poole A.", kApaForm, "Davis, W. E., Jr., & Poole, A."},
+    {"King M.L., III", kLongForm, "King, M. L., III"},
+    {"Smith J.,  K.", kApaForm, "Smith, J., & K."},
+    {"Smith J.,  K.", kFirstNameFirst, "J. Smith, K."},
+    {"Jr.", kApaForm, "Jr."},
+};
+// clang-format on
+
+TEST(FormatNamesTest, SurnameLessEntriesAndSuffixes) {
+  CheckCases(std::begin(kSuffixCases), std::end(kSuffixCases));
+}
 
 TEST(FormatNamesTest, BodiesStandAsWritten) {
   CheckCases(std::begin(kBodyCases), std::end(kBodyCases));
