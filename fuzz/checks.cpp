@@ -204,6 +204,30 @@ bool FormatByRules(std::string_view names, std::string_view format, std::string&
     // «et al.» (blanks and control bytes at its edges aside) is written as it
     // stands; closing a list of two or more it follows the inner separator.
     const bool et_al = Trimmed(entry) == "et al.";
+    // The last entry ending in a written-out word and "." (three letters or
+    // more, a lower-case vowel among them, after a blank, a hyphen or nothing)
+    // loses the period and the blanks behind it.
+    if (j == count && !et_al) {
+      std::string text = entry;
+      while (!text.empty() && IsControlOrBlank(text.back())) text.pop_back();
+      if (text.size() >= 4 && text.back() == '.') {
+        text.pop_back();
+        std::size_t cut = text.size();
+        while (cut > 0 && !IsControlOrBlank(text[cut - 1]) && text[cut - 1] != '-') --cut;
+        const std::string word = text.substr(cut);
+        const bool letters = std::all_of(word.begin(), word.end(), [](char c) {
+          const int b = static_cast<unsigned char>(c);
+          return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+                 (b >= 192 && b != 215 && b != 247);
+        });
+        const bool vowel = std::any_of(word.begin(), word.end(), [](char c) {
+          const int b = static_cast<unsigned char>(c);
+          return std::string_view("aeiouy").find(c) != std::string_view::npos ||
+                 (b >= 224 && b != 247);
+        });
+        if (letters && vowel && word.size() >= 3) entry = text;
+      }
+    }
     if (et_al) {
       if (j > 1) result.append(rules.separators[j == 2 && count > 2 ? 3 : 4]);
       result.append(Trimmed(entry));
@@ -222,10 +246,17 @@ bool FormatByRules(std::string_view names, std::string_view format, std::string&
       formatted = entry;
     } else {
       const std::string surname(Trimmed(std::string_view(entry).substr(0, blank - 1)));
+      // Before a hyphen the initials separator has no trailing blanks.
       std::string initials;
-      for (char c : entry.substr(blank)) {
+      const std::string given = entry.substr(blank);
+      for (std::size_t k = 0; k < given.size(); ++k) {
+        const char c = given[k];
         if (c == '.' || c == '*') {
-          initials.append(rules.separators[0]);
+          std::string_view separator = rules.separators[0];
+          if (k + 1 < given.size() && given[k + 1] == '-') {
+            while (separator.ends_with(' ')) separator.remove_suffix(1);
+          }
+          initials.append(separator);
         } else {
           initials += c;
         }
@@ -298,8 +329,20 @@ bool RenderByRules(const ReferenceRecord& record, const StyleEntry& entry, std::
 // The line finished straight from the rules. Its tables are written out here
 // again on purpose: the oracle shares nothing with the code it checks.
 void FinishByRules(std::string& line) {
-  static constexpr std::array<std::array<std::string_view, 2>, 6> kCleanUp{
-      {{".. ", ". "}, {"..,", ".,"}, {". .", "."}, {",,", ","}, {" .", "."}, {" ,", ","}}};
+  static constexpr std::array<std::array<std::string_view, 2>, 12> kCleanUp{{
+      {".. ", ". "},
+      {"..,", ".,"},
+      {"..;", ".;"},
+      {"..:", ".:"},
+      {". .", "."},
+      {",,", ","},
+      {" .", "."},
+      {" ,", ","},
+      {":,", ","},
+      {":.", "."},
+      {":;", ";"},
+      {";.", "."},
+  }};
   static constexpr std::array<std::array<std::string_view, 2>, 12> kEscapes{{
       {"#x", "*"},
       {"#N", "#"},
@@ -860,19 +903,29 @@ std::string NormalizeByRules(std::string_view raw) {
 
   std::vector<std::pair<std::string, std::string>> table;
   std::string surname, initials, word;
-  for (const char c : marked) {
+  for (std::size_t at = 0; at < marked.size(); ++at) {
+    const char c = marked[at];
     if (!IsNameDelimiter(c)) {
       word += c;
       continue;
     }
+    // «et al.» ends the entry before it, comma or not.
+    if (word == "et" && c == ' ' && marked.compare(at + 1, 3, "al.") == 0 &&
+        !(surname.empty() && initials.empty())) {
+      table.emplace_back(surname, initials);
+      surname.clear();
+      initials.clear();
+    }
     if (!word.empty()) {
       if (c == '.') {
         initials += word + ".";
+      } else if (c == '*' && word.size() == 1 && !IsLetterOrDigit(word[0])) {
+        // a lone punctuation character at the end is no name
       } else if (surname.empty()) {
         surname = word;
       } else if (c != '*' || word.size() > 1) {
         surname += " " + word;
-      } else if (IsLetterOrDigit(word[0])) {
+      } else {
         initials += word + ".";
       }
     }
@@ -888,7 +941,8 @@ std::string NormalizeByRules(std::string_view raw) {
   std::string result;
   for (std::size_t k = 0; k < table.size(); ++k) {
     if (k > 0) result += ", ";
-    result += table[k].first + " " + table[k].second;
+    result += table[k].first;
+    if (!table[k].second.empty() || k + 1 == table.size()) result += " " + table[k].second;
   }
   TrimEdges(result, true);
   return result;
@@ -951,7 +1005,11 @@ std::string CheckFormatNames(std::string_view input) {
   for (Pos i = 2; i < Len(before); ++i) commas += CharAt(before, i) == ',';
   const bool inner_blank =
       before.size() > 2 && before.substr(1, before.size() - 2).find(' ') != std::string::npos;
-  if (commas == 0 && !inner_blank && names != before) {
+  // A single entry stays as it is, but for the period that closes a list
+  // behind a written-out name.
+  const bool closing_period = names.size() < before.size() && before.starts_with(names) &&
+                              Trimmed(std::string_view(before).substr(names.size())) == ".";
+  if (commas == 0 && !inner_blank && names != before && !closing_period) {
     return "single entry " + Show(before) + " without blank became " + Show(names);
   }
   std::string expected;
