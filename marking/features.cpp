@@ -48,7 +48,7 @@ enum Kind : unsigned char {
   kEdgeBytes,
   kPrevLastShape,
   kKindBias,
-  kKindWord,
+  kKindWordUnused,  // the line's words, left out: they memorised training lines
   kKindShape,
   kKindCue,
   kQuoteEdge,
@@ -228,7 +228,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     if (shape.starts_with("9(9)")) line_cues |= 8;
     if (IsQuoteMark(TokenText(line, tokens[i]).front())) line_cues |= 32;
   }
-  // The line's own features: its words, shapes with digits, and cues.
+  // The line's own features: its shapes with digits, cues and journal names.
   features.line_ids.push_back(Hash(kKindBias, 0));
   for (int cue = 0; cue < kLineCues; ++cue) {
     if (line_cues & (1 << cue)) features.line_ids.push_back(Hash(kKindCue, cue));
@@ -240,7 +240,6 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
           Hash(kKindJournal,
                journal[i] & (JournalNameCode::kFullTitle | JournalNameCode::kAbbreviation)));
     }
-    features.line_ids.push_back(Hash(kKindWord, views[i].word));
     if (std::find(views[i].shape.begin(), views[i].shape.end(), '9') != views[i].shape.end()) {
       features.line_ids.push_back(Hash(kKindShape, views[i].shape));
     }

@@ -29,8 +29,10 @@ TEST(WordListsTest, TellsDictionaryWordsNamesAndTokensWithoutWords) {
       {"Kuhn,", kName},
       // Spanish, compared without accents; a word of both lists has both.
       {"soledad.", Code::kLetters | Code::kSpanish},
-      {"Garc\xEDa", Code::kLetters | Code::kEnglishCapital | Code::kSpanish},
-      // Unknown words: a family name, German and French words.
+      {"Garc\xED"
+       "a",
+       Code::kLetters | Code::kEnglishCapital | Code::kSpanish},
+      // Unknown words: a family name, German words.
       {"Bandura,", Code::kLetters},
       {"Gesellschaft", Code::kLetters},
       {"Verlag:", Code::kLetters},
