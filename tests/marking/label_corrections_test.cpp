@@ -200,6 +200,12 @@ TEST(PlaceMarkersTest, MendsTheNamesOfWorksAndTheirEditors) {
        "A=Milton John.|Y=2000|B=Paradise Lost|E=Leonard John.|P=Penguin|C=London|X=Edited by"},
       {"Household and Family in Past Time, ed. Peter Laslett, Cambridge, 1972.", "BBBBBBEEPCY",
        "Y=1972|B=Household and Family in Past Time|E=Laslett Peter|C=Cambridge|X=ed"},
+      // A year left in the title before the journal is the date; not a
+      // year the title names.
+      {"Breiman, L. Bagging predictors 1996 Machine Learning 24 123--140", "AATTTJJVS",
+       "A=Breiman L.|Y=1996|T=Bagging predictors|J=Machine Learning|V=24|S=123|F=140"},
+      {"Aupert, P. Chronique des fouilles en 1974. BCH 99, p. 660.", "AATTTTTJVSS",
+       "A=Aupert P.|T=Chronique des fouilles en 1974|J=BCH|V=99|S=660"},
       {"Manns, M. Hepatitis. Diseases of the Liver. 8th ed. Lippincott Publishers, Philadelphia, "
        "1999.",
        "AATDDDDXEPPCY",
@@ -209,6 +215,59 @@ TEST(PlaceMarkersTest, MendsTheNamesOfWorksAndTheirEditors) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
+// The kind the labels show: an edited book the model took for a part of it
+// is the book; a whole work with one publisher or place that is a known
+// journal's name, or with a quoted title and a name of no publisher behind
+// it, is a journal article.
+TEST(MendKindTest, TheKindFollowsTheFieldsTheLabelsHold) {
+  struct Case {
+    std::string_view line, letters;
+    Kind kind;
+    std::string_view expected_letters;
+    Kind expected;
+  };
+  constexpr Case kCases[] = {
+      {"Norton, Philip (ed.), Legislatures (Oxford: OUP, 1990).", "EEEDCPY", Kind::kInWork,
+       "EEETCPY", Kind::kWork},
+      {"Smith, J. Title. In Book, Oxford, 1990.", "AATDDCY", Kind::kInWork, "AATDDCY",
+       Kind::kInWork},
+      {"Wang, L. Early crustal evolution. Precambrian Research. (in press)", "AATTTPPXX",
+       Kind::kWork, "AATTTJJXX", Kind::kJournal},
+      {"Gopnik, A. 'Music to Your Ears', New Yorker, 28 January 2013.", "AATTTTCCXXY", Kind::kWork,
+       "AATTTTJJXXY", Kind::kJournal},
+      // A quoted book with its publisher, a report with its body.
+      {"Bard, A. \"Electrochemical Methods\", Academic Press, 2000.", "AATTPPY", Kind::kWork,
+       "AATTPPY", Kind::kWork},
+      {"Marshall, M. \"Polity IV Manual.\" Center for Systemic Peace.", "AATTTPPPP", Kind::kWork,
+       "AATTTPPPP", Kind::kWork},
+      // A book with its place and publisher.
+      {"Hoiem, D. Putting objects. Oxford: Clarendon, 2008.", "AATTCPY", Kind::kWork, "AATTCPY",
+       Kind::kWork},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    std::vector<Token> tokens;
+    Tokenize(c.line, tokens);
+    ASSERT_EQ(tokens.size(), c.letters.size());
+    std::vector<Label> labels;
+    for (const char l : c.letters) labels.push_back(LabelOfLetter(l));
+    EXPECT_EQ(MendKind(c.line, tokens, labels, c.kind), c.expected);
+    std::string letters;
+    for (const Label l : labels) {
+      letters += l == Label::kAuthor      ? 'A'
+                 : l == Label::kEditor    ? 'E'
+                 : l == Label::kTitle     ? 'T'
+                 : l == Label::kContainer ? 'D'
+                 : l == Label::kJournal   ? 'J'
+                 : l == Label::kPublisher ? 'P'
+                 : l == Label::kLocation  ? 'C'
+                 : l == Label::kDate      ? 'Y'
+                                          : 'X';
+    }
+    EXPECT_EQ(letters, c.expected_letters);
   }
 }
 
