@@ -100,12 +100,11 @@ TEST(MarkReferenceTest, MarkedCopyParsesIntoTheFields) {
        "psychology|E=Miller W.R., Delaney H.D.|P=American Psychological Association|C=Washington, "
        "DC|S=57|F=72|X=In"},
       // An IEEE title without its quotation marks and comma; the citation
-      // number in K. Whether «Proc. IEEE» is a journal or proceedings is the
-      // model's call (the labelled data has it both ways).
+      // number in K.
       {"[4] P. Yang and J. H. Chern, \"Design for reliability: the major challenge for VLSI,\" "
        "Proc. IEEE, vol. 81, no. 5, pp. 730-744, May 1993.",
        "A=Yang P., Chern J.H.|Y=1993|T=Design for reliability: the major challenge for "
-       "VLSI|D=Proc. IEEE|V=81|N=5|S=730|F=744|K=[4]"},
+       "VLSI|J=Proc. IEEE|V=81|N=5|S=730|F=744|K=[4]"},
       // A leading citation number in K, in its several forms.
       {"12) Smith, J. (2001). Title of it. Journal of Things, 4(2), 1-9.",
        "A=Smith J.|Y=2001|T=Title of it|J=Journal of Things|V=4|N=2|S=1|F=9|K=12)"},
