@@ -198,9 +198,15 @@ bool IsEt(std::string_view w);
 bool IsAl(std::string_view w);
 // A family name: a capital, then small letters, hyphens or apostrophes.
 bool IsFamilyName(std::string_view w);
+// Which initials without periods a person written given name first may
+// hold: a capital alone at its front («J K Smith»); also capitals after a
+// given name («Rhonda N Smith», «Adam DI Kramer»); also two or three at its
+// front («CK Weaver»).
+enum class BareInitials { kLeading, kInside, kFront };
 // A person given name first («Joseph A. Schumpeter», «J K Smith»).
-bool IsGivenFirst(WordList w);
-// A family name alone, particles before it («van der Berg»).
+bool IsGivenFirst(WordList w, BareInitials bare = BareInitials::kLeading);
+// A family name alone, particles before it («van der Berg», «Van der
+// Werf»).
 bool IsFamilyOnly(WordList w);
 // The given names after a family name and its comma («Thomas S.»).
 bool IsGivenPart(WordList w);
