@@ -222,10 +222,17 @@ bool FormatByRules(std::string_view names, std::string_view format, std::string&
       formatted = entry;
     } else {
       const std::string surname(Trimmed(std::string_view(entry).substr(0, blank - 1)));
+      // Before a hyphen the initials separator has no trailing blanks.
       std::string initials;
-      for (char c : entry.substr(blank)) {
+      const std::string given = entry.substr(blank);
+      for (std::size_t k = 0; k < given.size(); ++k) {
+        const char c = given[k];
         if (c == '.' || c == '*') {
-          initials.append(rules.separators[0]);
+          std::string_view separator = rules.separators[0];
+          if (k + 1 < given.size() && given[k + 1] == '-') {
+            while (separator.ends_with(' ')) separator.remove_suffix(1);
+          }
+          initials.append(separator);
         } else {
           initials += c;
         }
@@ -298,8 +305,20 @@ bool RenderByRules(const ReferenceRecord& record, const StyleEntry& entry, std::
 // The line finished straight from the rules. Its tables are written out here
 // again on purpose: the oracle shares nothing with the code it checks.
 void FinishByRules(std::string& line) {
-  static constexpr std::array<std::array<std::string_view, 2>, 6> kCleanUp{
-      {{".. ", ". "}, {"..,", ".,"}, {". .", "."}, {",,", ","}, {" .", "."}, {" ,", ","}}};
+  static constexpr std::array<std::array<std::string_view, 2>, 12> kCleanUp{{
+      {".. ", ". "},
+      {"..,", ".,"},
+      {"..;", ".;"},
+      {"..:", ".:"},
+      {". .", "."},
+      {",,", ","},
+      {" .", "."},
+      {" ,", ","},
+      {":,", ","},
+      {":.", "."},
+      {":;", ";"},
+      {";.", "."},
+  }};
   static constexpr std::array<std::array<std::string_view, 2>, 12> kEscapes{{
       {"#x", "*"},
       {"#N", "#"},
@@ -860,19 +879,29 @@ std::string NormalizeByRules(std::string_view raw) {
 
   std::vector<std::pair<std::string, std::string>> table;
   std::string surname, initials, word;
-  for (const char c : marked) {
+  for (std::size_t at = 0; at < marked.size(); ++at) {
+    const char c = marked[at];
     if (!IsNameDelimiter(c)) {
       word += c;
       continue;
     }
+    // «et al.» ends the entry before it, comma or not.
+    if (word == "et" && c == ' ' && marked.compare(at + 1, 3, "al.") == 0 &&
+        !(surname.empty() && initials.empty())) {
+      table.emplace_back(surname, initials);
+      surname.clear();
+      initials.clear();
+    }
     if (!word.empty()) {
       if (c == '.') {
         initials += word + ".";
+      } else if (c == '*' && word.size() == 1 && !IsLetterOrDigit(word[0])) {
+        // a lone punctuation character at the end is no name
       } else if (surname.empty()) {
         surname = word;
       } else if (c != '*' || word.size() > 1) {
         surname += " " + word;
-      } else if (IsLetterOrDigit(word[0])) {
+      } else {
         initials += word + ".";
       }
     }
@@ -888,7 +917,8 @@ std::string NormalizeByRules(std::string_view raw) {
   std::string result;
   for (std::size_t k = 0; k < table.size(); ++k) {
     if (k > 0) result += ", ";
-    result += table[k].first + " " + table[k].second;
+    result += table[k].first;
+    if (!table[k].second.empty() || k + 1 == table.size()) result += " " + table[k].second;
   }
   TrimEdges(result, true);
   return result;

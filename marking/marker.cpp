@@ -51,6 +51,8 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   LabelCitationNumber(line, tokens, labels);
   SmoothLabels(line, tokens, labels, margins);
   MendFieldBoundaries(line, tokens, labels);
+  MendWorkNames(line, tokens, labels);
+  TakeEditorsAfterCue(line, tokens, labels);
   if (emissions != nullptr) {
     TakeLeadingNames(line, tokens, *emissions, labels);
     SplitPlaceAndPublisher(line, tokens, *emissions, kind, labels);

@@ -89,6 +89,13 @@ void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
 // (boundary_corrections.cpp).
 void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens,
                          std::vector<Label>& labels);
+// The end of a journal's or larger work's name (work_corrections.cpp).
+void MendWorkNames(std::string_view line, const std::vector<Token>& tokens,
+                   std::vector<Label>& labels);
+// Editors whose names the model gave another label than their cue
+// (work_corrections.cpp).
+void TakeEditorsAfterCue(std::string_view line, const std::vector<Token>& tokens,
+                         std::vector<Label>& labels);
 // How much more a token of one side of a place-and-publisher run must lean
 // to the publisher's label than a token of the other, in model units.
 inline constexpr std::int64_t kPlaceOrPublisherLead = 5000;

@@ -117,7 +117,17 @@ std::size_t LeadingCue(std::string_view text) {
                                                "Hrsg. ",
                                                "hrsg. ",
                                                "Hg. ",
-                                               "hg. "};
+                                               "hg. ",
+                                               "Ed. ",
+                                               "ed. ",
+                                               "Eds. ",
+                                               "eds. ",
+                                               "\xE9"
+                                               "d. ",
+                                               "\xE9"
+                                               "ds. ",
+                                               "Trans. ",
+                                               "trans. "};
   std::size_t lead = 0;
   for (bool found = true; found;) {
     found = false;

@@ -71,12 +71,18 @@ void AppendEntry(std::string_view entry, char order_flag, const Separators& sepa
   // the same: the first replacement yields no "." and the separator's own
   // bytes are not searched again (a separator holding "*" is searched behind
   // it). The initials run to the end of the entry, however long.
+  // Before the hyphen of a double initial the separator loses its trailing
+  // blanks: «J.-P.» becomes «J.-P.», never «J. -P.».
   initials.clear();
   const std::string_view given = From(entry, k + 1);
+  std::string_view joined = separators[kInitials];
+  while (!joined.empty() && joined.back() == ' ') joined.remove_suffix(1);
   std::size_t copied = 0;  // bytes of `given` already in `initials`
   for (std::size_t i = 0; i < given.size(); ++i) {
     if (given[i] == '.' || given[i] == '*') {
-      initials.append(given.substr(copied, i - copied)).append(separators[kInitials]);
+      const bool hyphen_next = i + 1 < given.size() && given[i + 1] == '-';
+      initials.append(given.substr(copied, i - copied))
+          .append(hyphen_next ? joined : separators[kInitials]);
       copied = i + 1;
     }
   }

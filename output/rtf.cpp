@@ -19,13 +19,22 @@ struct Replacement {
 };
 
 // Doubled punctuation and blanks before punctuation, in the order applied.
-inline constexpr std::array<Replacement, 6> kCleanUpPairs{{
+// A colon or semicolon that a template puts behind a field is dropped where
+// the field that it leads to is empty and other punctuation follows
+// («Sydney:, pp. 62», «Boston:. Available at», «Press;. doi»).
+inline constexpr std::array<Replacement, 12> kCleanUpPairs{{
     {".. ", ". "},
     {"..,", ".,"},
+    {"..;", ".;"},
+    {"..:", ".:"},
     {". .", "."},
     {",,", ","},
     {" .", "."},
     {" ,", ","},
+    {":,", ","},
+    {":.", "."},
+    {":;", ";"},
+    {";.", "."},
 }};
 
 // Hash escapes and their RTF, in the order applied. "#N" runs second, so the
@@ -47,10 +56,16 @@ inline constexpr std::array<Replacement, 12> kHashEscapes{{
 
 inline constexpr int kCleanUpPasses = 2;
 
-// The two-byte texts of which every clean-up pair holds one: ".. " and
-// "..," hold "..", ". ." holds " .". A pair whose text is absent from a line
-// leaves the line unchanged.
-enum PairText : unsigned { kTwoPeriods = 1, kTwoCommas = 2, kBlankPeriod = 4, kBlankComma = 8 };
+// The two-byte texts of which every clean-up pair holds one: ".. ", "..,",
+// "..;" and "..:" hold "..", ". ." holds " .". A pair whose text is absent
+// from a line leaves the line unchanged.
+enum PairText : unsigned {
+  kTwoPeriods = 1,
+  kTwoCommas = 2,
+  kBlankPeriod = 4,
+  kBlankComma = 8,
+  kColonPunctuation = 16,  // ":" then ",", "." or ";"; ";" then "."
+};
 
 struct CleanUpPair {
   Replacement replacement;
@@ -60,10 +75,16 @@ struct CleanUpPair {
 inline constexpr std::array<CleanUpPair, kCleanUpPairs.size()> kGuardedCleanUpPairs{{
     {kCleanUpPairs[0], kTwoPeriods},
     {kCleanUpPairs[1], kTwoPeriods},
-    {kCleanUpPairs[2], kBlankPeriod},
-    {kCleanUpPairs[3], kTwoCommas},
+    {kCleanUpPairs[2], kTwoPeriods},
+    {kCleanUpPairs[3], kTwoPeriods},
     {kCleanUpPairs[4], kBlankPeriod},
-    {kCleanUpPairs[5], kBlankComma},
+    {kCleanUpPairs[5], kTwoCommas},
+    {kCleanUpPairs[6], kBlankPeriod},
+    {kCleanUpPairs[7], kBlankComma},
+    {kCleanUpPairs[8], kColonPunctuation},
+    {kCleanUpPairs[9], kColonPunctuation},
+    {kCleanUpPairs[10], kColonPunctuation},
+    {kCleanUpPairs[11], kColonPunctuation},
 }};
 
 // Which PairTexts `line` holds. Byte flags and no early exit, so that the
@@ -74,6 +95,7 @@ unsigned PairTextsIn(std::string_view line) {
   unsigned char commas = 0;
   unsigned char blank_period = 0;
   unsigned char blank_comma = 0;
+  unsigned char colon_punctuation = 0;
   for (std::size_t i = 1; i < line.size(); ++i) {
     const unsigned char before = bytes[i - 1];
     const unsigned char c = bytes[i];
@@ -82,9 +104,12 @@ unsigned PairTextsIn(std::string_view line) {
     commas |= (before == ',') & (c == ',');
     blank_period |= blank & (c == '.');
     blank_comma |= blank & (c == ',');
+    colon_punctuation |=
+        ((before == ':') & ((c == ',') | (c == '.') | (c == ';'))) | ((before == ';') & (c == '.'));
   }
   return (periods != 0 ? kTwoPeriods : 0U) | (commas != 0 ? kTwoCommas : 0U) |
-         (blank_period != 0 ? kBlankPeriod : 0U) | (blank_comma != 0 ? kBlankComma : 0U);
+         (blank_period != 0 ? kBlankPeriod : 0U) | (blank_comma != 0 ? kBlankComma : 0U) |
+         (colon_punctuation != 0 ? kColonPunctuation : 0U);
 }
 
 // Applies the clean-up pairs in order, skipping those whose text the line

@@ -86,8 +86,9 @@ void MarkSingleInitials(std::string_view t, std::string& marked) {
 // last word is an initial that lacks its period («Brown K» -> «Brown K.»),
 // as one before a comma is; a longer one joins the surname. A lone
 // punctuation character there («Ash, C. (» where the list ran into a
-// bracket) is no name and is left out. A comma ends an entry only once it
-// has initials. Every entry is kept, however many.
+// bracket) is no name and is left out, also after a comma. A comma ends an
+// entry only once it has initials; «et al.» ends the entry before it in any
+// case. Every entry is kept, however many.
 // REQUIRES: `marked` contains a "*".
 void AssembleEntries(std::string_view marked, std::string& names) {
   // Scratch texts reused from list to list.
@@ -102,18 +103,30 @@ void AssembleEntries(std::string_view marked, std::string& names) {
     if (!kNameDelimiters.Contains(delimiter)) continue;
     const std::string_view word = Mid(marked, word_start, k - word_start);
     word_start = k + 1;
+    // «et al.» is an entry of its own even without a comma before it
+    // («Hinshaw et al.», «Sumner J. et al.»): the entry before it ends here.
+    if (word == "et" && delimiter == ' ' && Mid(marked, k + 1, 3) == "al." &&
+        !(surname.empty() && initials.empty())) {
+      if (!first_entry) names += ", ";
+      first_entry = false;
+      names += surname;
+      if (!initials.empty()) names.append(" ").append(initials);
+      surname.clear();
+      initials.clear();
+    }
     // 4.1: place the word.
     if (!word.empty()) {
       if (delimiter == '.') {
         initials.append(word);
         initials += '.';
+      } else if (delimiter == '*' && word.size() == 1 && !kInitialChars.Contains(word[0])) {
+        // A lone punctuation character at the end («Ash, C. (», «Oak, J.,
+        // (» where the list ran into a bracket) is no name.
       } else if (surname.empty()) {
         surname.assign(word);
       } else if (delimiter == '*' && word.size() == 1) {
-        if (kInitialChars.Contains(word[0])) {
-          initials.append(word);
-          initials += '.';
-        }
+        initials.append(word);
+        initials += '.';
       } else {
         surname += ' ';
         surname.append(word);

@@ -175,6 +175,43 @@ TEST(PlaceMarkersTest, ReadsTheNumbersOfAVolume) {
   }
 }
 
+// The name of a journal or larger work goes on over a publisher word behind
+// it with no punctuation between, and over a bracketed short name; a place
+// there stays one. Editors whose cue has their label take the names behind
+// it, not an edition's publisher.
+TEST(PlaceMarkersTest, MendsTheNamesOfWorksAndTheirEditors) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      {"Moggi, E. Lambda. In Proc. Symposium on Logic in Computer Science, 1989, 14-23.",
+       "AATDDDDDDDPYS",
+       "A=Moggi E.|Y=1989|T=Lambda|D=In Proc. Symposium on Logic in Computer Science|S=14|F=23"},
+      {"Berland, M. (2010). Groups. Proceedings of the Learning Sciences (ICLS-10), Chicago, IL.",
+       "AAYTDDDDDVCC",
+       "A=Berland M.|Y=2010|T=Groups|D=Proceedings of the Learning Sciences "
+       "(ICLS-10)|C=Chicago, IL"},
+      {"De Raedt, L. (1993). Learning. In Proceedings of the Workshop on Logic Programming Bled, "
+       "Slovenia.",
+       "AAAYTDDDDDDDDCC",
+       "A=De Raedt L.|Y=1993|T=Learning|D=In Proceedings of the Workshop on Logic "
+       "Programming|C=Bled, Slovenia"},
+      {"Milton, John. Paradise Lost. Edited by John Leonard. London: Penguin, 2000.", "AABBEEXXCPY",
+       "A=Milton John.|Y=2000|B=Paradise Lost|E=Leonard John.|P=Penguin|C=London|X=Edited by"},
+      {"Household and Family in Past Time, ed. Peter Laslett, Cambridge, 1972.", "BBBBBBEEPCY",
+       "Y=1972|B=Household and Family in Past Time|E=Laslett Peter|C=Cambridge|X=ed"},
+      {"Manns, M. Hepatitis. Diseases of the Liver. 8th ed. Lippincott Publishers, Philadelphia, "
+       "1999.",
+       "AATDDDDXEPPCY",
+       "A=Manns M.|Y=1999|T=Hepatitis|D=Diseases of the Liver|E=ed.|P=Lippincott "
+       "Publishers|C=Philadelphia|X=8th"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
 // A place and a publisher in one run are cut where the model's scores of
 // the two sides lean apart; a state's code is no publisher, and a journal
 // article or a conference paper keeps its one place.

@@ -70,7 +70,11 @@ constexpr FormatCase kRuleCases[] = {
     {"Alder JK", kLongForm, "Alder, JK"},
     {"Alder J*K.", kLongForm, "Alder, J. K."},
     {"Dupont J.-P.", kShortForm, "Dupont J-P"},
-    {"Dupont J.-P.", kLongForm, "Dupont, J. -P."},
+    // Before the hyphen of a double initial the separator has no blank.
+    {"Dupont J.-P.", kLongForm, "Dupont, J.-P."},
+    {"Dupont J.-P., Roy M.-A.", kLongForm, "Dupont, J.-P. and M.-A. Roy"},
+    {"Dupont J.-P.", "111 .  !, !!!!", "Dupont, J.-P."},
+    {"Dupont J*-P.", kLongForm, "Dupont, J.-P."},
     // The last blank divides; blanks around the parts are trimmed.
     {"de la Mare W.", kShortForm, "de la Mare W"},
     {"Oak  A. ", kLongForm, "Oak, A."},

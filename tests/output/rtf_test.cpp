@@ -50,8 +50,17 @@ constexpr FinishCase kFinishCases[] = {
     {"a... b.", "a. b.\\par"},
     {"a. . . b.", "a. b.\\par"},
     {"x ,, y.", "x, y.\\par"},
-    // Of a run that no pair removes, one byte goes in each pass.
-    {"Title:,;.", "Title:.\\par"},
+    // A colon or semicolon before other punctuation goes; of a run that no
+    // pair removes, one byte goes in each pass.
+    {"Title:,;.", "Title.\\par"},
+    {"Title-,&.", "Title-.\\par"},
+    {"Sydney, Australia:, pp. 62.", "Sydney, Australia, pp. 62.\\par"},
+    {"Boston, MA:. Available at: http://x.org.", "Boston, MA. Available at: http://x.org.\\par"},
+    {"New York:; 2001.", "New York; 2001.\\par"},
+    {"Press;. doi:10.1/x.", "Press. doi:10.1/x.\\par"},
+    {"Wiley;, 2001.", "Wiley;, 2001.\\par"},
+    {"Curr. Biol..;2009:1-6.", "Curr. Biol.;2009:1-6.\\par"},
+    {"Inc.: a title.", "Inc.: a title.\\par"},
     // Only the pairs tidy the inside of a line.
     {"a,.b.", "a,.b.\\par"},
 };

@@ -86,6 +86,8 @@ TEST(NormalizeNamesTest, TheLastWordIsKept) {
       {"Smith J*Brown K.", "Smith J."},  // the word before the first "*" is the last
       {"Nov\xe1k \x8a", "Nov\xe1k \x8a."},
       {"Oak A., Ash C. (", "Oak A., Ash C."},  // a lone bracket is no initial
+      {"Calvin, J. M., (", "Calvin J.M."},     // nor a name after a comma
+      {"Pettingill, O. S., Jr. (", "Pettingill O.S.,  Jr."},
       // Without a surname yet, the last word is the surname, as before.
       {"J", "J"},
       {"Smith J., K", "Smith J., K"},
@@ -104,6 +106,12 @@ TEST(NormalizeNamesTest, ListsWhoseLastWordIsAnInitialOrNoWordStayAsTheyWere) {
       {"Alder J.K., Birch P., Cedar L.M.", "Alder J.K., Birch P., Cedar L.M."},
       {"Smith J. & Brown K. and Cedar L.M.", "Smith J., Brown K., Cedar L.M."},
       {"Smith J., et al.", "Smith J., et al."},
+      // «et al.» is an entry of its own, a comma before it or not.
+      {"Hinshaw et al.", "Hinshaw, et al."},
+      {"Sumner, J. et al.", "Sumner J., et al."},
+      {"Smith J. & Brown K. et al.", "Smith J., Brown K., et al."},
+      {"Oak, A., Ash, C. et al. (", "Oak A., Ash C., et al."},
+      {"Smith J. et alii", "Smith et alii J."},  // not «et al.»
       {"Consortium", "Consortium"},
       {"", ""},
       {", Smith J.,", "Smith J."},

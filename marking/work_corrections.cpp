@@ -1,0 +1,190 @@
+// Corrections to the model's labels around the name of a journal or of the
+// larger work: where the name ends, and the cue words before it.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "marking/marker_detail.h"
+#include "marking/word_shape.h"
+#include "parsing/text.h"
+
+namespace quillmark::marker_detail {
+
+namespace {
+
+bool IsWorkName(Label l) { return l == Label::kJournal || l == Label::kContainer; }
+
+bool EndsWithPunctuation(std::string_view t) {
+  return !t.empty() && std::string_view(",.:;").find(t.back()) != std::string_view::npos;
+}
+
+bool HasDigitOrBracket(std::string_view t) {
+  for (const char c : t) {
+    if (IsDigit(c) || c == '(' || c == ')' || c == '[' || c == ']') return true;
+  }
+  return false;
+}
+
+// «(IJCAI-91)», «(CPM'94).», «(ICLR)»: a bracketed short name of a meeting
+// or journal, two capitals or more and no blank.
+bool IsBracketedShortName(std::string_view t) {
+  while (!t.empty() && (t.back() == ',' || t.back() == '.' || t.back() == ';' || t.back() == ':')) {
+    t.remove_suffix(1);
+  }
+  if (t.size() < 4 || t.front() != '(' || t.back() != ')') return false;
+  const std::string_view inner = t.substr(1, t.size() - 2);
+  int capitals = 0;
+  for (const char c : inner) {
+    if (c >= 'A' && c <= 'Z') {
+      ++capitals;
+    } else if (!(IsDigit(c) || IsLowerAscii(c) || c == '-' || c == '\'' || c == '&' || c == '/')) {
+      return false;
+    }
+  }
+  return capitals >= 2;
+}
+
+// The words that open an editors' list and name none of them: «Ed.»,
+// «edited by», «hg. v.», «éd.».
+bool IsEditorCueWord(std::string_view t) {
+  static constexpr std::string_view kWords[] = {"Ed.",
+                                                "ed.",
+                                                "Eds.",
+                                                "eds.",
+                                                "Edited",
+                                                "edited",
+                                                "by",
+                                                "\xC9"
+                                                "d.",
+                                                "\xE9"
+                                                "d.",
+                                                "\xE9"
+                                                "ds",
+                                                "\xE9"
+                                                "ds.",
+                                                "Hrsg.",
+                                                "hrsg.",
+                                                "Hg.",
+                                                "hg.",
+                                                "v.",
+                                                "von",
+                                                "Trans.",
+                                                "trans.",
+                                                "Translated",
+                                                "translated",
+                                                "and"};
+  for (std::string_view w : kWords) {
+    if (t == w) return true;
+  }
+  return false;
+}
+
+// A word of a person's name in a list of editors: a capitalised name, an
+// initial, a particle or a joining word, with its comma or period.
+bool IsEditorNameWord(std::string_view t) {
+  if (t.ends_with(',') || t.ends_with('.')) t.remove_suffix(1);
+  if (t.empty()) return false;
+  if (t == "and" || t == "&" || t == "et" || t == "und" || IsParticle(t) || t == "Le" ||
+      t == "La" || t == "De" || t == "Di" || t == "Van" || t == "Von") {
+    return true;
+  }
+  if (IsInitial(std::string(t) + '.') || IsInitial(t)) return true;
+  return IsFamilyName(t);
+}
+
+}  // namespace
+
+// «Ed. | Peter Washington.», «Edited by | John Leonard.», «ed. | Régine Le
+// Jan, Lille»: editors whose cue the model gave their label and whose names
+// it gave another take the names, up to the first family name with a period
+// behind it or a comma not followed by a joining word or an initial.
+void TakeEditorsAfterCue(std::string_view line, const std::vector<Token>& tokens,
+                         std::vector<Label>& labels) {
+  const std::size_t n = tokens.size();
+  const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
+  for (std::size_t b = 0; b < n;) {
+    std::size_t e = b;
+    while (e < n && labels[e] == labels[b]) ++e;
+    if (labels[b] != Label::kEditor || e == n) {
+      b = e;
+      continue;
+    }
+    // The run holds the cue alone, or the cue and names cut off before
+    // their last word («ed. Peter | Laslett,»); not an edition's «8th ed.».
+    const bool cue = IsEditorCueWord(text(b)) && text(b) != "and" && text(b) != "by";
+    bool names_open = true;
+    for (std::size_t k = b; k < e; ++k) {
+      names_open = names_open && (IsEditorCueWord(text(k)) || IsEditorNameWord(text(k)));
+    }
+    const std::string_view last = text(e - 1);
+    names_open =
+        names_open && (IsEditorCueWord(last) || (!last.ends_with(',') && !last.ends_with('.')));
+    const std::string_view before = b > 0 ? text(b - 1) : "";
+    const bool edition =
+        !before.empty() && (IsDigit(before.front()) || before == "Rev." || before == "rev." ||
+                            before == "New" || before == "new");
+    const Label l = labels[e];
+    if (!cue || !names_open || edition || text(e - 1) == "and" || l == Label::kDate ||
+        l == Label::kVolume || l == Label::kPages || l == Label::kDoi || l == Label::kUrl) {
+      b = e;
+      continue;
+    }
+    std::size_t end = e;
+    bool family = false;
+    while (end < n && end < e + 8 && labels[end] == l && IsEditorNameWord(text(end))) {
+      const std::string_view t = text(end);
+      std::string_view word = t;
+      if (word.ends_with(',') || word.ends_with('.')) word.remove_suffix(1);
+      const bool initial = IsInitial(std::string(word) + '.') || IsInitial(t);
+      family = family || (!initial && IsFamilyName(word));
+      ++end;
+      if (t.ends_with('.') && !initial) break;
+      if (t.ends_with(',')) {
+        const std::string_view next = end < n ? text(end) : "";
+        if (next != "and" && next != "&" && !IsInitial(next)) break;
+      }
+    }
+    if (family || !IsEditorCueWord(last)) {
+      for (std::size_t k = e; k < end; ++k) labels[k] = Label::kEditor;
+    }
+    b = end;
+  }
+}
+
+// «Logic in Computer | Science, 1989», «Integrating Multiple | Learned
+// Models, pp.»: a journal or larger work followed with no punctuation
+// between by words the model gave to the publisher goes on over them, up to
+// the first word with punctuation behind it (a place there mostly is one:
+// «Workshop on Logic Programming Bled, Slovenia»); a bracketed short name
+// right after it («(IJCAI-91)», «(AMJ).») is its too.
+void MendWorkNames(std::string_view line, const std::vector<Token>& tokens,
+                   std::vector<Label>& labels) {
+  const std::size_t n = tokens.size();
+  const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
+  for (std::size_t i = 1; i < n; ++i) {
+    const Label before = labels[i - 1];
+    const Label l = labels[i];
+    if (!IsWorkName(before) || l == before) continue;
+    const std::string_view left = text(i - 1);
+    if (left.empty() || !kLetters.Contains(left.back())) continue;
+    if (l == Label::kPublisher) {
+      std::size_t e = i;
+      bool ok = true;
+      while (e < n && labels[e] == l) {
+        const std::string_view t = text(e);
+        if (HasDigitOrBracket(t) || !kLetters.Contains(t.front())) ok = false;
+        ++e;
+        if (EndsWithPunctuation(t)) break;
+      }
+      if (!ok) continue;
+      for (std::size_t k = i; k < e; ++k) labels[k] = before;
+      i = e - 1;
+    } else if (IsBracketedShortName(text(i)) && l != Label::kDate && l != Label::kDoi &&
+               l != Label::kUrl) {
+      labels[i] = before;
+    }
+  }
+}
+
+}  // namespace quillmark::marker_detail
