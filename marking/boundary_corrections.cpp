@@ -209,6 +209,48 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
   }
 }
 
+// «Koeberl,C., Laser | Argon dating…», «Emmanuelle Boulineau , Fronts | et
+// frontières…», «CAMERON, Euan, Waldenses. | Rejections…»: a name list that
+// ends with one capitalised word after a whole person and its comma, with
+// no «and» before it, gave the title's first word to the names. A whole
+// person: initials before the comma («C.,»), a person written given name
+// first («Emmanuelle Boulineau ,»), or a family name in capitals and its
+// given name («CAMERON, Euan,»).
+void ReleaseTitleWord(std::string_view line, const std::vector<Token>& tokens,
+                      std::vector<Label>& labels) {
+  const std::size_t n = tokens.size();
+  const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
+  std::size_t b = 0;
+  while (b < n && labels[b] != Label::kAuthor) ++b;
+  std::size_t e = b;
+  while (e < n && labels[e] == Label::kAuthor) ++e;
+  if (e >= n || e < b + 3) return;
+  const Label next = labels[e];
+  if (next != Label::kTitle && next != Label::kContainer && next != Label::kJournal) return;
+  const std::string_view last = text(e - 1);
+  const std::string_view after = text(e);
+  if (!IsFamilyWord(last) || IsInitialToken(last) || ClassOf(last) != 0 || after.empty() ||
+      !IsLetter(after.front()) || IsInitialToken(after) || (after.size() >= 2 && after[1] == '.')) {
+    return;
+  }
+  const std::string_view comma = text(e - 2);
+  if (!comma.ends_with(',')) return;
+  // «C.,», «Koeberl,C.,»: initials close the person before.
+  const bool initials = comma.size() >= 3 && comma[comma.size() - 2] == '.' &&
+                        IsCapitalLetter(comma[comma.size() - 3]);
+  // «Emmanuelle Boulineau ,»: a given name and a family name since the
+  // list's start or its last comma.
+  const bool given_first = comma == "," && e >= b + 4 && IsFamilyWord(text(e - 3)) &&
+                           IsFamilyWord(text(e - 4)) && (e - 4 == b || text(e - 5).ends_with(','));
+  // «CAMERON, Euan,»: the whole list before the word.
+  const std::string_view family = text(b);
+  bool capitals = e == b + 3 && family.size() >= 4 && family.ends_with(',') && IsFamilyWord(comma);
+  for (std::size_t i = 0; capitals && i + 1 < family.size(); ++i) {
+    capitals = IsCapitalLetter(family[i]);
+  }
+  if (initials || given_first || capitals) labels[e - 1] = next;
+}
+
 }  // namespace
 
 // «Jounal of Spacecraft and | Rockets.», «Education | Week.», «Ecarts |
@@ -222,6 +264,7 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
 // earlier in the line: «Spacecraft and | Rockets.»).
 void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens,
                          std::vector<Label>& labels) {
+  ReleaseTitleWord(line, tokens, labels);
   MendNameBoundaries(line, tokens, labels);
   bool title_before = false;  // a title before the name: a second one is text of no role
   bool names_before = false;  // names before the name: a lone one after it is the model's slip

@@ -109,6 +109,10 @@ void SplitPlaceAndPublisher(std::string_view line, const std::vector<Token>& tok
                             std::vector<Label>& labels);
 void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind kind);
 void SplitGluedVolume(std::string_view line, std::vector<Span>& spans);
+// A book's year that closes its line after the publisher or place, where
+// the model gave it none or gave the date to a year of the title
+// (year_corrections.cpp).
+void MendYears(std::string_view line, std::vector<Span>& spans, Kind kind);
 
 // The numbers of volume and page spans (number_plan.cpp): the markers of a
 // volume span, and which digit run of a page span is the start page.
@@ -206,10 +210,10 @@ bool IsAl(std::string_view w);
 // A family name: a capital, then small letters, hyphens or apostrophes.
 bool IsFamilyName(std::string_view w);
 // Which initials without periods a person written given name first may
-// hold: a capital alone at its front («J K Smith»); also capitals after a
-// given name («Rhonda N Smith», «Adam DI Kramer»); also two or three at its
-// front («CK Weaver»).
-enum class BareInitials { kLeading, kInside, kFront };
+// hold: a capital alone at its front («J K Smith»); also one after a given
+// name («Rhonda N Smith»); also two or three there («Adam DI Kramer»); also
+// two or three at its front («CK Weaver»).
+enum class BareInitials { kLeading, kInsideOne, kInside, kFront };
 // A person given name first («Joseph A. Schumpeter», «J K Smith»).
 bool IsGivenFirst(WordList w, BareInitials bare = BareInitials::kLeading);
 // A family name alone, particles before it («van der Berg», «Van der

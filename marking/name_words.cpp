@@ -160,9 +160,11 @@ bool IsGivenFirst(WordList w, BareInitials bare) {
     return word.size() <= most && IsBareInitials(word);
   };
   const bool bare_front = undotted(w.front(), bare == BareInitials::kFront ? 3 : 1);
-  const bool inside = bare != BareInitials::kLeading;
+  const std::size_t inside = bare == BareInitials::kLeading     ? 0
+                             : bare == BareInitials::kInsideOne ? 1
+                                                                : 3;
   const auto given = [bare_front, inside, &undotted](std::string_view word) {
-    return IsGivenName(word) || (bare_front && undotted(word, 1)) || (inside && undotted(word, 3));
+    return IsGivenName(word) || (bare_front && undotted(word, 1)) || undotted(word, inside);
   };
   if (!bare_front && !IsGivenName(w.front())) return false;
   for (std::size_t i = 1; i + 1 < w.size(); ++i) {

@@ -224,14 +224,18 @@ bool PairsFamilyGiven(const std::vector<Piece>& pieces) {
 // Where the list lets a person written given name first hold initials
 // without periods (BareInitials): nowhere beyond a leading capital in a
 // Vancouver list («Lander ES, Linton LM», whose «Lander ES Linton» would read
-// as one person); after a given name elsewhere («Rhonda N Smith»); at the
-// front too where another person of the list begins with an initial or has
-// initials alone after a comma («Zorn, TE, J Roper & CK Weaver»).
+// as one person); after a given name elsewhere («Rhonda N Smith»), two or
+// three of them only in a list of several pieces («Adam DI Kramer, Jamie E
+// Guillory», not «Smith AB Jones»); at the front too where another person
+// of the list begins with an initial or has initials alone after a comma
+// («Zorn, TE, J Roper & CK Weaver»).
 BareInitials BareForm(const std::vector<Piece>& pieces) {
   bool initial_led = false;
+  std::size_t count = 0;
   for (std::size_t p = 0; p < pieces.size(); ++p) {
     WordList w = pieces[p].words;
     if (pieces[p].et_al || w.empty()) continue;
+    ++count;
     const bool given_part = p > 0 && pieces[p].conjunction.empty() &&
                             IsFamilyOnly(pieces[p - 1].words) && IsGivenPart(w);
     const std::size_t k = w.size() - InitialsFromEnd(w);
@@ -244,7 +248,9 @@ BareInitials BareForm(const std::vector<Piece>& pieces) {
                      (IsDottedInitials(w.front()) || IsBareInitials(w.front()));
     if ((given_part && initials_only) || led) initial_led = true;
   }
-  return initial_led ? BareInitials::kFront : BareInitials::kInside;
+  return initial_led  ? BareInitials::kFront
+         : count >= 2 ? BareInitials::kInside
+                      : BareInitials::kInsideOne;
 }
 
 }  // namespace

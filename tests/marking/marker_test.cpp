@@ -267,7 +267,9 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
       {"Catherine Corson, Noella J Gray", "Corson, Catherine, Gray, Noella J."},
       {"Zorn, TE, J Roper & CK Weaver", "Zorn, T.E., Roper, J., & Weaver, C.K."},
       {"DS Reimer, BD Halbrook and C Tibiletti", "Reimer, D.S., Halbrook, B.D., and Tibiletti, C."},
+      {"Michael B Porter.", "Porter, Michael B."},
       {"HE Ying, LI Ming", "HE Ying, LI Ming"},
+      {"Smith AB Jones", "Smith AB Jones"},
       {"Lander ES, Linton LM Birren", "Lander E.S., Linton LM Birren"},
       // «et al.» is the last entry, after a comma.
       {"Goldman JM, Majhail NS, Klein JP, et al.",
