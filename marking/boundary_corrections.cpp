@@ -209,15 +209,19 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
   }
 }
 
-// «Koeberl,C., Laser | Argon dating…», «Emmanuelle Boulineau , Fronts | et
-// frontières…», «CAMERON, Euan, Waldenses. | Rejections…»: a name list that
-// ends with one capitalised word after a whole person and its comma, with
-// no «and» before it, gave the title's first word to the names. A whole
-// person: initials before the comma («C.,»), a person written given name
-// first («Emmanuelle Boulineau ,»), or a family name in capitals and its
-// given name («CAMERON, Euan,»).
-void ReleaseTitleWord(std::string_view line, const std::vector<Token>& tokens,
-                      std::vector<Label>& labels) {
+// «Koeberl,C., Laser | Argon dating…», «Serge Stolf, Héros | et modèles»,
+// «Banniard, Michel, Viva voce. | Communication…», «Behe, M.J., Box,
+// Darwin's Black: | The…»: a name list that ends with up to three words
+// after a whole person and its comma, words that are no person, gave the
+// title's first words to the names. A whole person: initials before the
+// comma («C.,»), a person written given name first («Emmanuelle Boulineau
+// ,», «E. HUCHER,»), or a family name and its given name opening the list
+// («Banniard, Michel,»). No person: a word in small letters (not a particle
+// or «et»), a colon at the end, or a title that goes on in small letters;
+// one capitalised word alone only after initials, a person given name
+// first, or a family name in capitals («CAMERON, Euan, Waldenses.»).
+void ReleaseTitleWords(std::string_view line, const std::vector<Token>& tokens,
+                       std::vector<Label>& labels) {
   const std::size_t n = tokens.size();
   const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
   std::size_t b = 0;
@@ -227,28 +231,72 @@ void ReleaseTitleWord(std::string_view line, const std::vector<Token>& tokens,
   if (e >= n || e < b + 3) return;
   const Label next = labels[e];
   if (next != Label::kTitle && next != Label::kContainer && next != Label::kJournal) return;
-  const std::string_view last = text(e - 1);
   const std::string_view after = text(e);
-  if (!IsFamilyWord(last) || IsInitialToken(last) || ClassOf(last) != 0 || after.empty() ||
-      !IsLetter(after.front()) || IsInitialToken(after) || (after.size() >= 2 && after[1] == '.')) {
+  if (after.empty() || !IsLetter(after.front()) || IsInitialToken(after) ||
+      (after.size() >= 2 && after[1] == '.')) {
     return;
   }
-  const std::string_view comma = text(e - 2);
-  if (!comma.ends_with(',')) return;
-  // «C.,», «Koeberl,C.,»: initials close the person before.
-  const bool initials = comma.size() >= 3 && comma[comma.size() - 2] == '.' &&
-                        IsCapitalLetter(comma[comma.size() - 3]);
-  // «Emmanuelle Boulineau ,»: a given name and a family name since the
-  // list's start or its last comma.
-  const bool given_first = comma == "," && e >= b + 4 && IsFamilyWord(text(e - 3)) &&
-                           IsFamilyWord(text(e - 4)) && (e - 4 == b || text(e - 5).ends_with(','));
-  // «CAMERON, Euan,»: the whole list before the word.
-  const std::string_view family = text(b);
-  bool capitals = e == b + 3 && family.size() >= 4 && family.ends_with(',') && IsFamilyWord(comma);
-  for (std::size_t i = 0; capitals && i + 1 < family.size(); ++i) {
-    capitals = IsCapitalLetter(family[i]);
+  const auto capitals = [](std::string_view t) {
+    if (t.ends_with(',')) t.remove_suffix(1);
+    if (t.size() < 2) return false;
+    for (char c : t) {
+      if (!IsCapitalLetter(c) && c != '-') return false;
+    }
+    return true;
+  };
+  for (std::size_t p = e - 2; p + 4 >= e && p > b; --p) {
+    const std::string_view comma = text(p);
+    if (!comma.ends_with(',')) continue;
+    // The words after the comma: no initials, digits or joining words.
+    bool small = false;
+    bool person_words = true;
+    for (std::size_t k = p + 1; k < e; ++k) {
+      const std::string_view t = text(k);
+      std::string_view word = t;
+      while (!word.empty() &&
+             std::string_view(",.:;").find(word.back()) != std::string_view::npos) {
+        word.remove_suffix(1);
+      }
+      if (word.empty() || IsNameInitials(word) || HasDigit(t) || IsConjunction(t) ||
+          IsForeignConjunction(t) || !IsLetter(t.front())) {
+        return;
+      }
+      if (IsLowerAscii(t.front()) || static_cast<unsigned char>(t.front()) >= 223) {
+        if (IsParticle(t)) continue;
+        small = true;
+      }
+      person_words = person_words && IsFamilyWord(t) && ClassOf(t) == 0;
+    }
+    // «Anne Hildeschmidt:» is a person before the title of the German lists.
+    const bool colon = text(e - 1).ends_with(':') &&
+                       !(p + 3 == e && IsFamilyWord(text(p + 1)) &&
+                         IsFamilyWord(text(e - 1).substr(0, text(e - 1).size() - 1)));
+    const bool goes_on = IsLowerAscii(after.front());
+    const bool initials = comma.size() >= 3 && comma[comma.size() - 2] == '.' &&
+                          IsCapitalLetter(comma[comma.size() - 3]);
+    const auto opens = [&](std::size_t k) { return k == b || text(k - 1).ends_with(','); };
+    // «Emmanuelle Boulineau ,»; «Serge Stolf,», «E. HUCHER,» (not «De
+    // Felice,» nor «BAYLE, Isabelle. MAISH,»).
+    const bool spaced = comma == "," && p >= b + 2 && IsFamilyWord(text(p - 1)) &&
+                        (IsFamilyWord(text(p - 2)) || IsInitialToken(text(p - 2))) && opens(p - 2);
+    const std::string_view given = text(p - 1);
+    const bool given_first =
+        spaced || (p >= b + 1 && (IsFamilyWord(comma) || capitals(comma)) && opens(p - 1) &&
+                   !given.ends_with(',') &&
+                   (IsInitialToken(given) ||
+                    (IsFamilyWord(given) && !given.ends_with('.') &&
+                     !IsParticle(std::string(1, static_cast<char>(given.front() | 0x20)) +
+                                 std::string(given.substr(1))))));
+    const bool pair = p == b + 1 && text(b).ends_with(',') && IsFamilyWord(comma);
+    const bool one_word = p + 2 == e && person_words;
+    const bool whole = initials || given_first || pair;
+    if (!whole) continue;
+    if ((small || colon || goes_on) ||
+        (one_word && (initials || spaced || (pair && capitals(text(b)))))) {
+      for (std::size_t k = p + 1; k < e; ++k) labels[k] = next;
+    }
+    return;
   }
-  if (initials || given_first || capitals) labels[e - 1] = next;
 }
 
 }  // namespace
@@ -264,7 +312,7 @@ void ReleaseTitleWord(std::string_view line, const std::vector<Token>& tokens,
 // earlier in the line: «Spacecraft and | Rockets.»).
 void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens,
                          std::vector<Label>& labels) {
-  ReleaseTitleWord(line, tokens, labels);
+  ReleaseTitleWords(line, tokens, labels);
   MendNameBoundaries(line, tokens, labels);
   bool title_before = false;  // a title before the name: a second one is text of no role
   bool names_before = false;  // names before the name: a lone one after it is the model's slip

@@ -126,14 +126,25 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
        "AAAAAATTJJJVS",
        "A=Taylor K.I., Crutcher R.A., Norton P.G.|T=Promoting health|J=Biol. Res. "
        "Nurs.|V=6|S=207|F=215"},
-      // One capitalised word after a whole person and its comma opens the
-      // title; after a family name alone it stays a name.
+      // Words after a whole person and its comma that are no person open
+      // the title; a family name alone, a person with initials or a
+      // German «Name:» stay names.
       {"Reimold, W. U., Koeberl,C., Laser Argon dating. Lunar Science, 2004.", "AAAAATTJJY",
        "A=Reimold W.U., Koeberl C.|Y=2004|T=Laser Argon dating|J=Lunar Science"},
       {"Emmanuelle Boulineau , Fronts et fronti\xe8res, Balkanologie, 10, 1-2.", "AAAATTJVS",
        "A=Boulineau Emmanuelle|T=Fronts et fronti\xe8res|J=Balkanologie|V=10|S=1|F=2"},
       {"CAMERON, Euan, Waldenses. Rejections of Holy Church, Oxford 2000.", "AAATTTTCY",
        "A=CAMERON Euan|Y=2000|B=Waldenses. Rejections of Holy Church|C=Oxford"},
+      {"Serge Stolf, H\xe9ros et mod\xe8les, Cahiers, 15, 2012.", "AAATTJVY",
+       "A=Stolf Serge|Y=2012|T=H\xe9ros et mod\xe8les|J=Cahiers|V=15"},
+      {"Behe, M.J., Box, Darwin's Black: The challenge, Simon, 1996.", "AAAAATTPY",
+       "A=Behe M.J.|Y=1996|B=Box, Darwin's Black: The challenge|P=Simon"},
+      {"Kwon HM, Handler JS: Cell volume. Curr Opin, 7, 465-471.", "AAAATTJJVS",
+       "A=Kwon H.M., Handler J.S.|T=Cell volume|J=Curr Opin|V=7|S=465|F=471"},
+      {"De Felice, Renzo. Mussolini. Torino: Einaudi, 1965.", "AAATCPY",
+       "A=De Felice Renzo.|Y=1965|B=Mussolini|P=Einaudi|C=Torino"},
+      {"Klaus Christ, Anne Hildeschmidt: Kooperation in Schulen. Bonn 1984.", "AAAATTTCY",
+       "A=Christ Klaus Hildeschmidt Anne|Y=1984|B=Kooperation in Schulen|C=Bonn"},
       {"Smith, Jones, Brown, Title of a work. Oxford 2000.", "AAATTTTCY",
        "A=Smith Jones Brown|Y=2000|B=Title of a work|C=Oxford"},
       {"Mazur, M. J., Stewart, R.R.,The CREWES Project. SEG Meeting, 1997.", "AAAATTTJJY",
