@@ -204,6 +204,30 @@ bool FormatByRules(std::string_view names, std::string_view format, std::string&
     // «et al.» (blanks and control bytes at its edges aside) is written as it
     // stands; closing a list of two or more it follows the inner separator.
     const bool et_al = Trimmed(entry) == "et al.";
+    // The last entry ending in a written-out word and "." (three letters or
+    // more, a lower-case vowel among them, after a blank, a hyphen or nothing)
+    // loses the period and the blanks behind it.
+    if (j == count && !et_al) {
+      std::string text = entry;
+      while (!text.empty() && IsControlOrBlank(text.back())) text.pop_back();
+      if (text.size() >= 4 && text.back() == '.') {
+        text.pop_back();
+        std::size_t cut = text.size();
+        while (cut > 0 && !IsControlOrBlank(text[cut - 1]) && text[cut - 1] != '-') --cut;
+        const std::string word = text.substr(cut);
+        const bool letters = std::all_of(word.begin(), word.end(), [](char c) {
+          const int b = static_cast<unsigned char>(c);
+          return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+                 (b >= 192 && b != 215 && b != 247);
+        });
+        const bool vowel = std::any_of(word.begin(), word.end(), [](char c) {
+          const int b = static_cast<unsigned char>(c);
+          return std::string_view("aeiouy").find(c) != std::string_view::npos ||
+                 (b >= 224 && b != 247);
+        });
+        if (letters && vowel && word.size() >= 3) entry = text;
+      }
+    }
     if (et_al) {
       if (j > 1) result.append(rules.separators[j == 2 && count > 2 ? 3 : 4]);
       result.append(Trimmed(entry));
@@ -981,7 +1005,11 @@ std::string CheckFormatNames(std::string_view input) {
   for (Pos i = 2; i < Len(before); ++i) commas += CharAt(before, i) == ',';
   const bool inner_blank =
       before.size() > 2 && before.substr(1, before.size() - 2).find(' ') != std::string::npos;
-  if (commas == 0 && !inner_blank && names != before) {
+  // A single entry stays as it is, but for the period that closes a list
+  // behind a written-out name.
+  const bool closing_period = names.size() < before.size() && before.starts_with(names) &&
+                              Trimmed(std::string_view(before).substr(names.size())) == ".";
+  if (commas == 0 && !inner_blank && names != before && !closing_period) {
     return "single entry " + Show(before) + " without blank became " + Show(names);
   }
   std::string expected;

@@ -132,12 +132,12 @@ MarkResult marker_detail::MarkTagged(std::string_view line, const Tags& tags, Li
   // 1. The model's labels (in buffers kept per thread from line to line).
   MarkResult result;
   const std::vector<Token>& tokens = tags.tokens;
-  const Kind kind = tags.kind;
   const std::int64_t kind_margin = tags.kind_margin;
   thread_local std::vector<Label> labels;
   thread_local std::vector<int> margins;
   labels = tags.labels;
   margins = tags.margins;
+  const Kind kind = MendKind(line, tokens, labels, tags.kind);
   // 2. The markers from the labels, read back by the parser.
   Placed placed =
       PlaceMarkers(line, tokens, labels, margins, kind, shown,

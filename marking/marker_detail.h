@@ -92,6 +92,10 @@ void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens
 // The end of a journal's or larger work's name (work_corrections.cpp).
 void MendWorkNames(std::string_view line, const std::vector<Token>& tokens,
                    std::vector<Label>& labels);
+// The kind of reference the labels show where the model's kind does not
+// fit them (an edited book taken for a part of it), its labels made to fit.
+Kind MendKind(std::string_view line, const std::vector<Token>& tokens, std::vector<Label>& labels,
+              Kind kind);
 // Editors whose names the model gave another label than their cue
 // (work_corrections.cpp).
 void TakeEditorsAfterCue(std::string_view line, const std::vector<Token>& tokens,

@@ -1,10 +1,12 @@
 // Corrections to the model's labels around the name of a journal or of the
 // larger work: where the name ends, and the cue words before it.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "marking/journal_names.h"
 #include "marking/marker_detail.h"
 #include "marking/word_shape.h"
 #include "parsing/text.h"
@@ -185,6 +187,79 @@ void MendWorkNames(std::string_view line, const std::vector<Token>& tokens,
       labels[i] = before;
     }
   }
+}
+
+// «Norton, Philip (ed.), Legislatures (Oxford: …)»: a part of a larger work
+// with editors before the work and neither names nor a title of its own is
+// the edited book itself: a whole work, whose title the larger work is.
+// «Wang, L. Early crustal evolution. Precambrian Research.»: a whole work
+// whose one publisher or place is a known journal's name, or whose title
+// stands in quotation marks, and that has no editors, is a journal article
+// in that journal.
+Kind MendKind(std::string_view line, const std::vector<Token>& tokens, std::vector<Label>& labels,
+              Kind kind) {
+  const std::size_t n = tokens.size();
+  if (kind == Kind::kInWork) {
+    bool editors = false;
+    for (const Label l : labels) {
+      if (l == Label::kTitle || l == Label::kAuthor) return kind;
+      if (l == Label::kContainer && !editors) return kind;
+      editors = editors || l == Label::kEditor;
+    }
+    for (Label& l : labels) {
+      if (l == Label::kContainer) l = Label::kTitle;
+    }
+    return Kind::kWork;
+  }
+  if (kind != Kind::kWork) return kind;
+  // The one run of publisher or place, after the title.
+  std::size_t b = n, e = n, title = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Label l = labels[i];
+    if (l == Label::kEditor || l == Label::kContainer || l == Label::kJournal) return kind;
+    if (l == Label::kTitle && title == n) title = i;
+    if (l != Label::kPublisher && l != Label::kLocation) continue;
+    if (b != n && (i != e || labels[i] != labels[b])) return kind;
+    if (b == n) b = i;
+    e = i + 1;
+  }
+  if (b == n || title == n || title > b || labels[b - 1] != Label::kTitle) return kind;
+  std::size_t title_end = b;
+  const std::string_view first = TokenText(line, tokens[title]);
+  std::string_view last = TokenText(line, tokens[title_end - 1]);
+  while (!last.empty() && std::string_view(",.:;").find(last.back()) != std::string_view::npos) {
+    last.remove_suffix(1);
+  }
+  const auto quote = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return c == '"' || u == 0x93 || u == 0x94 || u == 0x91 || u == 0x92 || u == 0xAB || u == 0xBB ||
+           u == 0x84 || c == '\'';
+  };
+  const bool quoted = !first.empty() && !last.empty() && quote(first.front()) && quote(last.back());
+  thread_local std::vector<std::uint8_t> codes;
+  FindJournalNames(line, tokens, codes);
+  const auto place = [](std::uint8_t c) { return c & JournalNameCode::kPlace; };
+  bool known = (place(codes[b]) == 1 && e == b + 1) || (place(codes[b]) == 2 && e > b + 1);
+  for (std::size_t k = b + 1; k < e && known; ++k) {
+    known = place(codes[k]) == (k + 1 == e ? 4 : 3);
+  }
+  // A quoted title's book has its publisher, a report its body or series
+  // («Academic Press», «Center for Systemic Peace», «TR 81-18»), a web page
+  // its site («Saffo.com»).
+  bool name = e <= b + 5;
+  thread_local std::string lower;
+  for (std::size_t k = b; k < e && name; ++k) {
+    const std::string_view t = TokenText(line, tokens[k]);
+    const std::string_view word = StripEdges(t);
+    LowerCase(word, lower);
+    const int c = WordClass(lower);
+    name = !word.empty() && c != 8 && c != 10 && !IsBodyName(word) &&
+           t.find_first_of("()[]0123456789") == std::string_view::npos &&
+           word.find('.') == std::string_view::npos;
+  }
+  if (!known && !(quoted && name)) return kind;
+  for (std::size_t k = b; k < e; ++k) labels[k] = Label::kJournal;
+  return Kind::kJournal;
 }
 
 }  // namespace quillmark::marker_detail

@@ -73,7 +73,8 @@ bool HoldsAnd(std::string_view family) {
   return false;
 }
 
-void AppendBibNames(const std::vector<ExportName>& names, std::string& out) {
+// «et al.» closes the list as BibTeX's «and others».
+void AppendBibNames(const std::vector<ExportName>& names, bool et_al, std::string& out) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const ExportName& name = names[i];
     if (i > 0) out += std::string_view(" and ");
@@ -87,6 +88,7 @@ void AppendBibNames(const std::vector<ExportName>& names, std::string& out) {
       AppendTex(name.given, out);
     }
   }
+  if (et_al && !names.empty()) out += std::string_view(" and others");
 }
 
 // Appends a URL or DOI as BibTeX readers take it, verbatim: only braces,
@@ -206,9 +208,9 @@ void AppendBibtexEntry(const ExportEntry& e, std::string_view key, std::string& 
   out += key;
   const std::size_t fields = out.size();
   BibField("author", !e.authors.empty(), out,
-           [&](std::string& o) { AppendBibNames(e.authors, o); });
+           [&](std::string& o) { AppendBibNames(e.authors, e.authors_et_al, o); });
   BibField("editor", !e.editors.empty(), out,
-           [&](std::string& o) { AppendBibNames(e.editors, o); });
+           [&](std::string& o) { AppendBibNames(e.editors, e.editors_et_al, o); });
   BibText("year", e.year, out);
   BibTitle("title", e.title, out);
   if (e.kind == ExportKind::kArticle) {

@@ -260,9 +260,12 @@ bool ReadsAsProceedings(std::string_view container) {
   return false;
 }
 
-// Calls `take(surname, initials)` for each entry of a normalized name list.
+// Calls `take(surname, initials)` for each entry of a normalized name list
+// but «et al.», which stands for names not given; returns whether the list
+// holds one.
 template <typename Take>
-void ForEachName(std::string_view normalized, Take take) {
+bool ForEachName(std::string_view normalized, Take take) {
+  bool et_al = false;
   std::size_t begin = 0;
   while (begin < normalized.size()) {
     std::size_t end = normalized.find(", ", begin);
@@ -272,6 +275,10 @@ void ForEachName(std::string_view normalized, Take take) {
     while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
     while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
     if (entry.empty()) continue;
+    if (entry == "et al.") {
+      et_al = true;
+      continue;
+    }
     // The initials are the word after the last blank, when it holds a period.
     const std::size_t blank = entry.rfind(' ');
     if (blank != std::string_view::npos &&
@@ -281,22 +288,26 @@ void ForEachName(std::string_view normalized, Take take) {
       take(entry, std::string_view());
     }
   }
+  return et_al;
 }
 
-// The names of a list in UTF-8, into `names` (whose texts are reused).
-void FillNames(std::string_view normalized, std::vector<ExportName>& names) {
+// The names of a list in UTF-8, into `names` (whose texts are reused);
+// returns whether the list holds «et al.».
+bool FillNames(std::string_view normalized, std::vector<ExportName>& names) {
   std::size_t count = 0;
   thread_local std::string scratch;
-  ForEachName(normalized, [&](std::string_view surname, std::string_view initials) {
-    if (count == names.size()) names.emplace_back();
-    ExportName& name = names[count++];
-    ExportTextInto(surname, name.family);
-    StripStyleMarks(name.family);
-    ExportTextInto(initials, scratch);
-    StripStyleMarks(scratch);
-    SpacedInitials(scratch, name.given);
-  });
+  const bool et_al =
+      ForEachName(normalized, [&](std::string_view surname, std::string_view initials) {
+        if (count == names.size()) names.emplace_back();
+        ExportName& name = names[count++];
+        ExportTextInto(surname, name.family);
+        StripStyleMarks(name.family);
+        ExportTextInto(initials, scratch);
+        StripStyleMarks(scratch);
+        SpacedInitials(scratch, name.given);
+      });
   names.resize(count);
+  return et_al;
 }
 
 // A web address as the parser leaves it ("//host/..." or "host/...") with
@@ -391,8 +402,8 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
 
   // 2. The fields. A book's title is its container text; a title marked
   // beside it stays the title, and the book then is its container.
-  FillNames(record[kNames], entry.authors);
-  FillNames(record[kEditors], entry.editors);
+  entry.authors_et_al = FillNames(record[kNames], entry.authors);
+  entry.editors_et_al = FillNames(record[kEditors], entry.editors);
   text(kYear, entry.year);
   text(kTitle, entry.title);
   if (record[kJournal].empty() && record[kInBook].empty() && !record[kBook].empty()) {

@@ -30,8 +30,10 @@ struct ExportName {
 /// empty text is an absent field.
 struct ExportEntry {
   ExportKind kind = ExportKind::kGeneric;
-  std::vector<ExportName> authors;
+  std::vector<ExportName> authors;  // without an «et al.» entry: see authors_et_al
   std::vector<ExportName> editors;
+  bool authors_et_al = false;  // the list holds «et al.»: names not given
+  bool editors_et_al = false;
   std::string year;
   std::string title;            // for a generic entry of an unsplit line: the whole line
   std::string container;        // journal, book of a chapter, proceedings

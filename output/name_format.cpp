@@ -103,6 +103,36 @@ void AppendEntry(std::string_view entry, char order_flag, const Separators& sepa
 // surname with initials and is written as it stands.
 bool IsEtAl(std::string_view entry) { return TrimView(entry) == "et al."; }
 
+bool IsWordByte(unsigned char c) {
+  return IsAsciiLetter(static_cast<char>(c)) || (c >= 0xc0 && c != 0xd7 && c != 0xf7);
+}
+
+bool IsLowerVowel(unsigned char c) {
+  return std::string_view("aeiouy").find(static_cast<char>(c)) != std::string_view::npos ||
+         (c >= 0xe0 && c != 0xf7);
+}
+
+// The period that closes a list behind a written-out name («Tillion,
+// Germaine.», «Aristotle.») ends the list and belongs to no initial: it is
+// left out, so that the style's own punctuation follows the name («Tillion,
+// Germaine,» rather than «Tillion, Germaine.,»). A written-out word has three
+// letters or more, one of them a lower-case vowel; «Chr.», «Wm.», «Jr.»,
+// «Inc.» keep their period.
+std::string_view WithoutClosingPeriod(std::string_view entry) {
+  std::string_view text = entry;
+  while (!text.empty() && IsControlOrBlank(text.back())) text.remove_suffix(1);
+  if (!text.ends_with('.')) return entry;
+  text.remove_suffix(1);
+  std::size_t start = text.size();
+  bool vowel = false;
+  while (start > 0 && IsWordByte(static_cast<unsigned char>(text[start - 1]))) {
+    --start;
+    vowel = vowel || IsLowerVowel(static_cast<unsigned char>(text[start]));
+  }
+  const bool word_start = start == 0 || IsControlOrBlank(text[start - 1]) || text[start - 1] == '-';
+  return word_start && text.size() - start >= 3 && vowel ? text : entry;
+}
+
 }  // namespace
 
 void FormatNames(std::string& names, std::string_view format) {
@@ -146,7 +176,8 @@ void FormatNames(std::string& names, std::string_view format) {
     if (et_al) {
       result.append(TrimView(entry));
     } else {
-      AppendEntry(entry, order_flag, separators, initials, result);
+      AppendEntry(last ? WithoutClosingPeriod(entry) : entry, order_flag, separators, initials,
+                  result);
     }
   }
   names.assign(result);

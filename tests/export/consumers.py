@@ -137,10 +137,11 @@ def lone_braces_dropped(text):
 
 
 def split_names(normalized):
+    """The names of a list; «et al.» is no name (BibTeX gets «and others»)."""
     names = []
     for entry in normalized.split(", "):
         entry = entry.strip(" ")
-        if not entry:
+        if not entry or entry == "et al.":
             continue
         family, _, initials = entry.rpartition(" ")
         if family and "." in initials:
@@ -230,6 +231,9 @@ def expected_entry(record, abbreviations):
         entry["kind"] = "generic"
     entry["authors"] = split_names(record.get("A", ""))
     entry["editors"] = split_names(record.get("E", ""))
+    for field, letter in (("authors", "A"), ("editors", "E")):
+        entry[field + "_et_al"] = bool(entry[field]) and "et al." in \
+            [part.strip(" ") for part in record.get(letter, "").split(", ")]
     entry["year"] = get("Y")
     entry["title"] = get("T")
     if record.get("B") and not record.get("J") and not record.get("D"):
@@ -505,6 +509,12 @@ def compare(expected, actual, consumer, label):
             # title) as markup, and turns quotes into typographic ones.
             got = {field: without_markup(value, CSL_MARKUP) for field, value in got.items()}
             want = {field: without_markup(value, CSL_MARKUP) for field, value in want.items()}
+        if consumer in ("pandoc-bibtex", "bibutils-bibtex"):
+            # A list that holds «et al.» ends with BibTeX's «others».
+            want = dict(want)
+            for field in ("authors", "editors"):
+                if want.get(field + "_et_al"):
+                    want[field] = want[field] + [("others", "")]
         if consumer == "pandoc-bibtex":
             want = as_pandoc_bibtex(want)
         if consumer == "bibutils-bibtex":

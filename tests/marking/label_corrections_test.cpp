@@ -235,6 +235,59 @@ TEST(PlaceMarkersTest, MendsTheNamesOfWorksAndTheirEditors) {
   }
 }
 
+// The kind the labels show: an edited book the model took for a part of it
+// is the book; a whole work with one publisher or place that is a known
+// journal's name, or with a quoted title and a name of no publisher behind
+// it, is a journal article.
+TEST(MendKindTest, TheKindFollowsTheFieldsTheLabelsHold) {
+  struct Case {
+    std::string_view line, letters;
+    Kind kind;
+    std::string_view expected_letters;
+    Kind expected;
+  };
+  constexpr Case kCases[] = {
+      {"Norton, Philip (ed.), Legislatures (Oxford: OUP, 1990).", "EEEDCPY", Kind::kInWork,
+       "EEETCPY", Kind::kWork},
+      {"Smith, J. Title. In Book, Oxford, 1990.", "AATDDCY", Kind::kInWork, "AATDDCY",
+       Kind::kInWork},
+      {"Wang, L. Early crustal evolution. Precambrian Research. (in press)", "AATTTPPXX",
+       Kind::kWork, "AATTTJJXX", Kind::kJournal},
+      {"Gopnik, A. 'Music to Your Ears', New Yorker, 28 January 2013.", "AATTTTCCXXY", Kind::kWork,
+       "AATTTTJJXXY", Kind::kJournal},
+      // A quoted book with its publisher, a report with its body.
+      {"Bard, A. \"Electrochemical Methods\", Academic Press, 2000.", "AATTPPY", Kind::kWork,
+       "AATTPPY", Kind::kWork},
+      {"Marshall, M. \"Polity IV Manual.\" Center for Systemic Peace.", "AATTTPPPP", Kind::kWork,
+       "AATTTPPPP", Kind::kWork},
+      // A book with its place and publisher.
+      {"Hoiem, D. Putting objects. Oxford: Clarendon, 2008.", "AATTCPY", Kind::kWork, "AATTCPY",
+       Kind::kWork},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    std::vector<Token> tokens;
+    Tokenize(c.line, tokens);
+    ASSERT_EQ(tokens.size(), c.letters.size());
+    std::vector<Label> labels;
+    for (const char l : c.letters) labels.push_back(LabelOfLetter(l));
+    EXPECT_EQ(MendKind(c.line, tokens, labels, c.kind), c.expected);
+    std::string letters;
+    for (const Label l : labels) {
+      letters += l == Label::kAuthor      ? 'A'
+                 : l == Label::kEditor    ? 'E'
+                 : l == Label::kTitle     ? 'T'
+                 : l == Label::kContainer ? 'D'
+                 : l == Label::kJournal   ? 'J'
+                 : l == Label::kPublisher ? 'P'
+                 : l == Label::kLocation  ? 'C'
+                 : l == Label::kDate      ? 'Y'
+                                          : 'X';
+    }
+    EXPECT_EQ(letters, c.expected_letters);
+  }
+}
+
 // A place and a publisher in one run are cut where the model's scores of
 // the two sides lean apart; a state's code is no publisher, and a journal
 // article or a conference paper keeps its one place.

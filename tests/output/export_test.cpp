@@ -415,5 +415,38 @@ TEST(ExportFormatsTest, BibtexKeepsAWordAndInsideOneName) {
   EXPECT_NE(bib.find("author = {{Research AND Development}, A.}"), std::string::npos) << bib;
 }
 
+// «et al.» stands for names not given: no person «et, al.» in any format;
+// BibTeX closes the list with «and others».
+TEST(ExportFormatsTest, EtAlIsNoName) {
+  const ExportEntry e = MakeExportEntry(MakeRecord({{'A', "Smith J., Oak A., et al."},
+                                                    {'E', "et al., Elm B."},
+                                                    {'Y', "2007"},
+                                                    {'T', "Many authors"},
+                                                    {'D', "The Book"}}),
+                                        Abbreviations());
+  ASSERT_EQ(e.authors.size(), 2u);
+  EXPECT_TRUE(e.authors_et_al);
+  ASSERT_EQ(e.editors.size(), 1u);
+  EXPECT_EQ(e.editors[0].family, "Elm");
+  EXPECT_TRUE(e.editors_et_al);
+  EXPECT_EQ(e.key_base, "smith2007");
+  const struct {
+    ExportFormat format;
+    std::string_view authors;
+  } cases[] = {
+      {ExportFormat::kBibtex, "author = {Smith, J. and Oak, A. and others}"},
+      {ExportFormat::kCslJson,
+       "\"author\": [{\"family\": \"Smith\", \"given\": \"J.\"}, {\"family\": \"Oak\", "
+       "\"given\": \"A.\"}]"},
+      {ExportFormat::kRis, "AU  - Smith, J.\r\nAU  - Oak, A.\r\nED  - Elm, B.\r\nPY"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendEntry(c.format, e, "k", out);
+    EXPECT_NE(out.find(c.authors), std::string::npos) << out;
+    EXPECT_EQ(out.find("et"), std::string::npos) << out;
+  }
+}
+
 }  // namespace
 }  // namespace quillmark

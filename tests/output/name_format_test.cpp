@@ -12,6 +12,8 @@ namespace {
 // Initials ". ", surname ", ", pair " and ", first ", ", inner ", ", last
 // ", and "; the first entry surname first, the others initials first.
 constexpr std::string_view kLongForm = "100 . !, ! and !, !, !, and !";
+// Every entry initials first, as in the science styles.
+constexpr std::string_view kFirstNameFirst = "000 . ! !, !, !, !, !";
 // No initials separator, every entry surname first, all lists joined by ", ".
 constexpr std::string_view kShortForm = "111 ! !, !, !, !, !";
 // First entry surname first ("x"), inner entries too (a blank), last "0".
@@ -113,6 +115,33 @@ constexpr FormatCase kEtAlCases[] = {
 
 TEST(FormatNamesTest, EtAlStandsAsWritten) {
   CheckCases(std::begin(kEtAlCases), std::end(kEtAlCases));
+}
+
+// The period that closes a list behind a written-out name is the list's, not
+// an initial's: the style's punctuation follows the name itself.
+// clang-format off
+constexpr std::string_view kMhraForm = "100 . !, ! and !, !, !, and !";
+constexpr FormatCase kClosingPeriodCases[] = {
+    {"Tillion Germaine.", kMhraForm, "Tillion, Germaine"},
+    {"Hawthorne Nathaniel. ", kApaForm, "Hawthorne, Nathaniel"},
+    {"Aristotle.", kLongForm, "Aristotle"},
+    {"Tillion Germaine.", kFirstNameFirst, "Germaine Tillion"},
+    {"Pernaux J.-M., Jot Jean-Marc.", kApaForm, "Pernaux, J.-M., & Jot, Jean-Marc"},
+    {"Oak A., M\xfcller J\xfcrgen.", kApaForm, "Oak, A., & M\xfcller, J\xfcrgen"},
+    // Initials, abbreviations and inner entries keep their periods.
+    {"Smith J.", kApaForm, "Smith, J."},
+    {"Smith Chr.", kApaForm, "Smith, Chr."},
+    {"Smith Wm.", kApaForm, "Smith, Wm."},
+    {"Smith J., Jr.", kApaForm, "Smith, J., &  Jr."},
+    {"Acme Inc.", kApaForm, "Acme, Inc."},
+    {"Smith MVB.", kApaForm, "Smith, MVB."},
+    {"Smith J.Germaine.", kApaForm, "Smith, J. Germaine."},
+    {"Oak Ann., Elm B.", kApaForm, "Oak, Ann., & Elm, B."},
+};
+// clang-format on
+
+TEST(FormatNamesTest, ClosingPeriodBehindAWrittenOutName) {
+  CheckCases(std::begin(kClosingPeriodCases), std::end(kClosingPeriodCases));
 }
 
 // Formats and lists outside what a normalized list and a complete format
