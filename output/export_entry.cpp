@@ -260,6 +260,25 @@ bool ReadsAsProceedings(std::string_view container) {
   return false;
 }
 
+// The cue «In» before the container of a chapter or paper («In Proceedings
+// of…», «In: Handbook…») and «In:» or «in» before a journal are no part of
+// its name: the formats' readers print their own «In». A journal's «In»
+// without a colon stays («In Vivo»).
+void DropLeadingIn(bool journal, std::string& container) {
+  if (container.size() < 4 || (container[0] != 'I' && container[0] != 'i') || container[1] != 'n') {
+    return;
+  }
+  std::size_t cut = 2;
+  if (container[cut] == ':') {
+    ++cut;
+  } else if (journal && container[0] == 'I') {
+    return;
+  }
+  if (cut == container.size() || container[cut] != ' ') return;
+  while (cut < container.size() && container[cut] == ' ') ++cut;
+  if (cut < container.size()) container.erase(0, cut);
+}
+
 // Calls `take(surname, initials)` for each entry of a normalized name list
 // but «et al.», which stands for names not given; returns whether the list
 // holds one.
@@ -389,12 +408,14 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
   if (!record[kJournal].empty()) {
     entry.kind = ExportKind::kArticle;
     text(kJournal, entry.container);
+    DropLeadingIn(true, entry.container);
     if (const std::optional<std::string> abbreviation = LookUp(abbreviations, record[kJournal])) {
       ExportTextInto(*abbreviation, entry.container_short);
     }
   } else if (!record[kInBook].empty()) {
     entry.kind = ReadsAsProceedings(record[kInBook]) ? ExportKind::kPaper : ExportKind::kChapter;
     text(kInBook, entry.container);
+    DropLeadingIn(false, entry.container);
   } else if (!record[kBook].empty()) {
     // A book with a title of its own beside it: the title is a part of it.
     entry.kind = record[kTitle].empty() ? ExportKind::kBook : ExportKind::kChapter;

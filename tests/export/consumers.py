@@ -224,6 +224,12 @@ def expected_entry(record, abbreviations):
     elif record.get("D"):
         entry["kind"] = "paper" if PROCEEDINGS.search(record["D"]) else "chapter"
         entry["container"] = get("D")
+    # The cue «In» before a container is no part of it (a journal's capital one only with a colon).
+    if record.get("J") or record.get("D"):
+        cue = re.match(r"(?:[Ii]n:|in) +(?=[^ ])" if record.get("J") else r"[Ii]n:? +(?=[^ ])",
+                       entry["container"])
+        if cue:
+            entry["container"] = entry["container"][cue.end():]
     elif record.get("B"):
         # A title beside the book makes it a part of that book.
         entry["kind"] = "chapter" if record.get("T") else "book"

@@ -175,6 +175,32 @@ TEST(ExportEntryTest, FieldsAbbreviationPagesAndAddresses) {
   EXPECT_EQ(MakeExportEntry(MakeRecord({{'0', "x*"}}), Abbreviations()).key_base, "ref");
 }
 
+// The cue «In» before a container is no part of its name; a journal loses
+// a capital one only with a colon.
+TEST(ExportEntryTest, ContainerWithoutItsCue) {
+  const struct {
+    char slot;
+    std::string_view container;
+    std::string_view exported;
+  } cases[] = {
+      {'D', "In Proceedings of the Workshop", "Proceedings of the Workshop"},
+      {'D', "In: Handbook of Cells", "Handbook of Cells"},
+      {'D', "in  The Book", "The Book"},
+      {'J', "In: Journal of Physics Conference Series", "Journal of Physics Conference Series"},
+      {'J', "In Vivo", "In Vivo"},
+      {'J', "in Tyche", "Tyche"},
+      {'D', "Innovation Studies", "Innovation Studies"},
+      {'D', "In", "In"},
+      {'D', "In:", "In:"},
+  };
+  for (const auto& c : cases) {
+    const ExportEntry e = MakeExportEntry(
+        MakeRecord({{'A', "Oak A."}, {'T', "T"}, {c.slot, std::string(c.container)}}),
+        Abbreviations());
+    EXPECT_EQ(e.container, c.exported) << c.container;
+  }
+}
+
 TEST(ExportKeysTest, UniqueAndInOrder) {
   ExportKeys keys;
   std::vector<std::string> got;
