@@ -53,6 +53,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   MendFieldBoundaries(line, tokens, labels);
   MendWorkNames(line, tokens, labels);
   TakeEditorsAfterCue(line, tokens, labels);
+  TakeYearBeforeJournal(line, tokens, labels);
   if (emissions != nullptr) {
     TakeLeadingNames(line, tokens, *emissions, labels);
     SplitPlaceAndPublisher(line, tokens, *emissions, kind, labels);

@@ -96,6 +96,9 @@ void MendWorkNames(std::string_view line, const std::vector<Token>& tokens,
 // fit them (an edited book taken for a part of it), its labels made to fit.
 Kind MendKind(std::string_view line, const std::vector<Token>& tokens, std::vector<Label>& labels,
               Kind kind);
+// A year left in a title right before the journal (work_corrections.cpp).
+void TakeYearBeforeJournal(std::string_view line, const std::vector<Token>& tokens,
+                           std::vector<Label>& labels);
 // Editors whose names the model gave another label than their cue
 // (work_corrections.cpp).
 void TakeEditorsAfterCue(std::string_view line, const std::vector<Token>& tokens,

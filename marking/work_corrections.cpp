@@ -1,5 +1,6 @@
-// Corrections to the model's labels around the name of a journal or of the
-// larger work: where the name ends, and the cue words before it.
+// Corrections to the model's labels around the name of a journal, book or
+// larger work: where the name ends, the editors behind their cue, a year
+// left in the title, and the kind of reference the labels show.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -260,6 +261,47 @@ Kind MendKind(std::string_view line, const std::vector<Token>& tokens, std::vect
   if (!known && !(quoted && name)) return kind;
   for (std::size_t k = b; k < e; ++k) labels[k] = Label::kJournal;
   return Kind::kJournal;
+}
+
+// «Bagging predictors 1996 Machine Learning 24», «… Pattern Recognition 2003
+// Int. J. of …»: in a line without a date, a year the model left in the
+// title close before the journal is the date, and the words between it and
+// the journal are the journal's.
+void TakeYearBeforeJournal(std::string_view line, const std::vector<Token>& tokens,
+                           std::vector<Label>& labels) {
+  const std::size_t n = tokens.size();
+  for (const Label l : labels) {
+    if (l == Label::kDate) return;
+  }
+  for (std::size_t k = 1; k + 1 < n; ++k) {
+    if (labels[k] != Label::kTitle || labels[k - 1] != Label::kTitle) continue;
+    std::string_view t = TokenText(line, tokens[k]);
+    while (!t.empty() && (t.back() == '.' || t.back() == ',' || t.back() == ';')) {
+      t.remove_suffix(1);
+    }
+    if (t.size() != 4 || YearAt(t, 0, 4) != 0) continue;
+    // Not a year the title names («en 1974», «from 1849 to 1859»).
+    thread_local std::string lower;
+    LowerCase(StripEdges(TokenText(line, tokens[k - 1])), lower);
+    if (WordClass(lower) == 1 || lower == "en" || lower == "in" || lower == "from" ||
+        lower == "to" || lower == "du" || lower == "of" || lower == "since" || lower == "de") {
+      continue;
+    }
+    std::size_t j = k + 1;
+    bool words = true;
+    while (j < n && j <= k + 3 && labels[j] == Label::kTitle) {
+      const std::string_view w = TokenText(line, tokens[j]);
+      words = words && kLetters.Contains(w.front()) && DigitRuns(w, 0, w.size()).empty();
+      ++j;
+    }
+    if (!words || j == n || j > k + 3 || labels[j] != Label::kJournal ||
+        !kLetters.Contains(TokenText(line, tokens[j]).front())) {
+      continue;
+    }
+    labels[k] = Label::kDate;
+    for (std::size_t m = k + 1; m < j; ++m) labels[m] = Label::kJournal;
+    return;
+  }
 }
 
 }  // namespace quillmark::marker_detail

@@ -223,6 +223,12 @@ TEST(PlaceMarkersTest, MendsTheNamesOfWorksAndTheirEditors) {
        "A=Milton John.|Y=2000|B=Paradise Lost|E=Leonard John.|P=Penguin|C=London|X=Edited by"},
       {"Household and Family in Past Time, ed. Peter Laslett, Cambridge, 1972.", "BBBBBBEEPCY",
        "Y=1972|B=Household and Family in Past Time|E=Laslett Peter|C=Cambridge|X=ed"},
+      // A year left in the title before the journal is the date; not a
+      // year the title names.
+      {"Breiman, L. Bagging predictors 1996 Machine Learning 24 123--140", "AATTTJJVS",
+       "A=Breiman L.|Y=1996|T=Bagging predictors|J=Machine Learning|V=24|S=123|F=140"},
+      {"Aupert, P. Chronique des fouilles en 1974. BCH 99, p. 660.", "AATTTTTJVSS",
+       "A=Aupert P.|T=Chronique des fouilles en 1974|J=BCH|V=99|S=660"},
       {"Manns, M. Hepatitis. Diseases of the Liver. 8th ed. Lippincott Publishers, Philadelphia, "
        "1999.",
        "AATDDDDXEPPCY",
