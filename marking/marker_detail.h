@@ -73,6 +73,19 @@ std::size_t YearAt(std::string_view line, std::size_t begin, std::size_t end);
 std::size_t FindUpper(std::string_view line, std::string_view what);
 std::size_t DoiPrefix(std::string_view text);
 std::size_t AddressStart(std::string_view text);
+// Token tests of the label corrections (boundary_corrections.cpp): a letter
+// of Windows-1252, a digit in the token, its word class (WordClass) in lower
+// case, an initial with its comma aside, a capital, a family name as a word
+// («O'Toole,»).
+bool IsLetter(char c);
+bool HasDigit(std::string_view t);
+int ClassOf(std::string_view token);
+bool IsInitialToken(std::string_view t);
+bool IsCapitalLetter(char c);
+bool IsFamilyWord(std::string_view t);
+// Where a name list ends (name_boundaries.cpp), for MendFieldBoundaries.
+void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
+                        std::vector<Label>& labels);
 
 // The label and span corrections (label_corrections.cpp).
 std::vector<Span> Spans(std::string_view line, const std::vector<Token>& tokens,

@@ -145,6 +145,20 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
        "A=De Felice Renzo.|Y=1965|B=Mussolini|P=Einaudi|C=Torino"},
       {"Klaus Christ, Anne Hildeschmidt: Kooperation in Schulen. Bonn 1984.", "AAAATTTCY",
        "A=Christ Klaus Hildeschmidt Anne|Y=1984|B=Kooperation in Schulen|C=Bonn"},
+      // A body's name cut after a joining word or before a small letter
+      // goes on to the full stop; no other name does.
+      {"Department of Land and Natural Resources, State of Hawaii. 2009. Groundwater "
+       "Database. Honolulu.",
+       "AATTTTTTTYTTC",
+       "A=Department of Land Natural Resources State of Hawaii.|Y=2009|B=Groundwater "
+       "Database|C=Honolulu"},
+      {"Minist\xe8re de l'\xc9"
+       "ducation nationale (2009). Ressources pour la classe. Paris.",
+       "AATTYTTTTC",
+       "A=Minist\xe8re de l'\xc9"
+       "ducation nationale|Y=2009|B=Ressources pour la classe|C=Paris"},
+      {"Handbook of Pressure-sensitive Adhesives, Springer, 1989.", "AATTPY",
+       "A=Handbook of|Y=1989|B=Pressure-sensitive Adhesives|P=Springer"},
       {"Smith, Jones, Brown, Title of a work. Oxford 2000.", "AAATTTTCY",
        "A=Smith Jones Brown|Y=2000|B=Title of a work|C=Oxford"},
       {"Mazur, M. J., Stewart, R.R.,The CREWES Project. SEG Meeting, 1997.", "AAAATTTJJY",
