@@ -107,6 +107,21 @@ def collect(args):
             with open(p, 'wb') as fh:
                 fh.write(b''.join(r + b'\n' for pt, f, _, r in refs if pt == part and f != fold))
             own[os.path.join(ROOT, 'data', 'marker-training', f'train-{part}.tsv')] = p
+        # the altered copies (tools/mark_augment.py) of this fold's references stay out too
+        altered = os.path.join(ROOT, 'data', 'marker-training', 'train-altered.tsv')
+        if altered in files:
+            fold_of = {}
+            for part, _ in mark_data.PARTS:
+                for n, (_, f, _, _) in enumerate(r for r in refs if r[0] == part):
+                    fold_of[(f'train-{part}.tsv', n)] = f
+            with open(os.path.join(ROOT, 'data', 'marker-training', 'train-altered-sources.txt')) as fh:
+                came = [(name, int(n)) for name, n in (row.split('\t') for row in fh.read().splitlines())]
+            with open(altered, 'rb') as fh:
+                copies = fh.read().splitlines()
+            p = os.path.join(d, 'train-altered.tsv')
+            with open(p, 'wb') as fh:
+                fh.write(b''.join(r + b'\n' for r, c in zip(copies, came) if fold_of[c] != fold))
+            own[altered] = p
         model = os.path.join(d, 'model.qmm')
         if not (args.reuse and os.path.exists(model)):
             cmd = [args.trainer, '--model', model] + settings + [own.get(f, f) for f in files]

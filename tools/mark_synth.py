@@ -79,10 +79,17 @@ def person(rng, families, givens, field):
     return {'family': wrap(field, rng.choice(families)), 'given': rng.choice(givens)}
 
 
-def record(rng, i, pool, families, givens):
+REPORTS = ['Technical Report', 'Tech. Rep.', 'Working Paper', 'Discussion Paper', 'Research Report',
+           'Arbeitspapier', 'Forschungsbericht', 'Rapport technique']
+SITES = ['example', 'archive', 'library', 'institute', 'data', 'museum']
+
+
+def record(rng, i, pool, families, givens, more_kinds=False):
     """A CSL record with every field value wrapped, and what is needed to label it."""
-    kind = rng.choices(['article-journal', 'chapter', 'book', 'paper-conference', 'thesis'],
-                       [50, 18, 20, 7, 5])[0]
+    kinds, shares = ['article-journal', 'chapter', 'book', 'paper-conference', 'thesis'], [50, 18, 20, 7, 5]
+    if more_kinds:
+        kinds, shares = kinds + ['report', 'article-newspaper', 'webpage'], shares + [8, 4, 4]
+    kind = rng.choices(kinds, shares)[0]
     year = rng.randint(1950, 2023)
     people = [person(rng, families, givens, 'author') for _ in range(rng.choices([1, 2, 3, 4, 8], [30, 30, 20, 12, 8])[0])]
     rec = {'id': f'r{i}', 'type': kind, 'author': people, 'issued': {'date-parts': [[year]]},
@@ -105,13 +112,24 @@ def record(rng, i, pool, families, givens):
         rec['page'] = wrap('pages', pages)
         rec['publisher'] = wrap('publisher', rng.choice(pool['publisher']))
         rec['publisher-place'] = wrap('location', rng.choice(pool['location']))
+    elif kind == 'article-newspaper':
+        rec['container-title'] = wrap('journal', rng.choice(pool['journal']))
+        if rng.random() < 0.5:
+            rec['page'] = wrap('pages', str(rng.randint(1, 40)))
+    elif kind == 'webpage':
+        rec['URL'] = wrap('url', f'https://www.{rng.choice(SITES)}.{rng.choice(["org", "com", "de", "fr"])}/'
+                          f'{rng.choice(["report", "doc", "pub", "items"])}/{rng.randint(1, 99999)}')
     else:
         rec['publisher'] = wrap('publisher', rng.choice(pool['publisher']))
         if rng.random() < 0.8:
             rec['publisher-place'] = wrap('location', rng.choice(pool['location']))
+        if kind == 'report':
+            rec['genre'] = wrap('genre', rng.choice(REPORTS))
+            if rng.random() < 0.6:
+                rec['number'] = wrap('genre', str(rng.randint(1, 999)))
         if kind == 'thesis':
             rec['genre'] = wrap('genre', rng.choice(['PhD thesis', 'Master\'s thesis', 'Dissertation']))
-    if rng.random() < 0.08:
+    if 'URL' not in rec and rng.random() < 0.08:
         rec['URL'] = wrap('url', f'http://www.{rng.choice(["example", "archive", "library"])}.org/'
                           f'{rng.randint(1, 9999)}')
     given = set()
@@ -197,6 +215,8 @@ def main():
                     'instead of a sample (never one of the held-out styles or a variant of one)')
     ap.add_argument('--langs', help='comma-separated locales, one drawn per style for the terms '
                     'a style does not fix itself (default: pandoc\'s)')
+    ap.add_argument('--more-kinds', action='store_true',
+                    help='records of reports, newspaper articles and web pages as well')
     ap.add_argument('--xml', help='also write the references as labelled XML, for the evaluation script')
     ap.add_argument('--out', default=os.path.join(ROOT, 'data', 'marker-training', 'train-synthetic.tsv'))
     args = ap.parse_args()
@@ -227,7 +247,7 @@ def main():
             lang = rng.choice(langs)
             with open(doc, 'w') as fh:
                 fh.write("---\nnocite: '@*'\n" + (f'lang: {lang}\n' if lang else '') + "---\n")
-            made = [record(rng, i, pool, families, givens) for i in range(args.per_style)]
+            made = [record(rng, i, pool, families, givens, args.more_kinds) for i in range(args.per_style)]
             bib = os.path.join(tmp, 'refs.json')
             with open(bib, 'w') as fh:
                 json.dump([r for r, _, _ in made], fh)

@@ -42,6 +42,23 @@ FLOORS = {
         'volume': 97.5, 'pages': 91.0, 'editor': 90.0, 'publisher': 79.0, 'location': 80.0,
         'whole': 73.5,
     },
+    # The same references as the parts above, some fields written as other lists write them
+    # (tools/mark_augment.py: journal abbreviations, name orders, capitals, punctuation).
+    'altered-core-good.xml': {
+        'authors': 94.5, 'year': 97.5, 'title': 81.0, 'kind': 92.5, 'container': 80.5,
+        'volume': 96.0, 'pages': 98.0, 'editor': 90.0, 'publisher': 85.5, 'location': 89.0,
+        'whole': 71.5,
+    },
+    'altered-ugly.xml': {
+        'authors': 84.5, 'year': 95.0, 'title': 44.0, 'kind': 72.5, 'container': 46.5,
+        'volume': 90.0, 'pages': 85.0, 'editor': 40.0, 'publisher': 43.0, 'location': 62.0,
+        'whole': 21.0,
+    },
+    'altered-grobid.xml': {
+        'authors': 94.5, 'year': 97.5, 'title': 85.0, 'kind': 96.0, 'container': 87.0,
+        'volume': 96.5, 'pages': 95.0, 'publisher': 66.0, 'location': 74.0,
+        'whole': 76.5,
+    },
 }
 
 
