@@ -5,6 +5,18 @@
 #include <cstring>
 #include <utility>
 
+// The emission sums are compiled three times, as the tagger's decoding is: for
+// any x86-64 processor, with SSE4.1 (a row of 16-bit weights widened in one
+// instruction per four lanes) and with AVX2 (eight lanes; not on Windows),
+// chosen when the program runs.
+#define QUILLMARK_INLINE [[gnu::always_inline]] inline
+#if defined(__x86_64__) || defined(__i386__)
+#define QUILLMARK_SSE41 1
+#if !defined(_WIN32)
+#define QUILLMARK_AVX2 1
+#endif
+#endif
+
 namespace quillmark {
 
 namespace {
@@ -72,7 +84,7 @@ const T* Find(const T* table, std::size_t home, std::uint32_t key) {
 
 // row += weights, lane by lane, over the L labels (the lanes past them, which
 // hold a row's key, add 0): sixteen 16-bit numbers widened to 32 bits.
-void AddRow(const std::int16_t* weights, std::int32_t* row) {
+QUILLMARK_INLINE void AddRow(const std::int16_t* weights, std::int32_t* row) {
   using Shorts = std::int16_t __attribute__((vector_size(16)));
   using Ints = std::int32_t __attribute__((vector_size(32)));
   static_assert(L > 8 && L <= 16);
@@ -211,8 +223,8 @@ void FeatureWeights::Read(std::string_view model, std::size_t at, std::size_t co
 // processor's cache. The places of the entries, in a table too large for
 // it, are fetched from memory in batches before they are read.
 template <typename Sink>
-void FeatureWeights::LookUp(const std::uint64_t* ids, const std::uint32_t* offsets,
-                            std::size_t tokens, Sink& sink) const {
+QUILLMARK_INLINE void FeatureWeights::LookUp(const std::uint64_t* ids, const std::uint32_t* offsets,
+                                             std::size_t tokens, Sink& sink) const {
   if (count_ == 0) return;
   constexpr std::size_t kBatch = 32;
   struct Probe {
@@ -249,7 +261,8 @@ void FeatureWeights::LookUp(const std::uint64_t* ids, const std::uint32_t* offse
   flush();
 }
 
-void FeatureWeights::AddTokenWeights(const LineFeatures& features, std::int32_t* emit) const {
+QUILLMARK_INLINE void FeatureWeights::AddTokenWeightsHere(const LineFeatures& features,
+                                                          std::int32_t* emit) const {
   struct Sink {
     std::int32_t* emit;
     void Row(std::size_t token, const WeightRow& w) { AddRow(w.weight, emit + token * kWidth); }
@@ -258,8 +271,38 @@ void FeatureWeights::AddTokenWeights(const LineFeatures& features, std::int32_t*
       for (int j = 0; j < 4; ++j) row[entry.label[j]] += entry.weight[j];
     }
   } sink{emit};
-  if (features.offsets.empty()) return;
   LookUp(features.ids.data(), features.offsets.data(), features.offsets.size() - 1, sink);
+}
+
+void FeatureWeights::AddTokenWeightsForAny(const LineFeatures& features, std::int32_t* emit) const {
+  AddTokenWeightsHere(features, emit);
+}
+
+#ifdef QUILLMARK_SSE41
+__attribute__((target("sse4.1"))) void FeatureWeights::AddTokenWeightsWithSse41(
+    const LineFeatures& features, std::int32_t* emit) const {
+  AddTokenWeightsHere(features, emit);
+}
+#endif
+
+#ifdef QUILLMARK_AVX2
+__attribute__((target("avx2"))) void FeatureWeights::AddTokenWeightsWithAvx2(
+    const LineFeatures& features, std::int32_t* emit) const {
+  AddTokenWeightsHere(features, emit);
+}
+#endif
+
+void FeatureWeights::AddTokenWeights(const LineFeatures& features, std::int32_t* emit) const {
+  if (features.offsets.empty()) return;
+#ifdef QUILLMARK_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return AddTokenWeightsWithAvx2(features, emit);
+#endif
+#ifdef QUILLMARK_SSE41
+  static const bool sse41 = __builtin_cpu_supports("sse4.1");
+  if (sse41) return AddTokenWeightsWithSse41(features, emit);
+#endif
+  AddTokenWeightsForAny(features, emit);
 }
 
 void FeatureWeights::AddWeights(const std::vector<std::uint64_t>& ids,

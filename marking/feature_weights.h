@@ -59,6 +59,13 @@ class FeatureWeights {
     void SetKey(std::uint32_t key);
   };
 
+  // AddTokenWeights as compiled for any processor, with SSE4.1 or with
+  // AVX2, all from the one inlined body.
+  void AddTokenWeightsHere(const LineFeatures& features, std::int32_t* emit) const;
+  void AddTokenWeightsForAny(const LineFeatures& features, std::int32_t* emit) const;
+  void AddTokenWeightsWithSse41(const LineFeatures& features, std::int32_t* emit) const;
+  void AddTokenWeightsWithAvx2(const LineFeatures& features, std::int32_t* emit) const;
+
   template <typename Sink>
   void LookUp(const std::uint64_t* ids, const std::uint32_t* offsets, std::size_t tokens,
               Sink& sink) const;

@@ -94,6 +94,8 @@ std::uint64_t Hash(Kind kind, int value) {
   std::uint64_t h = kFnvOffset;
   h = (h ^ kind) * kFnvPrime;
   const auto v = static_cast<std::uint32_t>(value);
+  // A value of one byte: its three zero bytes only multiply by the prime.
+  if (v < 256) return (h ^ v) * (kFnvPrime * kFnvPrime * kFnvPrime * kFnvPrime);
   for (int shift = 0; shift < 32; shift += 8) h = (h ^ ((v >> shift) & 0xFF)) * kFnvPrime;
   return h;
 }

@@ -9,13 +9,18 @@
 #include <utility>
 
 #include "marking/model_data.h"
+#include "marking/score_lanes.h"
 
-// The decoding is compiled twice: for any x86-64 processor, and for those
-// with SSE4.1 (a maximum of four lanes in one instruction), chosen when the
-// program runs; both give the same labels. Its parts are inlined into each.
-#define QUILLMARK_INLINE [[gnu::always_inline]] inline
+// The decoding is compiled three times: for any x86-64 processor, for those
+// with SSE4.1 (a maximum of four lanes in one instruction) and for those with
+// AVX2 (eight lanes an instruction), chosen when the program runs; all give
+// the same labels. Its parts are inlined into each. Not AVX2 on Windows,
+// where the compiler does not align the stack for 32-byte values.
 #if defined(__x86_64__) || defined(__i386__)
 #define QUILLMARK_SSE41 1
+#if !defined(_WIN32)
+#define QUILLMARK_AVX2 1
+#endif
 #endif
 
 namespace quillmark {
@@ -24,10 +29,17 @@ namespace {
 
 constexpr int L = kLabelCount;
 
-// The score of a label a kind does not allow. Far below every real score
-// (which stay within a few million, see Tagger::Pass), and far enough above
-// the smallest 32-bit number that adding a transition cannot wrap.
-constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::min() / 2;
+using score_lanes::AtLeast;
+using score_lanes::Filled;
+using score_lanes::kNone;
+using score_lanes::Lanes4;
+using score_lanes::Lanes8;
+using score_lanes::Load;
+using score_lanes::MaxOf;
+using score_lanes::RaiseTo;
+using score_lanes::Select;
+using score_lanes::Store;
+using score_lanes::Without;
 
 QUILLMARK_INLINE std::array<bool, L> AllowedLabels(Kind kind) {
   std::array<bool, L> allowed{};
@@ -45,66 +57,9 @@ QUILLMARK_INLINE int RequiredLabel(Kind kind) {
                                                   : Label::kTitle);
 }
 
-// Four 32-bit lanes: the compiler's vector extension turns each operation
-// on them into one SIMD instruction. A row of 16 label scores is four.
-using Quad = std::int32_t __attribute__((vector_size(16)));
-constexpr int kQuads = 4;
-struct Lanes {
-  Quad q[kQuads];
-};
-
-QUILLMARK_INLINE Lanes Load(const std::int32_t* row) {
-  Lanes r;
-  std::memcpy(&r, row, sizeof r);
-  return r;
-}
-
-QUILLMARK_INLINE void Store(const Lanes& r, std::int32_t* row) { std::memcpy(row, &r, sizeof r); }
-
-QUILLMARK_INLINE Quad Max(Quad a, Quad b) { return a > b ? a : b; }
-
-QUILLMARK_INLINE Lanes operator+(const Lanes& a, const Lanes& b) {
-  Lanes r;
-  for (int i = 0; i < kQuads; ++i) r.q[i] = a.q[i] + b.q[i];
-  return r;
-}
-
-QUILLMARK_INLINE Lanes operator+(const Lanes& a, std::int32_t b) {
-  Lanes r;
-  for (int i = 0; i < kQuads; ++i) r.q[i] = a.q[i] + b;
-  return r;
-}
-
-// a where `mask` holds -1, kNone where it holds 0.
-QUILLMARK_INLINE Lanes Select(const Lanes& mask, const Lanes& a) {
-  Lanes r;
-  for (int i = 0; i < kQuads; ++i) r.q[i] = (a.q[i] & mask.q[i]) | (kNone & ~mask.q[i]);
-  return r;
-}
-
-QUILLMARK_INLINE std::int32_t MaxOf(const Lanes& r) {
-  const Quad m = Max(Max(r.q[0], r.q[1]), Max(r.q[2], r.q[3]));
-  return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
-}
-
-// Bit y set for each lane y that holds at least `floor`.
-QUILLMARK_INLINE unsigned AtLeast(const Lanes& r, std::int32_t floor) {
-  Quad bits{};
-  for (int i = 0; i < kQuads; ++i) {
-    const Quad lane_bits = Quad{1, 2, 4, 8} << (4 * i);
-    bits |= (r.q[i] >= floor) & lane_bits;
-  }
-  return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]);
-}
-
-// best = max(best, from + row), lane by lane, over a row of 16 scores.
-QUILLMARK_INLINE void RaiseTo(std::int32_t from, const std::int32_t* row, Lanes& best) {
-  const Lanes candidate = Load(row) + from;
-  for (int i = 0; i < kQuads; ++i) best.q[i] = Max(candidate.q[i], best.q[i]);
-}
-
 // The lowest of the lanes `candidates` whose score is highest, where every
 // other lane holds kNone.
+template <typename Lanes>
 QUILLMARK_INLINE int ArgMax(const Lanes& scores, unsigned candidates) {
   return std::countr_zero(AtLeast(scores, MaxOf(scores)) & candidates);
 }
@@ -195,6 +150,10 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   if (emissions != nullptr) *emissions = emit;
   std::array<std::int64_t, kWidth> kind_score{};
   weights_.AddWeights(features.line_ids, kind_score);
+#ifdef QUILLMARK_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return ChooseWithAvx2(emit, n, kind_score, passes, labels, margins, kind_margin);
+#endif
 #ifdef QUILLMARK_SSE41
   static const bool sse41 = __builtin_cpu_supports("sse4.1");
   if (sse41) return ChooseWithSse41(emit, n, kind_score, passes, labels, margins, kind_margin);
@@ -202,6 +161,7 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   return ChooseForAny(emit, n, kind_score, passes, labels, margins, kind_margin);
 }
 
+template <typename Lanes>
 QUILLMARK_INLINE Kind Tagger::Choose(const std::vector<std::int32_t>& emit, std::size_t n,
                                      const std::array<std::int64_t, kWidth>& kind_score,
                                      std::array<Pass, kKindCount>& passes,
@@ -213,7 +173,7 @@ QUILLMARK_INLINE Kind Tagger::Choose(const std::vector<std::int32_t>& emit, std:
   std::int64_t runner_up = std::numeric_limits<std::int64_t>::min();
   for (int k = 0; k < kKindCount; ++k) {
     const std::int64_t s =
-        Decode(emit, n, static_cast<Kind>(k), passes[static_cast<std::size_t>(k)]) +
+        Decode<Lanes>(emit, n, static_cast<Kind>(k), passes[static_cast<std::size_t>(k)]) +
         kind_score[static_cast<std::size_t>(k)];
     if (s > best_score) {
       runner_up = best_score;
@@ -229,18 +189,19 @@ QUILLMARK_INLINE Kind Tagger::Choose(const std::vector<std::int32_t>& emit, std:
   // through another label.
   const Kind kind = static_cast<Kind>(best);
   Pass& pass = passes[static_cast<std::size_t>(best)];
-  if (!pass.has_backward) Backward(emit, n, kind, pass);
-  const std::array<bool, L> allowed = AllowedLabels(kind);
+  if (!pass.has_backward) Backward<Lanes>(emit, n, kind, pass);
+  const Bounds& bounds = bounds_[static_cast<std::size_t>(best)];
+  const Lanes allowed = Load<Lanes>(bounds.allowed);
   for (std::size_t t = 0; t < n; ++t) {
     const std::int32_t* f = &pass.fwd[t * kWidth];
     const std::int32_t* b = &pass.bwd[t * kWidth];
     const int chosen = static_cast<int>(pass.labels[t]);
     const std::int64_t top = std::int64_t{f[chosen]} + b[chosen];
+    // The sums of the allowed labels stay far within 32 bits; a lane of
+    // kNone on both sides makes the smallest 32-bit number, and is masked.
     std::int64_t other = std::numeric_limits<std::int64_t>::min() / 4;
-    for (int q = 0; q < L; ++q) {
-      if (q != chosen && allowed[static_cast<std::size_t>(q)]) {
-        other = std::max(other, std::int64_t{f[q]} + b[q]);
-      }
+    if ((bounds.allowed_bits & ~(1U << chosen)) != 0) {
+      other = MaxOf(Select(Without(allowed, chosen), Load<Lanes>(f) + Load<Lanes>(b)));
     }
     margins[t] = static_cast<int>(std::clamp<std::int64_t>(top - other, -(1 << 30), 1 << 30));
     labels[t] = pass.labels[t];
@@ -252,7 +213,7 @@ Kind Tagger::ChooseForAny(const std::vector<std::int32_t>& emit, std::size_t n,
                           const std::array<std::int64_t, kWidth>& kind_score,
                           std::array<Pass, kKindCount>& passes, std::vector<Label>& labels,
                           std::vector<int>& margins, std::int64_t* kind_margin) const {
-  return Choose(emit, n, kind_score, passes, labels, margins, kind_margin);
+  return Choose<Lanes4>(emit, n, kind_score, passes, labels, margins, kind_margin);
 }
 
 #ifdef QUILLMARK_SSE41
@@ -260,15 +221,25 @@ __attribute__((target("sse4.1"))) Kind Tagger::ChooseWithSse41(
     const std::vector<std::int32_t>& emit, std::size_t n,
     const std::array<std::int64_t, kWidth>& kind_score, std::array<Pass, kKindCount>& passes,
     std::vector<Label>& labels, std::vector<int>& margins, std::int64_t* kind_margin) const {
-  return Choose(emit, n, kind_score, passes, labels, margins, kind_margin);
+  return Choose<Lanes4>(emit, n, kind_score, passes, labels, margins, kind_margin);
+}
+#endif
+
+#ifdef QUILLMARK_AVX2
+__attribute__((target("avx2"))) Kind Tagger::ChooseWithAvx2(
+    const std::vector<std::int32_t>& emit, std::size_t n,
+    const std::array<std::int64_t, kWidth>& kind_score, std::array<Pass, kKindCount>& passes,
+    std::vector<Label>& labels, std::vector<int>& margins, std::int64_t* kind_margin) const {
+  return Choose<Lanes8>(emit, n, kind_score, passes, labels, margins, kind_margin);
 }
 #endif
 
 // Best score of a sequence ending in each label at each token.
+template <typename Lanes>
 QUILLMARK_INLINE void Tagger::Forward(const std::vector<std::int32_t>& emit, std::size_t n,
                                       Kind kind, Pass& pass) const {
   const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
-  const Lanes allowed = Load(bounds.allowed);
+  const Lanes allowed = Load<Lanes>(bounds.allowed);
   pass.fwd.resize(n * kWidth);
   pass.fwd_base.resize(n);
   std::int64_t base = 0;
@@ -278,20 +249,21 @@ QUILLMARK_INLINE void Tagger::Forward(const std::vector<std::int32_t>& emit, std
     // which never wins). Every label at t is reached at least as well as
     // from any label p by its weakest transition, so a label whose strongest
     // one falls below that cannot win anywhere and is skipped.
-    Lanes best = Load(&outgoing_[0]);
+    Lanes best = Load<Lanes>(&outgoing_[0]);
     if (t > 0) {
       const std::int32_t* previous = &pass.fwd[(t - 1) * kWidth];
-      const Lanes from_scores = Load(previous);
-      const std::int32_t floor = MaxOf(from_scores + Load(bounds.out_min));
-      unsigned from = AtLeast(from_scores + Load(bounds.out_max), floor) & bounds.allowed_bits;
-      for (Quad& q : best.q) q = Quad{} + kNone;
+      const Lanes from_scores = Load<Lanes>(previous);
+      const std::int32_t floor = MaxOf(from_scores + Load<Lanes>(bounds.out_min));
+      unsigned from =
+          AtLeast(from_scores + Load<Lanes>(bounds.out_max), floor) & bounds.allowed_bits;
+      best = Filled<Lanes>(kNone);
       for (; from != 0; from &= from - 1) {
         const int p = std::countr_zero(from);
         RaiseTo(previous[p], &outgoing_[(p + 1) * kWidth], best);
       }
     }
     // 2. Add the token's own scores and store them relative to the best.
-    const Lanes scores = Select(allowed, best + Load(&emit[t * kWidth]));
+    const Lanes scores = Select(allowed, best + Load<Lanes>(&emit[t * kWidth]));
     const std::int32_t top = MaxOf(scores);
     Store(Select(allowed, scores + -top), &pass.fwd[t * kWidth]);
     base += top;
@@ -300,10 +272,11 @@ QUILLMARK_INLINE void Tagger::Forward(const std::vector<std::int32_t>& emit, std
 }
 
 // Best score of the rest of the line after each label at each token.
+template <typename Lanes>
 QUILLMARK_INLINE void Tagger::Backward(const std::vector<std::int32_t>& emit, std::size_t n,
                                        Kind kind, Pass& pass) const {
   const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
-  const Lanes allowed = Load(bounds.allowed);
+  const Lanes allowed = Load<Lanes>(bounds.allowed);
   pass.bwd.resize(n * kWidth);
   pass.bwd_base.resize(n);
   std::fill_n(&pass.bwd[(n - 1) * kWidth], kWidth, 0);
@@ -312,13 +285,12 @@ QUILLMARK_INLINE void Tagger::Backward(const std::vector<std::int32_t>& emit, st
     // The best rest from each label at t + 1, and the labels that can be
     // the best next one for some label at t (as in Forward).
     std::int32_t rest[kWidth];
-    const Lanes rest_scores =
-        Select(allowed, Load(&emit[(t + 1) * kWidth]) + Load(&pass.bwd[(t + 1) * kWidth]));
+    const Lanes rest_scores = Select(
+        allowed, Load<Lanes>(&emit[(t + 1) * kWidth]) + Load<Lanes>(&pass.bwd[(t + 1) * kWidth]));
     Store(rest_scores, rest);
-    const std::int32_t floor = MaxOf(rest_scores + Load(bounds.in_min));
-    unsigned to = AtLeast(rest_scores + Load(bounds.in_max), floor) & bounds.allowed_bits;
-    Lanes best;
-    for (Quad& q : best.q) q = Quad{} + kNone;
+    const std::int32_t floor = MaxOf(rest_scores + Load<Lanes>(bounds.in_min));
+    unsigned to = AtLeast(rest_scores + Load<Lanes>(bounds.in_max), floor) & bounds.allowed_bits;
+    Lanes best = Filled<Lanes>(kNone);
     for (; to != 0; to &= to - 1) {
       const int q = std::countr_zero(to);
       RaiseTo(rest[q], &incoming_[q * kWidth], best);
@@ -333,23 +305,28 @@ QUILLMARK_INLINE void Tagger::Backward(const std::vector<std::int32_t>& emit, st
 
 // The label before `label` at token t (t > 0) on the best sequence into it
 // (ties go to the lower label).
+template <typename Lanes>
 QUILLMARK_INLINE int Tagger::Previous(const Pass& pass, std::size_t t, int label, Kind kind) const {
   const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
-  const Lanes scores = Load(&pass.fwd[(t - 1) * kWidth]) + Load(&incoming_[label * kWidth]);
-  return ArgMax(Select(Load(bounds.allowed), scores), bounds.allowed_bits);
+  const Lanes scores =
+      Load<Lanes>(&pass.fwd[(t - 1) * kWidth]) + Load<Lanes>(&incoming_[label * kWidth]);
+  return ArgMax(Select(Load<Lanes>(bounds.allowed), scores), bounds.allowed_bits);
 }
 
 // The label after `label` at token t (t + 1 < n) on the best rest of the
 // line (ties go to the lower label).
+template <typename Lanes>
 QUILLMARK_INLINE int Tagger::Next(const std::vector<std::int32_t>& emit, const Pass& pass,
                                   std::size_t t, int label, Kind kind) const {
   const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
-  const Lanes scores = Load(&outgoing_[(label + 1) * kWidth]) + Load(&emit[(t + 1) * kWidth]) +
-                       Load(&pass.bwd[(t + 1) * kWidth]);
-  return ArgMax(Select(Load(bounds.allowed), scores), bounds.allowed_bits);
+  const Lanes scores = Load<Lanes>(&outgoing_[(label + 1) * kWidth]) +
+                       Load<Lanes>(&emit[(t + 1) * kWidth]) +
+                       Load<Lanes>(&pass.bwd[(t + 1) * kWidth]);
+  return ArgMax(Select(Load<Lanes>(bounds.allowed), scores), bounds.allowed_bits);
 }
 
 // The kind's best label sequence into pass.labels; returns its score.
+template <typename Lanes>
 QUILLMARK_INLINE std::int64_t Tagger::Decode(const std::vector<std::int32_t>& emit, std::size_t n,
                                              Kind kind, Pass& pass) const {
   const std::array<bool, L> allowed = AllowedLabels(kind);
@@ -359,7 +336,7 @@ QUILLMARK_INLINE std::int64_t Tagger::Decode(const std::vector<std::int32_t>& em
 
   // 1. Forward pass, then trace back the best sequence (ties go to the
   // lower label).
-  Forward(emit, n, kind, pass);
+  Forward<Lanes>(emit, n, kind, pass);
   const std::int32_t* last = &pass.fwd[(n - 1) * kWidth];
   int y = -1;
   for (int q = 0; q < L; ++q) {
@@ -370,13 +347,13 @@ QUILLMARK_INLINE std::int64_t Tagger::Decode(const std::vector<std::int32_t>& em
   for (std::size_t t = n; t-- > 0;) {
     pass.labels[t] = static_cast<Label>(y);
     holds_required = holds_required || y == required;
-    if (t > 0) y = Previous(pass, t, y, kind);
+    if (t > 0) y = Previous<Lanes>(pass, t, y, kind);
   }
   if (holds_required) return total;
 
   // 2. Without the required label, the best sequence that holds it once:
   // through the token where that label costs least.
-  Backward(emit, n, kind, pass);
+  Backward<Lanes>(emit, n, kind, pass);
   const auto through = [&](std::size_t t) {
     return pass.fwd_base[t] + pass.fwd[t * kWidth + required] + pass.bwd_base[t] +
            pass.bwd[t * kWidth + required];
@@ -388,11 +365,11 @@ QUILLMARK_INLINE std::int64_t Tagger::Decode(const std::vector<std::int32_t>& em
   int label = required;
   for (std::size_t t = at + 1; t-- > 0;) {
     pass.labels[t] = static_cast<Label>(label);
-    if (t > 0) label = Previous(pass, t, label, kind);
+    if (t > 0) label = Previous<Lanes>(pass, t, label, kind);
   }
   label = required;
   for (std::size_t t = at; t + 1 < n; ++t) {
-    label = Next(emit, pass, t, label, kind);
+    label = Next<Lanes>(emit, pass, t, label, kind);
     pass.labels[t + 1] = static_cast<Label>(label);
   }
   return through(at);

@@ -75,7 +75,10 @@ class Tagger {
   struct Pass;
 
   // The best kind, its labels and margins from the emissions: Choose, as
-  // compiled for any processor or with SSE4.1.
+  // compiled for any processor, with SSE4.1 or with AVX2. The decoding's
+  // parts take the rows of scores as `Lanes` (vectors of the width that
+  // suits the processor; tagger.cpp).
+  template <typename Lanes>
   Kind Choose(const std::vector<std::int32_t>& emit, std::size_t n,
               const std::array<std::int64_t, kWidth>& kind_score,
               std::array<Pass, kKindCount>& passes, std::vector<Label>& labels,
@@ -88,11 +91,20 @@ class Tagger {
                        const std::array<std::int64_t, kWidth>& kind_score,
                        std::array<Pass, kKindCount>& passes, std::vector<Label>& labels,
                        std::vector<int>& margins, std::int64_t* kind_margin) const;
+  Kind ChooseWithAvx2(const std::vector<std::int32_t>& emit, std::size_t n,
+                      const std::array<std::int64_t, kWidth>& kind_score,
+                      std::array<Pass, kKindCount>& passes, std::vector<Label>& labels,
+                      std::vector<int>& margins, std::int64_t* kind_margin) const;
+  template <typename Lanes>
   void Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind, Pass& pass) const;
+  template <typename Lanes>
   void Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind, Pass& pass) const;
+  template <typename Lanes>
   std::int64_t Decode(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
                       Pass& pass) const;
+  template <typename Lanes>
   int Previous(const Pass& pass, std::size_t t, int label, Kind kind) const;
+  template <typename Lanes>
   int Next(const std::vector<std::int32_t>& emit, const Pass& pass, std::size_t t, int label,
            Kind kind) const;
 
