@@ -246,7 +246,7 @@ Kind MendKind(std::string_view line, const std::vector<Token>& tokens, std::vect
   }
   // A quoted title's book has its publisher, a report its body or series
   // («Academic Press», «Center for Systemic Peace», «TR 81-18»), a web page
-  // its site («Saffo.com»).
+  // its site («Saffo.com», or a name before the page's address).
   bool name = e <= b + 5;
   thread_local std::string lower;
   for (std::size_t k = b; k < e && name; ++k) {
@@ -258,7 +258,10 @@ Kind MendKind(std::string_view line, const std::vector<Token>& tokens, std::vect
            t.find_first_of("()[]0123456789") == std::string_view::npos &&
            word.find('.') == std::string_view::npos;
   }
-  if (!known && !(quoted && name)) return kind;
+  // A web page's site is no journal.
+  bool web = false;
+  for (const Label l : labels) web = web || l == Label::kUrl;
+  if (!known && !(quoted && name && !web)) return kind;
   for (std::size_t k = b; k < e; ++k) labels[k] = Label::kJournal;
   return Kind::kJournal;
 }
