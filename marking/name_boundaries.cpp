@@ -68,8 +68,11 @@ void ReleaseTitleWords(std::string_view line, const std::vector<Token>& tokens,
              std::string_view(",.:;").find(word.back()) != std::string_view::npos) {
         word.remove_suffix(1);
       }
+      // «P.E.,et al.,»: initials or «et al.» inside a token are a person's.
+      const std::size_t period = word.find('.');
       if (word.empty() || IsNameInitials(word) || HasDigit(t) || IsConjunction(t) ||
-          IsForeignConjunction(t) || !IsLetter(t.front())) {
+          IsForeignConjunction(t) || IsEt(word) || IsAl(t) || !IsLetter(t.front()) ||
+          (period != std::string_view::npos && period + 1 < word.size())) {
         return;
       }
       if (IsLowerAscii(t.front()) || static_cast<unsigned char>(t.front()) >= 223) {

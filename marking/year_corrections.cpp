@@ -82,7 +82,10 @@ void MendYears(std::string_view line, std::vector<Span>& spans, Kind kind) {
     TakeClosingYear(line, spans, last);
     return;
   }
-  if (kind == Kind::kJournal || first == last || first == 0 || IsNames(spans[first - 1].label)) {
+  // «…Pitting, 2010 Annual Conference of…»: a year before a chapter's book
+  // is the book's.
+  if (kind == Kind::kJournal || first == last || first == 0 || IsNames(spans[first - 1].label) ||
+      spans[first + 1].label == Label::kContainer) {
     return;
   }
   // «Ways of Escape. 1980. New York: Penguin, 1982.»: a year alone between

@@ -159,6 +159,8 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
        "ducation nationale|Y=2009|B=Ressources pour la classe|C=Paris"},
       {"Handbook of Pressure-sensitive Adhesives, Springer, 1989.", "AATTPY",
        "A=Handbook of|Y=1989|B=Pressure-sensitive Adhesives|P=Springer"},
+      {"Shirey, S.B., Janney, P.E.,et al., Continental Growth, GSA Today, 2000.", "AAAAATTJJY",
+       "A=Shirey S.B., Janney P.E., et al.|Y=2000|T=Continental Growth|J=GSA Today"},
       {"Smith, Jones, Brown, Title of a work. Oxford 2000.", "AAATTTTCY",
        "A=Smith Jones Brown|Y=2000|B=Title of a work|C=Oxford"},
       {"Mazur, M. J., Stewart, R.R.,The CREWES Project. SEG Meeting, 1997.", "AAAATTTJJY",
@@ -313,7 +315,8 @@ TEST(MendKindTest, TheKindFollowsTheFieldsTheLabelsHold) {
 // article or a conference paper keeps its one place.
 // A book's year closes its line after the publisher or the place: taken
 // where the model gave it to them, and preferred to a year it took from
-// the title; a year alone after the title's full stop stays the year.
+// the title; a year alone after the title's full stop, or before a
+// chapter's book, stays the year.
 TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
   struct Case {
     std::string_view line, letters, expected;
@@ -331,6 +334,8 @@ TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
        "A=Urwin Derek.|Y=1997|B=A History since 1945|P=Longman|C=(London|X=5th edn"},
       {"Greene, Graham. Ways of Escape. 1980. New York: Penguin, 1982.", "AATTTYCCPY",
        "A=Greene Graham.|Y=1980|B=Ways of Escape|P=Penguin|C=New York|X=1982"},
+      {"Dodson, K., Effects on Pitting, 2009 Annual Conference, Chicago, 2010.", "AATTTYDDCY",
+       "A=Dodson K.|Y=2009|T=Effects on Pitting|D=Annual Conference|C=Chicago|X=2010"},
       {"Smith, J. (1990). Title of it. London: Publishers, 1991.", "AAYTTTCPY",
        "A=Smith J.|Y=1990|B=Title of it|P=Publishers|C=London|X=1991"},
   };
