@@ -1,7 +1,6 @@
 #include "marking/feature_weights.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -170,9 +169,12 @@ void FeatureWeights::Read(std::string_view model, std::size_t at, std::size_t co
     std::uint32_t labels = 0;
     if (found == nullptr) {
       entry = &entries[Place(entries, entries_mask, key)];
-      if (entry->key == 0) ++known;
-      for (int j = 0; j < 4; ++j) {
-        if (entry->label[j] < L) labels |= 1U << entry->label[j];
+      if (entry->key == 0) {
+        ++known;  // a free entry has no labels yet
+      } else {
+        for (int j = 0; j < 4; ++j) {
+          if (entry->label[j] < L) labels |= 1U << entry->label[j];
+        }
       }
     }
     for (std::size_t j = at; j < end; j += 3) {
@@ -181,7 +183,11 @@ void FeatureWeights::Read(std::string_view model, std::size_t at, std::size_t co
     }
     WeightRow* row =
         found == nullptr ? nullptr : &rows[static_cast<std::size_t>(found - rows.data())];
-    if (row == nullptr && std::popcount(labels) > 4) {
+    // More than four labels: bits left after clearing the lowest four (in a
+    // build for any x86-64 std::popcount is a call to a library routine).
+    std::uint32_t rest = labels;
+    for (int j = 0; j < 4 && rest != 0; ++j) rest &= rest - 1;
+    if (row == nullptr && rest != 0) {
       // A feature of more labels: a row of its own, with any weights an
       // earlier record gave it (its entry stays behind, but rows are looked
       // up first).
