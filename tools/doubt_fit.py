@@ -13,13 +13,13 @@ whole...), and its signals are printed by tools/mark_signals.
                                                            writes marking/doubt_model.h (twice, see --rounds)
     python3 tools/doubt_fit.py --out /tmp/doubt --collect  only /tmp/doubt/signals.tsv (part, wrong, review,
                                                            signals)
-    python3 tools/doubt_fit.py --fit /tmp/doubt/signals.tsv [--write] [--recall 92]
+    python3 tools/doubt_fit.py --fit /tmp/doubt/signals.tsv [--write] [--recall 94]
                                                            the trees of it, their figures out of fold and
                                                            the trade-off (precision per part at 90 to 94 %
                                                            recall)
 
-The limit keeps --recall per cent (92) of every part's wrong references listed out of fold: the development
-parts came out up to two points below their training folds. --synthetic splits the synthetic references in
+The limit keeps --recall per cent (94) of every part's wrong references listed out of fold: the development
+parts came out up to four and a half points below their training folds (ugly, at a limit for 92). --synthetic splits the synthetic references in
 the folds too and marks them out of fold as a fourth part.
 
 The fit needs NumPy (Debian's python3-numpy).
@@ -449,7 +449,7 @@ def main():
     ap.add_argument('--reuse', action='store_true', help='keep the fold models trained before')
     ap.add_argument('--collect', action='store_true', help='only write OUT/signals.tsv')
     ap.add_argument('--fit', help='signals.tsv written before: fit the trees on it and print the figures')
-    ap.add_argument('--recall', type=float, default=92.0, help='per cent of the wrong references to list')
+    ap.add_argument('--recall', type=float, default=94.0, help='per cent of the wrong references to list')
     ap.add_argument('--synthetic', action='store_true',
                     help='mark the synthetic training references out of fold too, as a part of their own')
     ap.add_argument('--write', action='store_true', help='with --fit: write the trees to marking/doubt_model.h')
