@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -233,6 +234,14 @@ bool FormatByRules(std::string_view names, std::string_view format, std::string&
       result.append(Trimmed(entry));
       continue;
     }
+    // «Jr.», «Jr», «Sr.», «Sr», «II», «III», «IV» after the first entry follow
+    // the inner separator and stand as they are.
+    static const std::set<std::string> kSuffixes{"Jr.", "Jr", "Sr.", "Sr", "II", "III", "IV"};
+    if (j > 1 && kSuffixes.count(std::string(Trimmed(entry))) > 0) {
+      result.append(rules.separators[4]);
+      result.append(Trimmed(entry));
+      continue;
+    }
     if (entry.size() < 2) return false;
     std::size_t blank = 0;  // 1-based
     for (std::size_t k = entry.size() - 1; k >= 2; --k) {
@@ -241,8 +250,29 @@ bool FormatByRules(std::string_view names, std::string_view format, std::string&
         break;
       }
     }
+    // An entry with a capitalised word that names a body stands as it is.
+    static const std::set<std::string> kBodies{"academy",     "administration", "agency",
+                                               "association", "authority",      "bank",
+                                               "board",       "bureau",         "center",
+                                               "centre",      "collaboration",  "commission",
+                                               "committee",   "company",        "consortium",
+                                               "corporation", "council",        "department",
+                                               "federation",  "foundation",     "group",
+                                               "inc",         "institute",      "ltd",
+                                               "ministry",    "nations",        "network",
+                                               "office",      "organisation",   "organization",
+                                               "service",     "services",       "society",
+                                               "university"};
+    bool body = false;
+    std::stringstream words(entry);
+    for (std::string word; std::getline(words, word, ' ');) {
+      while (!word.empty() && (word.back() == '.' || word.back() == ',')) word.pop_back();
+      if (word.empty() || word[0] < 'A' || word[0] > 'Z') continue;
+      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      body = body || kBodies.count(word) > 0;
+    }
     std::string formatted;
-    if (blank == 0) {
+    if (blank == 0 || body) {
       formatted = entry;
     } else {
       const std::string surname(Trimmed(std::string_view(entry).substr(0, blank - 1)));
@@ -262,8 +292,9 @@ bool FormatByRules(std::string_view names, std::string_view format, std::string&
         }
       }
       const std::string trimmed(Trimmed(initials));
-      formatted = flag == '0' ? trimmed + " " + surname
-                              : surname + std::string(rules.separators[1]) + trimmed;
+      formatted = surname.empty() ? trimmed
+                  : flag == '0'   ? trimmed + " " + surname
+                                  : surname + std::string(rules.separators[1]) + trimmed;
     }
     if (j == 2) {
       result.append(rules.separators[count == 2 ? 2 : 3]);
@@ -310,7 +341,40 @@ bool RenderByRules(const ReferenceRecord& record, const StyleEntry& entry, std::
     const std::string suffix = suffix_from + 1 <= segment.size()
                                    ? segment.substr(suffix_from, segment.size() - 1 - suffix_from)
                                    : std::string();
-    result += prefix;
+    // Before a URL a prefix ending in "http:" is dropped for a URL with its
+    // scheme and followed by "//" for one that begins with a letter or digit
+    // and has no ":" before its first "/".
+    std::string lower_prefix = prefix;
+    for (char& c : lower_prefix) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (SlotOf(segment[letter]) == kUrl && lower_prefix.ends_with("http:")) {
+      std::size_t k = 0;
+      const auto letter_at = [&](std::size_t i) {
+        return i < value.size() && std::isalpha(static_cast<unsigned char>(value[i])) != 0;
+      };
+      bool scheme = letter_at(0);
+      if (scheme) {
+        k = 1;
+        while (k < value.size() && (std::isalnum(static_cast<unsigned char>(value[k])) != 0 ||
+                                    value[k] == '+' || value[k] == '.' || value[k] == '-')) {
+          ++k;
+        }
+        scheme = value.compare(k, 3, "://") == 0;
+      }
+      if (scheme) {
+        result += prefix.substr(0, prefix.size() - 5);
+      } else {
+        result += prefix;
+        const std::string host = value.substr(0, value.find('/'));
+        if (!value.empty() && std::isalnum(static_cast<unsigned char>(value[0])) != 0 &&
+            host.find(':') == std::string::npos) {
+          result += "//";
+        }
+      }
+    } else {
+      result += prefix;
+    }
     if (code == 'b') {
       result += "\\b " + value + "\\b0 ";
     } else if (code == 'i') {

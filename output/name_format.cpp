@@ -88,7 +88,11 @@ void AppendEntry(std::string_view entry, char order_flag, const Separators& sepa
   }
   initials.append(given.substr(copied));
   const std::string_view trimmed = TrimView(initials);
-  if (order_flag == '0') {
+  if (surname.empty()) {
+    // Initials alone («, M.» where the list lost a surname) take no
+    // separator of a surname that is not there.
+    out.append(trimmed);
+  } else if (order_flag == '0') {
     out.append(trimmed);
     out += ' ';
     out.append(surname);
@@ -102,6 +106,45 @@ void AppendEntry(std::string_view entry, char order_flag, const Separators& sepa
 // «et al.» closing or inside a list stands for names not given; it is no
 // surname with initials and is written as it stands.
 bool IsEtAl(std::string_view entry) { return TrimView(entry) == "et al."; }
+
+// «Jr.», «Sr.», «II», «III» as an entry of their own belong to the name
+// before them: written as they stand, after the inner separator, as «et al.».
+bool IsNameSuffix(std::string_view entry) {
+  const std::string_view word = TrimView(entry);
+  return word == "Jr." || word == "Jr" || word == "Sr." || word == "Sr" || word == "II" ||
+         word == "III" || word == "IV";
+}
+
+// An entry that names a body («World Health Organization», «Bureau of Labor
+// Statistics») holds one of these words, capitalised; it is no surname with
+// a given name and is written as it stands, not «World Health, Organization».
+constexpr std::array<std::string_view, 34> kBodyWords{
+    "Academy",    "Administration", "Agency",     "Association", "Authority",     "Bank",
+    "Board",      "Bureau",         "Center",     "Centre",      "Collaboration", "Commission",
+    "Committee",  "Company",        "Consortium", "Corporation", "Council",       "Department",
+    "Federation", "Foundation",     "Group",      "Inc",         "Institute",     "Ltd",
+    "Ministry",   "Nations",        "Network",    "Office",      "Organisation",  "Organization",
+    "Service",    "Services",       "Society",    "University"};
+
+bool NamesABody(std::string_view entry) {
+  std::size_t begin = 0;
+  while (begin < entry.size()) {
+    std::size_t end = entry.find(' ', begin);
+    if (end == std::string_view::npos) end = entry.size();
+    std::string_view word = entry.substr(begin, end - begin);
+    begin = end + 1;
+    while (!word.empty() && (word.back() == '.' || word.back() == ',')) word.remove_suffix(1);
+    if (word.empty() || !IsAsciiLetter(word[0]) || LowerAscii(word[0]) == word[0]) continue;
+    for (const std::string_view body : kBodyWords) {
+      if (word.size() != body.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < word.size() && same; ++i)
+        same = LowerAscii(word[i]) == LowerAscii(body[i]);
+      if (same) return true;
+    }
+  }
+  return false;
+}
 
 bool IsWordByte(unsigned char c) {
   return IsAsciiLetter(static_cast<char>(c)) || (c >= 0xc0 && c != 0xd7 && c != 0xf7);
@@ -166,15 +209,18 @@ void FormatNames(std::string& names, std::string_view format) {
     // A closing «et al.» joins the list as an inner entry does («Smith, J.,
     // et al.», not «Smith, J., & et al.»).
     const bool et_al = IsEtAl(entry);
-    if (j > 1 && last && et_al) {
+    const bool suffix = j > 1 && IsNameSuffix(entry);
+    if (suffix || (j > 1 && last && et_al)) {
       result.append(separators[kInner]);
     } else if (j == 2) {
       result.append(separators[count == 2 ? kPair : kFirst]);
     } else if (j > 2) {
       result.append(separators[last ? kLast : kInner]);
     }
-    if (et_al) {
+    if (et_al || suffix) {
       result.append(TrimView(entry));
+    } else if (NamesABody(entry)) {
+      result.append(last ? WithoutClosingPeriod(entry) : entry);
     } else {
       AppendEntry(last ? WithoutClosingPeriod(entry) : entry, order_flag, separators, initials,
                   result);

@@ -31,16 +31,33 @@ bool BeginsWithScheme(std::string_view url) {
   return url.substr(i).starts_with("://");
 }
 
-// A URL typed with its scheme already says it: a prefix "http:" in front
-// of it (any case) is left out, the rest of the prefix stays.
-std::string_view PrefixBefore(std::string_view prefix, int slot, std::string_view value) {
+// True when `url` begins with a host name rather than "//" or anything like
+// a scheme: a letter or digit first, and no ":" before the first "/".
+bool BeginsWithHost(std::string_view url) {
+  if (url.empty() || !IsAsciiLetterOrDigit(url.front())) return false;
+  const std::string_view host = url.substr(0, url.find('/'));
+  return host.find(':') == std::string_view::npos;
+}
+
+// Appends the prefix of a segment. Before a URL, a prefix ending in "http:"
+// (any case) expects the parser's "//host/...": a URL typed with its scheme
+// already says it, so the "http:" is left out; one that begins with its host
+// («www.x.org», or what followed «Available at: http://») gets the "//" it
+// lacks, never «http:www.x.org».
+void AppendPrefix(std::string_view prefix, int slot, std::string_view value, std::string& line) {
   constexpr std::string_view kHttp = "http:";
-  if (slot != kUrl || prefix.size() < kHttp.size() || !BeginsWithScheme(value)) return prefix;
-  const std::string_view tail = prefix.substr(prefix.size() - kHttp.size());
-  for (std::size_t i = 0; i < kHttp.size(); ++i) {
-    if (LowerAscii(tail[i]) != kHttp[i]) return prefix;
+  bool http = slot == kUrl && prefix.size() >= kHttp.size();
+  for (std::size_t i = 0; http && i < kHttp.size(); ++i) {
+    http = LowerAscii(prefix[prefix.size() - kHttp.size() + i]) == kHttp[i];
   }
-  return prefix.substr(0, prefix.size() - kHttp.size());
+  if (!http) {
+    line.append(prefix);
+  } else if (BeginsWithScheme(value)) {
+    line.append(prefix.substr(0, prefix.size() - kHttp.size()));
+  } else {
+    line.append(prefix);
+    if (BeginsWithHost(value)) line.append("//");
+  }
 }
 
 // Appends the contribution of one segment, given without its closing "!".
@@ -53,7 +70,7 @@ void AppendSegment(std::string_view segment, const ReferenceRecord& record, std:
   const std::string& value = record[slot];
   if (value.empty()) return;
 
-  line.append(PrefixBefore(Mid(segment, 1, p - 1), slot, value));
+  AppendPrefix(Mid(segment, 1, p - 1), slot, value, line);
   const char emphasis = CharAt(segment, p + 2);
   if (emphasis == 'b') {
     line.append("\\b ").append(value).append("\\b0 ");

@@ -132,13 +132,51 @@ constexpr FormatCase kClosingPeriodCases[] = {
     {"Smith J.", kApaForm, "Smith, J."},
     {"Smith Chr.", kApaForm, "Smith, Chr."},
     {"Smith Wm.", kApaForm, "Smith, Wm."},
-    {"Smith J., Jr.", kApaForm, "Smith, J., &  Jr."},
-    {"Acme Inc.", kApaForm, "Acme, Inc."},
+    {"Smith J., Jr.", kApaForm, "Smith, J., Jr."},
+    {"Acme Inc.", kApaForm, "Acme Inc."},
     {"Smith MVB.", kApaForm, "Smith, MVB."},
     {"Smith J.Germaine.", kApaForm, "Smith, J. Germaine."},
     {"Oak Ann., Elm B.", kApaForm, "Oak, Ann., & Elm, B."},
 };
 // clang-format on
+
+// A body is no surname with a given name: it is written as it stands, in
+// every position and order.
+// clang-format off
+constexpr FormatCase kBodyCases[] = {
+    {"World Health Organization", kApaForm, "World Health Organization"},
+    {"World Health Organization.", kFirstNameFirst, "World Health Organization"},
+    {"Bureau of Labor Statistics", kMhraForm, "Bureau of Labor Statistics"},
+    {"Smith J., CONVEX Computer Corporation", kApaForm, "Smith, J., &  CONVEX Computer Corporation"},
+    {"DC Preservation Network, Oak A.", kFirstNameFirst, "DC Preservation Network, A. Oak"},
+    // Not a body: the word is part of a longer one, or not capitalised.
+    {"Officer Tom", kApaForm, "Officer, Tom"},
+    {"Grand group", kApaForm, "Grand, group"},
+};
+// clang-format on
+
+// A surname-less entry has no surname separator; «Jr.» and its kin after a
+// name belong to it and follow the inner separator.
+// clang-format off
+constexpr std::string_view kAcsForm = "111 . !, !; !; !; !; !";
+constexpr FormatCase kSuffixCases[] = {
+    {"Pettingill O.S.,  Jr.", kApaForm, "Pettingill, O. S., Jr."},
+    {"Pettingill O.S.,  Jr.", kAcsForm, "Pettingill, O. S.; Jr."},
+    {"Davis W.E., Jr., Poole A.", kApaForm, "Davis, W. E., Jr., & Poole, A."},
+    {"King M.L., III", kLongForm, "King, M. L., III"},
+    {"Smith J.,  K.", kApaForm, "Smith, J., & K."},
+    {"Smith J.,  K.", kFirstNameFirst, "J. Smith, K."},
+    {"Jr.", kApaForm, "Jr."},
+};
+// clang-format on
+
+TEST(FormatNamesTest, SurnameLessEntriesAndSuffixes) {
+  CheckCases(std::begin(kSuffixCases), std::end(kSuffixCases));
+}
+
+TEST(FormatNamesTest, BodiesStandAsWritten) {
+  CheckCases(std::begin(kBodyCases), std::end(kBodyCases));
+}
 
 TEST(FormatNamesTest, ClosingPeriodBehindAWrittenOutName) {
   CheckCases(std::begin(kClosingPeriodCases), std::end(kClosingPeriodCases));

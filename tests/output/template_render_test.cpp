@@ -117,7 +117,8 @@ TEST(RenderTemplateTest, Segments) {
 }
 
 // A URL typed with its scheme loses the "http:" that ends the prefix before
-// it; the parser's own «//x» and other fields keep the prefix.
+// it; the parser's own «//x», other fields and texts that are neither keep
+// the prefix as it is.
 // clang-format off
 const SegmentCase kUrlPrefixCases[] = {
     {"x. http:*U!", {{'U', "https://x.org"}}, ". https://x.org."},
@@ -125,7 +126,11 @@ const SegmentCase kUrlPrefixCases[] = {
     {"x<Http:*Ui>!", {{'U', "svn+ssh.1-a://x"}}, "<\\i svn+ssh.1-a://x\\i0 >."},
     {"xhttp:*U!", {{'U', "http://x.org"}}, "http://x.org."},
     {"x. http:*U!", {{'U', "//x.org"}}, ". http://x.org."},
-    {"x. http:*U!", {{'U', "www.x.org"}}, ". http:www.x.org."},
+    // A URL that begins with its host gets the "//" the prefix expects.
+    {"x. http:*U!", {{'U', "www.x.org"}}, ". http://www.x.org."},
+    {"x. Available at: http:*U!", {{'U', "x.org/a:b"}}, ". Available at: http://x.org/a:b."},
+    {"x. http:*U!", {{'U', "x.org:80/a"}}, ". http:x.org:80/a."},
+    {"x. http:*U!", {{'U', "(x.org)"}}, ". http:(x.org)."},
     {"x. http:*U!", {{'U', "1ab://x"}}, ". http:1ab://x."},
     {"x. http:*U!", {{'U', "a b://x"}}, ". http:a b://x."},
     {"x. http:*U!", {{'U', "https:/x"}}, ". http:https:/x."},
