@@ -20,9 +20,9 @@ import argparse, collections, importlib.util, json, os, re, subprocess, sys
 import xml.etree.ElementTree as ET
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-spec = importlib.util.spec_from_file_location('mark_eval', os.path.join(ROOT, 'tools', 'mark-eval.py'))
-me = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(me)
+found = importlib.util.spec_from_file_location('mark_eval', os.path.join(ROOT, 'tools', 'mark-eval.py'))
+me = importlib.util.module_from_spec(found)
+found.loader.exec_module(me)
 
 LET = "AYTJDBEPCVNSFRLKXZOU"
 BIN = None
@@ -30,9 +30,10 @@ TRAINING_STEP = 16   # the training sample: every 16th training reference
 
 
 def lines_of(part):
+    """The source lines of a part, built as the evaluation tool builds them."""
     if part == 'train':
-        spec2 = importlib.util.spec_from_file_location('doubt_fit', os.path.join(ROOT, 'tools', 'doubt_fit.py'))
-        df = importlib.util.module_from_spec(spec2); spec2.loader.exec_module(df)
+        found2 = importlib.util.spec_from_file_location('doubt_fit', os.path.join(ROOT, 'tools', 'doubt_fit.py'))
+        df = importlib.util.module_from_spec(found2); found2.loader.exec_module(df)
         seqs = [s for _, _, s, _ in df.training_parts(os.path.join(ROOT, 'data', 'labelled-references'))]
         seqs = seqs[::TRAINING_STEP]
     else:
@@ -47,6 +48,7 @@ def lines_of(part):
 
 
 def rtf_text(path):
+    """The references of an RTF document as plain text, one a paragraph."""
     data = open(path, 'rb').read()
     body = data.split(b'\\fs24 \r\n', 1)[1] if b'\\fs24 \r\n' in data else data
     refs = body.split(b'\\par\r\n')
@@ -62,6 +64,7 @@ def rtf_text(path):
 
 
 def run(args, cwd, inp=None):
+    """Runs the program; stops the check when it fails."""
     p = subprocess.run([BIN] + args, cwd=cwd, input=inp, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=900)
     if p.returncode != 0:
         print('FAIL', args, p.stderr[-300:]); sys.exit(1)
@@ -71,6 +74,7 @@ STOP = set('and the vol vols pp. pages page eds edited editor editors edt hrsg h
 
 
 def words(s):
+    """The words of three characters or more, cue words aside."""
     return set(w.lower() for w in re.findall(r'[0-9A-Za-z\u00c0-\u024f]{3,}', s)) - STOP
 
 
