@@ -6,6 +6,7 @@
 #include <string>
 
 #include "marking/journal_names.h"
+#include "marking/word_lists.h"
 #include "marking/word_shape.h"
 #include "parsing/text.h"
 
@@ -47,7 +48,7 @@ enum Kind : unsigned char {
   kEdgeBytes,
   kPrevLastShape,
   kKindBias,
-  kKindWord,
+  kKindWordUnused,  // the line's words, left out: they memorised training lines
   kKindShape,
   kKindCue,
   kQuoteEdge,
@@ -59,6 +60,8 @@ enum Kind : unsigned char {
   kKindJournal,
   kCapitalRun,
   kQuoteYearSide,
+  kDictionary,
+  kDictionaryShape,
 };
 
 constexpr int kLineCues = 6;
@@ -130,6 +133,7 @@ struct TokenView {
   char first = 0;     // the token's first and last bytes in lower case
   char last = 0;
   int word_class = 0;
+  std::uint8_t dictionary = 0;  // DictionaryCode bits
   bool year = false;
   bool sentence_end = false;  // ends with a period and is no initial
   bool capitalised = false;   // a capital, then a small letter
@@ -158,6 +162,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     v.last = kAlphaNumerics.Contains(text.back()) ? v.word.back() : text.back();
     CollapsedShape(text, v.shape);
     v.word_class = WordClass(v.word);
+    v.dictionary = DictionaryFacts(text);
     v.year = HoldsYear(text);
     v.sentence_end = text.size() > 2 && text.back() == '.' && !IsInitial(text);
     v.capitalised = v.shape.size() >= 2 && (v.shape[0] == 'A' || v.shape[1] == 'A') &&
@@ -211,7 +216,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     }
   }
 
-  static const TokenView kEdge{"<edge>", "<edge>", '<', '>', 0, false, false, false};
+  static const TokenView kEdge{"<edge>", "<edge>", '<', '>', 0, 0, false, false, false};
   // Cues of the whole line: an «In», an editor word, a publisher word, a
   // volume-like number with an issue, a page word, a quotation.
   int line_cues = 0;
@@ -225,7 +230,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     if (shape.starts_with("9(9)")) line_cues |= 8;
     if (IsQuoteMark(TokenText(line, tokens[i]).front())) line_cues |= 32;
   }
-  // The line's own features: its words, shapes with digits, and cues.
+  // The line's own features: its shapes with digits, cues and journal names.
   features.line_ids.push_back(Hash(kKindBias, 0));
   for (int cue = 0; cue < kLineCues; ++cue) {
     if (line_cues & (1 << cue)) features.line_ids.push_back(Hash(kKindCue, cue));
@@ -237,7 +242,6 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
           Hash(kKindJournal,
                journal[i] & (JournalNameCode::kFullTitle | JournalNameCode::kAbbreviation)));
     }
-    features.line_ids.push_back(Hash(kKindWord, views[i].word));
     if (std::find(views[i].shape.begin(), views[i].shape.end(), '9') != views[i].shape.end()) {
       features.line_ids.push_back(Hash(kKindShape, views[i].shape));
     }
@@ -258,7 +262,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     const TokenView& prev = i > 0 ? views[i - 1] : kEdge;
     const TokenView& next = i + 1 < n ? views[i + 1] : kEdge;
     // The token's features are gathered here and appended at once (it has
-    // fewer than 48: at most 37 of its own and 6 line cues).
+    // fewer than 48: at most 39 of its own and 6 line cues).
     std::uint64_t ids[48];
     std::size_t count = 0;
     auto add = [&ids, &count](std::uint64_t id) { ids[count++] = id; };
@@ -345,6 +349,11 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
       const int sentence = year_sentence < 0 ? 6 : std::clamp(segment - year_sentence, -2, 3) + 2;
       add(Hash(kQuoteYearSide, quote_side * 8 + sentence));
     }
+    // Dictionary words: a title is mostly words of a language, a family
+    // name mostly not; with the shape, a capitalised word of the language
+    // (a title in title case) against an unknown one (a name).
+    add(Hash(kDictionary, v.dictionary));
+    add(Hash(kDictionaryShape, v.dictionary, shape2));
     features.ids.insert(features.ids.end(), ids, ids + count);
 
     // State carried to the next token.

@@ -1,39 +1,18 @@
 #include "marking/journal_names.h"
 
-#include <array>
-#include <bit>
 #include <cstddef>
-#include <cstring>
 #include <string>
 
+#include "marking/hashed_table.h"
 #include "marking/journal_names_data.h"
 
 namespace quillmark {
 
 namespace {
 
-// Windows-1252 bytes as the names compare them: letters small and without
-// accents, digits as they are, «&» itself, every other byte a blank.
-constexpr std::array<char, 256> MakeFold() {
-  std::array<char, 256> fold{};
-  for (int c = 0; c < 256; ++c) fold[static_cast<std::size_t>(c)] = ' ';
-  for (int c = '0'; c <= '9'; ++c) fold[static_cast<std::size_t>(c)] = static_cast<char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) {
-    fold[static_cast<std::size_t>(c)] = static_cast<char>(c);
-    fold[static_cast<std::size_t>(c - 32)] = static_cast<char>(c);
-  }
-  constexpr char kAccented[] =
-      "aaaaaaaceeeeiiiidnooooo ouuuuyts"
-      "aaaaaaaceeeeiiiidnooooo ouuuuyty";
-  for (int i = 0; i < 64; ++i) fold[static_cast<std::size_t>(0xC0 + i)] = kAccented[i];
-  fold[0x8A] = fold[0x9A] = 's';
-  fold[0x8C] = fold[0x9C] = 'o';
-  fold[0x8E] = fold[0x9E] = 'z';
-  fold[0x9F] = 'y';
-  fold['&'] = '&';
-  return fold;
-}
-constexpr std::array<char, 256> kFold = MakeFold();
+using hashed_table::kFnvOffset;
+using hashed_table::kFnvPrime;
+using hashed_table::kFold;
 
 bool IsSmallWord(std::string_view w) {
   switch (w.size()) {
@@ -48,59 +27,15 @@ bool IsSmallWord(std::string_view w) {
   }
 }
 
-constexpr std::uint64_t kFnvOffset = 1469598103934665603ULL;
-constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
-
 // Facts of a word sequence kept in the table's low bits.
 constexpr std::uint32_t kPrefix = 1;       // a known name goes on after it
 constexpr std::uint32_t kFull = 2;         // a full title
 constexpr std::uint32_t kAbbreviated = 4;  // an abbreviation
 constexpr std::uint32_t kAbbreviatedWord = 8;
-constexpr std::uint32_t kFacts = 15;
-constexpr std::uint32_t kLowBits = 31;  // the facts and a bit for a taken slot
 
-// The table built into the program (written by tools/journal_names.py, whose
-// notes give its bytes): open addressing over the keys of the known word
-// sequences, read in place.
-class NameTable {
- public:
-  explicit NameTable(std::string_view bytes) {
-    if (bytes.size() < 8 || bytes.substr(0, 4) != "QJN1") return;
-    const std::uint32_t size = Read32(bytes, 4);
-    if (size == 0 || (size & (size - 1)) != 0 || bytes.size() != 8 + 4 * std::size_t{size}) return;
-    slots_ = bytes.substr(8);
-    mask_ = size - 1;
-    for (std::uint32_t s = size; s > 1; s >>= 1) ++bits_;
-  }
-
-  // The facts of the word sequence whose FNV-1a hash is `hash` (0: unknown).
-  std::uint32_t Facts(std::uint64_t hash) const {
-    if (mask_ == 0) return 0;
-    const auto key = static_cast<std::uint32_t>(hash ^ (hash >> 32)) & ~kLowBits;
-    for (std::uint32_t i = (key * 2654435769U) >> (32 - bits_);; i = (i + 1) & mask_) {
-      const std::uint32_t slot = Read32(slots_, 4 * std::size_t{i});
-      if (slot == 0) return 0;
-      if ((slot & ~kLowBits) == key) return slot & kFacts;
-    }
-  }
-
- private:
-  // The table's numbers are little-endian, as every processor the program
-  // is built for: a slot is read as it lies.
-  static_assert(std::endian::native == std::endian::little);
-  static std::uint32_t Read32(std::string_view b, std::size_t at) {
-    std::uint32_t v;
-    std::memcpy(&v, b.data() + at, sizeof v);
-    return v;
-  }
-
-  std::string_view slots_;
-  std::uint32_t mask_ = 0;
-  int bits_ = 0;
-};
-
-const NameTable& BuiltInNames() {
-  static const NameTable table(BuiltInJournalNames());
+// The table built into the program (tools/journal_names.py), read in place.
+const hashed_table::Table& BuiltInNames() {
+  static const hashed_table::Table table(BuiltInJournalNames(), "QJN1");
   return table;
 }
 
@@ -146,7 +81,7 @@ void JournalWords(std::string_view text, std::string& out) {
 
 void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
                       std::vector<std::uint8_t>& codes) {
-  const NameTable& table = BuiltInNames();
+  const hashed_table::Table& table = BuiltInNames();
   const std::size_t n = tokens.size();
   codes.assign(n, 0);
   // The words of every token, one after the other: token i's are

@@ -76,6 +76,12 @@ def table(names_path, out_path):
                 facts[' '.join(ws[:i])] = facts.get(' '.join(ws[:i]), 0) | 1
             facts[words] = facts.get(words, 0) | ('F' in forms and 2) | ('A' in forms and 4) | \
                 ('W' in forms and 8)
+    write_table(facts, b'QJN1', out_path)
+
+
+def write_table(facts, magic, out_path):
+    """Writes `facts` (text to its fact bits) as a table of open addressing
+    behind `magic` (see the notes at the top)."""
     size = 1
     while size < len(facts) * 3 // 2:
         size *= 2
@@ -93,7 +99,7 @@ def table(names_path, out_path):
         slots[i] = key | facts[text] | 16
         keys[key] = i
     with open(out_path, 'wb') as f:
-        f.write(b'QJN1' + struct.pack('<I', size) + struct.pack('<%dI' % size, *slots))
+        f.write(magic + struct.pack('<I', size) + struct.pack('<%dI' % size, *slots))
 
 
 def main():

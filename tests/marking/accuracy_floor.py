@@ -25,7 +25,7 @@ FLOORS = {
     # Pages moves between 86 and 92 % from one retraining to another (100 references), editors
     # between 48 and 54 (56).
     'dev-ugly.xml': {
-        'authors': 86.5, 'year': 94.5, 'title': 47.5, 'kind': 68.5, 'container': 47.0,
+        'authors': 86.5, 'year': 94.5, 'title': 46.5, 'kind': 68.5, 'container': 47.0,
         'volume': 86.0, 'pages': 85.0, 'editor': 46.0, 'publisher': 49.5, 'location': 67.0,
         'whole': 25.0,
     },
@@ -38,9 +38,9 @@ FLOORS = {
     # pages' labels hold the year some styles print before them («1973, p. 915-940»), which
     # the marked copy leaves out of the pages; the evaluation counts those wrong.
     'dev-synthetic.xml': {
-        'authors': 97.5, 'year': 98.5, 'title': 90.0, 'kind': 93.0, 'container': 85.5,
+        'authors': 97.5, 'year': 98.5, 'title': 90.0, 'kind': 93.0, 'container': 84.5,
         'volume': 97.5, 'pages': 91.0, 'editor': 90.0, 'publisher': 79.0, 'location': 80.0,
-        'whole': 73.5,
+        'whole': 71.5,
     },
     # The same references as the parts above, some fields written as other lists write them
     # (tools/mark_augment.py: journal abbreviations, name orders, capitals, punctuation).
@@ -51,7 +51,7 @@ FLOORS = {
     },
     'altered-ugly.xml': {
         'authors': 84.5, 'year': 95.0, 'title': 44.0, 'kind': 72.5, 'container': 46.5,
-        'volume': 90.0, 'pages': 85.0, 'editor': 40.0, 'publisher': 43.0, 'location': 62.0,
+        'volume': 90.0, 'pages': 85.0, 'editor': 37.0, 'publisher': 43.0, 'location': 62.0,
         'whole': 21.0,
     },
     'altered-grobid.xml': {

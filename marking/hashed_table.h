@@ -1,0 +1,84 @@
+// Word tables built into the program (the journal names, the dictionary
+// words): how their words are folded and hashed, and the table of open
+// addressing they are looked up in, read in place. Internal to marking/.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace quillmark::hashed_table {
+
+// Windows-1252 bytes as the tables compare them: letters small and without
+// accents, digits as they are, «&» itself, every other byte a blank.
+constexpr std::array<char, 256> MakeFold() {
+  std::array<char, 256> fold{};
+  for (int c = 0; c < 256; ++c) fold[static_cast<std::size_t>(c)] = ' ';
+  for (int c = '0'; c <= '9'; ++c) fold[static_cast<std::size_t>(c)] = static_cast<char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) {
+    fold[static_cast<std::size_t>(c)] = static_cast<char>(c);
+    fold[static_cast<std::size_t>(c - 32)] = static_cast<char>(c);
+  }
+  constexpr char kAccented[] =
+      "aaaaaaaceeeeiiiidnooooo ouuuuyts"
+      "aaaaaaaceeeeiiiidnooooo ouuuuyty";
+  for (int i = 0; i < 64; ++i) fold[static_cast<std::size_t>(0xC0 + i)] = kAccented[i];
+  fold[0x8A] = fold[0x9A] = 's';
+  fold[0x8C] = fold[0x9C] = 'o';
+  fold[0x8E] = fold[0x9E] = 'z';
+  fold[0x9F] = 'y';
+  fold['&'] = '&';
+  return fold;
+}
+inline constexpr std::array<char, 256> kFold = MakeFold();
+
+inline constexpr std::uint64_t kFnvOffset = 1469598103934665603ULL;
+inline constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
+
+// A slot's low bits: four bits of facts and one for a taken slot.
+inline constexpr std::uint32_t kFacts = 15;
+inline constexpr std::uint32_t kLowBits = 31;
+
+// The bytes of a table (written by tools/journal_names.py, whose notes give
+// them): a four-byte tag, the slot count (a power of two) and the slots.
+class Table {
+ public:
+  Table(std::string_view bytes, std::string_view tag) {
+    if (bytes.size() < 8 || bytes.substr(0, 4) != tag) return;
+    const std::uint32_t size = Read32(bytes, 4);
+    if (size == 0 || (size & (size - 1)) != 0 || bytes.size() != 8 + 4 * std::size_t{size}) return;
+    slots_ = bytes.substr(8);
+    mask_ = size - 1;
+    for (std::uint32_t s = size; s > 1; s >>= 1) ++bits_;
+  }
+
+  // The facts of the text whose FNV-1a hash is `hash` (0: unknown).
+  std::uint32_t Facts(std::uint64_t hash) const {
+    if (mask_ == 0) return 0;
+    const auto key = static_cast<std::uint32_t>(hash ^ (hash >> 32)) & ~kLowBits;
+    for (std::uint32_t i = (key * 2654435769U) >> (32 - bits_);; i = (i + 1) & mask_) {
+      const std::uint32_t slot = Read32(slots_, 4 * std::size_t{i});
+      if (slot == 0) return 0;
+      if ((slot & ~kLowBits) == key) return slot & kFacts;
+    }
+  }
+
+ private:
+  // The table's numbers are little-endian, as every processor the program
+  // is built for: a slot is read as it lies.
+  static_assert(std::endian::native == std::endian::little);
+  static std::uint32_t Read32(std::string_view b, std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, b.data() + at, sizeof v);
+    return v;
+  }
+
+  std::string_view slots_;
+  std::uint32_t mask_ = 0;
+  int bits_ = 0;
+};
+
+}  // namespace quillmark::hashed_table
