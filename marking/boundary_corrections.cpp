@@ -15,8 +15,6 @@
 
 namespace quillmark::marker_detail {
 
-namespace {
-
 bool IsLetter(char c) {
   const auto u = static_cast<unsigned char>(c);
   return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= 192 && u != 215 && u != 247);
@@ -29,60 +27,11 @@ bool HasDigit(std::string_view t) {
   return false;
 }
 
-// «XI», «IV»: a roman number, which stands for a volume.
-bool IsRoman(std::string_view t) {
-  t = StripEdges(t);
-  if (t.empty()) return false;
-  for (char c : t) {
-    if (std::string_view("IVXLCDM").find(c) == std::string_view::npos) return false;
-  }
-  return true;
-}
-
 // The word class (WordClass) of a token without its edges, in lower case.
 int ClassOf(std::string_view token) {
   thread_local std::string lower;
   LowerCase(StripEdges(token), lower);
   return WordClass(lower);
-}
-
-// Small words after which a title or a name of a journal, book or publisher goes on
-// («Fuzzy Sets and», «Revue Histoire de»); «in» is left out, as it mostly
-// opens the next field.
-bool IsJoiningWord(std::string_view token) {
-  static constexpr std::string_view kWords[] = {
-      "and", "&",   "of",     "the", "for", "on",  "to", "with", "und",   "der", "des",
-      "die", "du",  "de",     "la",  "le",  "les", "di", "del",  "della", "et",  "y",
-      "zur", "zum", "f\xfcr", "van", "von", "e",   "a",  "an",   "am",    "im",  "vs."};
-  for (std::string_view w : kWords) {
-    if (token == w) return true;
-  }
-  return false;
-}
-
-bool IsNameOfWork(Label l) {
-  return l == Label::kJournal || l == Label::kContainer || l == Label::kPublisher;
-}
-
-// A token that may go on a name of a journal or book: letters, no digits,
-// and none of the words that open a field of their own (a volume or page
-// word, a month, «In», an editor word, a roman number).
-bool MayContinueName(std::string_view token) {
-  if (token.empty() || !IsLetter(token.front()) || HasDigit(token) || IsRoman(token)) return false;
-  // «suppl.», «ser.», «pt.»: an abbreviated small word is a cue.
-  if (IsLowerAscii(token.front()) && token.back() == '.') return false;
-  const int c = ClassOf(token);
-  if (c != 0 && c != 9 && c != 13) return false;
-  // «May-June», «Juli/August»: months joined by a dash or slash.
-  const std::string_view word = StripEdges(token);
-  if (word.find_first_of("-/") == std::string_view::npos) return true;
-  for (std::size_t b = 0; b <= word.size();) {
-    std::size_t e = word.find_first_of("-/", b);
-    if (e == std::string_view::npos) e = word.size();
-    if (e > b && ClassOf(word.substr(b, e - b)) == 1) return false;
-    b = e + 1;
-  }
-  return true;
 }
 
 // An initial, its comma aside («J.», «J.-P.,», «D.»).
@@ -110,103 +59,55 @@ bool IsFamilyWord(std::string_view t) {
   return small;
 }
 
-bool IsPersonSuffix(std::string_view t) {
-  return t == "Jr." || t == "Jr" || t == "Jr.," || t == "Sr." || t == "Sr";
+namespace {
+
+// Small words after which a title or a name of a journal, book or publisher goes on
+// («Fuzzy Sets and», «Revue Histoire de»); «in» is left out, as it mostly
+// opens the next field.
+bool IsJoiningWord(std::string_view token) {
+  static constexpr std::string_view kWords[] = {
+      "and", "&",   "of",     "the", "for", "on",  "to", "with", "und",   "der", "des",
+      "die", "du",  "de",     "la",  "le",  "les", "di", "del",  "della", "et",  "y",
+      "zur", "zum", "f\xfcr", "van", "von", "e",   "a",  "an",   "am",    "im",  "vs."};
+  for (std::string_view w : kWords) {
+    if (token == w) return true;
+  }
+  return false;
 }
 
-// Where a name list is cut from its title at the wrong word: «Hollan, J. D.,
-// Pad++: A zooming…» (a word ending in a colon after a whole person opens
-// the title; after initials and a period only one that is no family name,
-// «Wu LC. ZAS:», not «G. Feuser:»), «Rosenfeld, R., and D. S. | Touretzky Coarse-coded…» (initials
-// after «and» or after a whole person take the family name behind them,
-// «Zelle, | Carsten:» a family name alone its given name before a colon);
-// for editors the same initials rule, a family name before their first
-// initials, and names cut in two before an editor word.
-void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
-                        std::vector<Label>& labels) {
-  const std::size_t n = tokens.size();
-  const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
-  for (std::size_t b = 0; b < n;) {
-    std::size_t e = b;
-    while (e < n && labels[e] == labels[b]) ++e;
-    const Label names = labels[b];
-    if ((names != Label::kAuthor && names != Label::kEditor) || e == n) {
-      b = e;
-      continue;
-    }
-    // «Terano, | T., Chen, A.L.P. (eds)»: editors that begin with initials
-    // take the family name before them.
-    if (names == Label::kEditor && b > 0 && IsInitialToken(text(b)) &&
-        labels[b - 1] != Label::kAuthor && text(b - 1).ends_with(',') &&
-        IsFamilyWord(text(b - 1)) && ClassOf(text(b - 1)) == 0) {
-      labels[b - 1] = Label::kEditor;
-    }
-    if (names == Label::kAuthor && labels[e] == Label::kTitle) {
-      for (std::size_t k = b + 1; k < e; ++k) {
-        const std::string_view t = text(k);
-        if (t.size() >= 3 && t.back() == ':' && !IsInitialToken(t.substr(0, t.size() - 1)) &&
-            (IsCapitalLetter(t.front()) || IsDigit(t.front())) && IsInitialToken(text(k - 1)) &&
-            (text(k - 1).back() == ',' ||
-             (text(k - 1).back() == '.' && !IsFamilyWord(t.substr(0, t.size() - 1))))) {
-          for (std::size_t j = k; j < e; ++j) labels[j] = Label::kTitle;
-          e = k;
-          break;
-        }
-      }
-    }
-    // «Zelle, | Carsten: Fall und …»: a family name alone and its comma take
-    // the given name before the colon.
-    if (names == Label::kAuthor && e == b + 1 && text(b).ends_with(',') && IsFamilyWord(text(b)) &&
-        (labels[e] == Label::kTitle || labels[e] == Label::kOther) && e + 1 < n &&
-        labels[e + 1] == labels[e] && text(e).size() >= 3 && text(e).ends_with(':') &&
-        IsFamilyWord(text(e).substr(0, text(e).size() - 1))) {
-      labels[e] = Label::kAuthor;
-      b = e + 1;
-      continue;
-    }
-    std::size_t first = e;
-    while (first > b && IsInitialToken(text(first - 1)) && !text(first - 1).ends_with(',')) --first;
-    // A list written given names first («K.I. Taylor, …, P.G.») ends with a
-    // person's initials only where its family name was cut off.
-    const bool given_first = IsInitialToken(text(b)) && !text(b).ends_with(',') && b + 1 < e &&
-                             IsFamilyWord(text(b + 1));
-    const bool opened = first > b && first < e &&
-                        (text(first - 1) == "and" || text(first - 1) == "&" || given_first ||
-                         (IsInitialToken(text(first - 1)) && text(first - 1).ends_with(',')));
-    // An editor's family name may have gone to the book or its place too
-    // («ed. by Rubino, C.A., and C.W. | Shelmerdine, Austin»).
-    const Label l = e < n ? labels[e] : Label::kOther;
-    const bool taken =
-        l == Label::kTitle || l == Label::kOther ||
-        (names == Label::kEditor &&
-         (l == Label::kLocation || l == Label::kPublisher || l == Label::kContainer));
-    if (opened && e < n && taken && IsFamilyWord(text(e)) && ClassOf(text(e)) == 0) {
-      labels[e] = names;
-      if (e + 1 < n && IsPersonSuffix(text(e + 1))) labels[e + 1] = names;
-    }
-    b = e;
+// «XI», «IV»: a roman number, which stands for a volume.
+bool IsRoman(std::string_view t) {
+  t = StripEdges(t);
+  if (t.empty()) return false;
+  for (char c : t) {
+    if (std::string_view("IVXLCDM").find(c) == std::string_view::npos) return false;
   }
-  // «Castelfranchi, C. and Tan, | Y. H. (eds).»: names the model cut in two
-  // before an editor word are all the editors.
-  for (std::size_t b = 0; b < n;) {
-    std::size_t e = b;
-    while (e < n && labels[e] == labels[b]) ++e;
-    if (labels[b] != Label::kAuthor || e == n || labels[e] != Label::kEditor) {
-      b = e;
-      continue;
-    }
-    std::size_t e2 = e;
-    while (e2 < n && labels[e2] == Label::kEditor) ++e2;
-    // The editor word closes the editors' run or stands right behind it.
-    const auto closed = [&](std::size_t last) {
-      const std::string_view run = line.substr(tokens[b].begin, tokens[last].end - tokens[b].begin);
-      return TrailingCue(run) < run.size();
-    };
-    if (closed(e2 - 1) || (e2 < n && closed(e2))) {
-      for (std::size_t j = b; j < e; ++j) labels[j] = Label::kEditor;
-    }
-    b = e2;
+  return true;
+}
+
+bool IsNameOfWork(Label l) {
+  return l == Label::kJournal || l == Label::kContainer || l == Label::kPublisher;
+}
+
+// A token that may go on a name of a journal or book: letters, no digits,
+// and none of the words that open a field of their own (a volume or page
+// word, a month, «In», an editor word, a roman number).
+bool MayContinueName(std::string_view token) {
+  if (token.empty() || !IsLetter(token.front()) || HasDigit(token) || IsRoman(token)) return false;
+  // «suppl.», «ser.», «pt.»: an abbreviated small word is a cue.
+  if (IsLowerAscii(token.front()) && token.back() == '.') return false;
+  const int c = ClassOf(token);
+  if (c != 0 && c != 9 && c != 13) return false;
+  // «May-June», «Juli/August»: months joined by a dash or slash.
+  const std::string_view word = StripEdges(token);
+  if (word.find_first_of("-/") == std::string_view::npos) return true;
+  for (std::size_t b = 0; b <= word.size();) {
+    std::size_t e = word.find_first_of("-/", b);
+    if (e == std::string_view::npos) e = word.size();
+    if (e > b && ClassOf(word.substr(b, e - b)) == 1) return false;
+    b = e + 1;
   }
+  return true;
 }
 
 }  // namespace

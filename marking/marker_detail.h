@@ -73,6 +73,19 @@ std::size_t YearAt(std::string_view line, std::size_t begin, std::size_t end);
 std::size_t FindUpper(std::string_view line, std::string_view what);
 std::size_t DoiPrefix(std::string_view text);
 std::size_t AddressStart(std::string_view text);
+// Token tests of the label corrections (boundary_corrections.cpp): a letter
+// of Windows-1252, a digit in the token, its word class (WordClass) in lower
+// case, an initial with its comma aside, a capital, a family name as a word
+// («O'Toole,»).
+bool IsLetter(char c);
+bool HasDigit(std::string_view t);
+int ClassOf(std::string_view token);
+bool IsInitialToken(std::string_view t);
+bool IsCapitalLetter(char c);
+bool IsFamilyWord(std::string_view t);
+// Where a name list ends (name_boundaries.cpp), for MendFieldBoundaries.
+void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
+                        std::vector<Label>& labels);
 
 // The label and span corrections (label_corrections.cpp).
 std::vector<Span> Spans(std::string_view line, const std::vector<Token>& tokens,
@@ -116,6 +129,10 @@ void SplitPlaceAndPublisher(std::string_view line, const std::vector<Token>& tok
                             std::vector<Label>& labels);
 void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind kind);
 void SplitGluedVolume(std::string_view line, std::vector<Span>& spans);
+// A book's year that closes its line after the publisher or place, where
+// the model gave it none or gave the date to a year of the title
+// (year_corrections.cpp).
+void MendYears(std::string_view line, std::vector<Span>& spans, Kind kind);
 
 // The numbers of volume and page spans (number_plan.cpp): the markers of a
 // volume span, and which digit run of a page span is the start page.
@@ -212,9 +229,15 @@ bool IsEt(std::string_view w);
 bool IsAl(std::string_view w);
 // A family name: a capital, then small letters, hyphens or apostrophes.
 bool IsFamilyName(std::string_view w);
+// Which initials without periods a person written given name first may
+// hold: a capital alone at its front («J K Smith»); also one after a given
+// name («Rhonda N Smith»); also two or three there («Adam DI Kramer»); also
+// two or three at its front («CK Weaver»).
+enum class BareInitials { kLeading, kInsideOne, kInside, kFront };
 // A person given name first («Joseph A. Schumpeter», «J K Smith»).
-bool IsGivenFirst(WordList w);
-// A family name alone, particles before it («van der Berg»).
+bool IsGivenFirst(WordList w, BareInitials bare = BareInitials::kLeading);
+// A family name alone, particles before it («van der Berg», «Van der
+// Werf»).
 bool IsFamilyOnly(WordList w);
 // The given names after a family name and its comma («Thomas S.»).
 bool IsGivenPart(WordList w);

@@ -153,29 +153,50 @@ bool HasBodyWord(WordList w) {
 // name, the words before it given names or initials (name particles aside),
 // and no word of a body («Institute», «Society»). A capital alone without
 // its period is an initial only where the piece begins with one («W
-// Eckhart», «J K Smith»).
-bool IsGivenFirst(WordList w) {
+// Eckhart», «J K Smith»), or where `bare` allows more (BareInitials).
+bool IsGivenFirst(WordList w, BareInitials bare) {
   if (w.size() < 2 || w.size() > 5 || !IsFamilyName(w.back()) || HasBodyWord(w)) return false;
-  const bool bare = w.front().size() == 1 && IsCapital(w.front().front());
-  const auto given = [bare](std::string_view word) {
-    return IsGivenName(word) || (bare && word.size() == 1 && IsCapital(word.front()));
+  const auto undotted = [](std::string_view word, std::size_t most) {
+    return word.size() <= most && IsBareInitials(word);
   };
-  if (!given(w.front())) return false;
+  const bool bare_front = undotted(w.front(), bare == BareInitials::kFront ? 3 : 1);
+  const std::size_t inside = bare == BareInitials::kLeading     ? 0
+                             : bare == BareInitials::kInsideOne ? 1
+                                                                : 3;
+  const auto given = [bare_front, inside, &undotted](std::string_view word) {
+    return IsGivenName(word) || (bare_front && undotted(word, 1)) || undotted(word, inside);
+  };
+  if (!bare_front && !IsGivenName(w.front())) return false;
   for (std::size_t i = 1; i + 1 < w.size(); ++i) {
     if (!IsParticle(w[i]) && !given(w[i])) return false;
   }
   return true;
 }
 
+namespace {
+
+// «Van», «De», «Von»: a particle written with a capital, at the front of a
+// family name («Van der Werf»).
+bool IsCapitalParticle(std::string_view w) {
+  if (w.size() < 2 || w.size() > 3 || w.front() < 'A' || w.front() > 'Z') return false;
+  std::string small(w);
+  small.front() = static_cast<char>(small.front() - 'A' + 'a');
+  return IsParticle(small);
+}
+
+}  // namespace
+
 // A family name alone: one to three family-name words, particles before
-// them («Smith», «van der Berg», «García Márquez»).
+// them («Smith», «van der Berg», «García Márquez»); after a particle with a
+// capital the small ones may follow («Van der Werf»).
 bool IsFamilyOnly(WordList w) {
   if (w.empty() || w.size() > 4 || HasBodyWord(w)) return false;
   bool family = false;
-  for (std::string_view word : w) {
-    if (IsFamilyName(word)) {
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (IsFamilyName(w[i]) &&
+        !(i + 1 < w.size() && IsCapitalParticle(w[i]) && IsParticle(w[i + 1]))) {
       family = true;
-    } else if (family || !IsParticle(word)) {
+    } else if (family || !(IsParticle(w[i]) || IsCapitalParticle(w[i]))) {
       return false;
     }
   }

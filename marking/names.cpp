@@ -1,5 +1,6 @@
 #include "marking/names.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <utility>
@@ -220,6 +221,38 @@ bool PairsFamilyGiven(const std::vector<Piece>& pieces) {
   return shown;
 }
 
+// Where the list lets a person written given name first hold initials
+// without periods (BareInitials): nowhere beyond a leading capital in a
+// Vancouver list («Lander ES, Linton LM», whose «Lander ES Linton» would read
+// as one person); after a given name elsewhere («Rhonda N Smith»), two or
+// three of them only in a list of several pieces («Adam DI Kramer, Jamie E
+// Guillory», not «Smith AB Jones»); at the front too where another person
+// of the list begins with an initial or has initials alone after a comma
+// («Zorn, TE, J Roper & CK Weaver»).
+BareInitials BareForm(const std::vector<Piece>& pieces) {
+  bool initial_led = false;
+  std::size_t count = 0;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    WordList w = pieces[p].words;
+    if (pieces[p].et_al || w.empty()) continue;
+    ++count;
+    const bool given_part = p > 0 && pieces[p].conjunction.empty() &&
+                            IsFamilyOnly(pieces[p - 1].words) && IsGivenPart(w);
+    const std::size_t k = w.size() - InitialsFromEnd(w);
+    if (!given_part &&
+        (!VancouverRun(w).empty() || (IsFamilyInitials(w) && IsBareInitials(w[k])))) {
+      return BareInitials::kLeading;
+    }
+    const bool initials_only = std::all_of(w.begin(), w.end(), IsNameInitials);
+    const bool led = w.size() >= 2 && IsGivenFirst(w) &&
+                     (IsDottedInitials(w.front()) || IsBareInitials(w.front()));
+    if ((given_part && initials_only) || led) initial_led = true;
+  }
+  return initial_led  ? BareInitials::kFront
+         : count >= 2 ? BareInitials::kInside
+                      : BareInitials::kInsideOne;
+}
+
 }  // namespace
 
 std::string RewriteNames(std::string_view names, bool initials) {
@@ -258,6 +291,7 @@ std::string RewriteNames(std::string_view names, bool initials) {
   // when that piece holds nothing else; a given-name-first piece is turned
   // round; initials get their periods.
   const bool pairs = initials && PairsFamilyGiven(pieces);
+  const BareInitials bare = BareForm(pieces);
   std::string out;
   for (std::size_t p = 0; p < pieces.size(); ++p) {
     const Piece& piece = pieces[p];
@@ -274,21 +308,22 @@ std::string RewriteNames(std::string_view names, bool initials) {
       if (first == "u") entry += '.';
       entry += ' ';
       entry.append(w[1].substr(0, w[1].find('.'))).append(".");
-    } else if (IsFamilyOnly(w) && next_given && (w.size() == 1 || !IsGivenFirst(next->words))) {
+    } else if (IsFamilyOnly(w) && next_given &&
+               (w.size() == 1 || !IsGivenFirst(next->words, bare))) {
       // «García Márquez, G.», «Kuhn, Thomas S.», «Smith, John Paul»; but
       // «John Smith, Jane Doe» is two persons given name first.
       // «Hobsbawm, Eric, and Terence Ranger»: a person given name first
       // after the conjunction shows the piece before it as given names.
       const Piece* after = p + 2 < pieces.size() ? &pieces[p + 2] : nullptr;
       const bool chicago = after != nullptr && !after->conjunction.empty() && !after->et_al &&
-                           IsGivenFirst(after->words);
+                           IsGivenFirst(after->words, bare);
       const std::string given =
           GivenNames(next->words, 0, next->words.size(),
                      initials && (pairs || chicago || ShowsGiven(next->words)));
       if (differs(next->words, given)) changed = true;
       entry.append(Joined(w, 0, w.size())).append(", ").append(given);
       ++p;
-    } else if (IsGivenFirst(w)) {
+    } else if (IsGivenFirst(w, bare)) {
       std::size_t family = w.size() - 1;
       while (family > 1 && IsParticle(w[family - 1])) --family;
       entry.append(Joined(w, family, w.size()))

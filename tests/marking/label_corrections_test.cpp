@@ -126,6 +126,45 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
        "AAAAAATTJJJVS",
        "A=Taylor K.I., Crutcher R.A., Norton P.G.|T=Promoting health|J=Biol. Res. "
        "Nurs.|V=6|S=207|F=215"},
+      // Words after a whole person and its comma that are no person open
+      // the title; a family name alone, a person with initials or a
+      // German «Name:» stay names.
+      {"Reimold, W. U., Koeberl,C., Laser Argon dating. Lunar Science, 2004.", "AAAAATTJJY",
+       "A=Reimold W.U., Koeberl C.|Y=2004|T=Laser Argon dating|J=Lunar Science"},
+      {"Emmanuelle Boulineau , Fronts et fronti\xe8res, Balkanologie, 10, 1-2.", "AAAATTJVS",
+       "A=Boulineau Emmanuelle|T=Fronts et fronti\xe8res|J=Balkanologie|V=10|S=1|F=2"},
+      {"CAMERON, Euan, Waldenses. Rejections of Holy Church, Oxford 2000.", "AAATTTTCY",
+       "A=CAMERON Euan|Y=2000|B=Waldenses. Rejections of Holy Church|C=Oxford"},
+      {"Serge Stolf, H\xe9ros et mod\xe8les, Cahiers, 15, 2012.", "AAATTJVY",
+       "A=Stolf Serge|Y=2012|T=H\xe9ros et mod\xe8les|J=Cahiers|V=15"},
+      {"Behe, M.J., Box, Darwin's Black: The challenge, Simon, 1996.", "AAAAATTPY",
+       "A=Behe M.J.|Y=1996|B=Box, Darwin's Black: The challenge|P=Simon"},
+      {"Kwon HM, Handler JS: Cell volume. Curr Opin, 7, 465-471.", "AAAATTJJVS",
+       "A=Kwon H.M., Handler J.S.|T=Cell volume|J=Curr Opin|V=7|S=465|F=471"},
+      {"De Felice, Renzo. Mussolini. Torino: Einaudi, 1965.", "AAATCPY",
+       "A=De Felice Renzo.|Y=1965|B=Mussolini|P=Einaudi|C=Torino"},
+      {"Klaus Christ, Anne Hildeschmidt: Kooperation in Schulen. Bonn 1984.", "AAAATTTCY",
+       "A=Christ Klaus Hildeschmidt Anne|Y=1984|B=Kooperation in Schulen|C=Bonn"},
+      // A body's name cut after a joining word or before a small letter
+      // goes on to the full stop; no other name does.
+      {"Department of Land and Natural Resources, State of Hawaii. 2009. Groundwater "
+       "Database. Honolulu.",
+       "AATTTTTTTYTTC",
+       "A=Department of Land Natural Resources State of Hawaii.|Y=2009|B=Groundwater "
+       "Database|C=Honolulu"},
+      {"Minist\xe8re de l'\xc9"
+       "ducation nationale (2009). Ressources pour la classe. Paris.",
+       "AATTYTTTTC",
+       "A=Minist\xe8re de l'\xc9"
+       "ducation nationale|Y=2009|B=Ressources pour la classe|C=Paris"},
+      {"Handbook of Pressure-sensitive Adhesives, Springer, 1989.", "AATTPY",
+       "A=Handbook of|Y=1989|B=Pressure-sensitive Adhesives|P=Springer"},
+      {"Shirey, S.B., Janney, P.E.,et al., Continental Growth, GSA Today, 2000.", "AAAAATTJJY",
+       "A=Shirey S.B., Janney P.E., et al.|Y=2000|T=Continental Growth|J=GSA Today"},
+      {"Smith, Jones, Brown, Title of a work. Oxford 2000.", "AAATTTTCY",
+       "A=Smith Jones Brown|Y=2000|B=Title of a work|C=Oxford"},
+      {"Mazur, M. J., Stewart, R.R.,The CREWES Project. SEG Meeting, 1997.", "AAAATTTJJY",
+       "A=Mazur M.J., Stewart|Y=1997|T=R.R.,The CREWES Project|J=SEG Meeting"},
       // Editors: cut in two before their editor word, or their family name
       // given to the place.
       {"Castelfranchi, C. and Tan, Y. H. (eds). Trust. Kluwer, 2000.", "AAAAEEETPY",
@@ -274,6 +313,38 @@ TEST(MendKindTest, TheKindFollowsTheFieldsTheLabelsHold) {
 // A place and a publisher in one run are cut where the model's scores of
 // the two sides lean apart; a state's code is no publisher, and a journal
 // article or a conference paper keeps its one place.
+// A book's year closes its line after the publisher or the place: taken
+// where the model gave it to them, and preferred to a year it took from
+// the title; a year alone after the title's full stop, or before a
+// chapter's book, stays the year.
+TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      {"ROSANVALLON, Pierre, L'Etat en France, Paris, Seuil, 1990.", "AATTTCPP",
+       "A=ROSANVALLON Pierre|Y=1990|B=L'Etat en France|P=Seuil|C=Paris"},
+      {"Lorimer, J. G., Gazetteer. London: Government House, 1908.", "AAATCPPP",
+       "A=Lorimer J.G.|Y=1908|B=Gazetteer|P=Government House|C=London"},
+      {"Marx, Karl. Collected Works, 1845-1848. London: Publishers, 1976.", "AATTYCPY",
+       "A=Marx Karl.|Y=1976|B=Collected Works, 1845-1848|P=Publishers|C=London"},
+      {"ZOLA, Emile, L'Oeuvre, [1886], Gallimard, 1983.", "AATYPY",
+       "A=ZOLA Emile|Y=1983|B=L'Oeuvre|P=Gallimard|X=[1886]"},
+      {"Urwin, Derek. A History since 1945, 5th edn (London: Longman, 1997).", "AATTTYXXCPY",
+       "A=Urwin Derek.|Y=1997|B=A History since 1945|P=Longman|C=(London|X=5th edn"},
+      {"Greene, Graham. Ways of Escape. 1980. New York: Penguin, 1982.", "AATTTYCCPY",
+       "A=Greene Graham.|Y=1980|B=Ways of Escape|P=Penguin|C=New York|X=1982"},
+      {"Dodson, K., Effects on Pitting, 2009 Annual Conference, Chicago, 2010.", "AATTTYDDCY",
+       "A=Dodson K.|Y=2009|T=Effects on Pitting|D=Annual Conference|C=Chicago|X=2010"},
+      {"Smith, J. (1990). Title of it. London: Publishers, 1991.", "AAYTTTCPY",
+       "A=Smith J.|Y=1990|B=Title of it|P=Publishers|C=London|X=1991"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
 TEST(SplitPlaceAndPublisherTest, CutsWhereTheModelsScoresLeanApart) {
   struct Case {
     std::string_view line, letters;

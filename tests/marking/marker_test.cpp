@@ -257,6 +257,20 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
       {"Katz LM, Lightfoot R Jr, Paulus H", "Katz L.M., Lightfoot R. Jr, Paulus H."},
       {"Meek DW, Simon S, W Eckhart", "Meek D.W., Simon S., Eckhart, W."},
       {"Goldman JM Majhail NS van Klein JP", "Goldman J.M., Majhail N.S., van Klein J.P."},
+      {"Van der Werf GR, Morton DC", "Van der Werf G.R., Morton D.C."},
+      // Initials without periods inside a person written given name first,
+      // outside Vancouver lists; two or three at its front where another
+      // person begins with an initial.
+      {"Brophy, Paul C, and Rhonda N Smith", "Brophy, Paul C., and Smith, Rhonda N."},
+      {"Adam DI Kramer, Jamie E Guillory", "Kramer, Adam D.I., Guillory, Jamie E."},
+      {"J. J Koenderink and A. J. van Doorn.", "Koenderink, J. J., and van Doorn, A. J."},
+      {"Catherine Corson, Noella J Gray", "Corson, Catherine, Gray, Noella J."},
+      {"Zorn, TE, J Roper & CK Weaver", "Zorn, T.E., Roper, J., & Weaver, C.K."},
+      {"DS Reimer, BD Halbrook and C Tibiletti", "Reimer, D.S., Halbrook, B.D., and Tibiletti, C."},
+      {"Michael B Porter.", "Porter, Michael B."},
+      {"HE Ying, LI Ming", "HE Ying, LI Ming"},
+      {"Smith AB Jones", "Smith AB Jones"},
+      {"Lander ES, Linton LM Birren", "Lander E.S., Linton LM Birren"},
       // «et al.» is the last entry, after a comma.
       {"Goldman JM, Majhail NS, Klein JP, et al.",
        "Goldman J.M., Majhail N.S., Klein J.P., et al."},
