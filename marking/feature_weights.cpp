@@ -4,17 +4,7 @@
 #include <cstring>
 #include <utility>
 
-// The emission sums are compiled three times, as the tagger's decoding is: for
-// any x86-64 processor, with SSE4.1 (a row of 16-bit weights widened in one
-// instruction per four lanes) and with AVX2 (eight lanes; not on Windows),
-// chosen when the program runs.
-#define QUILLMARK_INLINE [[gnu::always_inline]] inline
-#if defined(__x86_64__) || defined(__i386__)
-#define QUILLMARK_SSE41 1
-#if !defined(_WIN32)
-#define QUILLMARK_AVX2 1
-#endif
-#endif
+#include "marking/simd_targets.h"
 
 namespace quillmark {
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <type_traits>
 
-#define QUILLMARK_INLINE [[gnu::always_inline]] inline
+#include "marking/simd_targets.h"
 
 namespace quillmark::score_lanes {
 

@@ -10,18 +10,7 @@
 
 #include "marking/model_data.h"
 #include "marking/score_lanes.h"
-
-// The decoding is compiled three times: for any x86-64 processor, for those
-// with SSE4.1 (a maximum of four lanes in one instruction) and for those with
-// AVX2 (eight lanes an instruction), chosen when the program runs; all give
-// the same labels. Its parts are inlined into each. Not AVX2 on Windows,
-// where the compiler does not align the stack for 32-byte values.
-#if defined(__x86_64__) || defined(__i386__)
-#define QUILLMARK_SSE41 1
-#if !defined(_WIN32)
-#define QUILLMARK_AVX2 1
-#endif
-#endif
+#include "marking/simd_targets.h"
 
 namespace quillmark {
 
