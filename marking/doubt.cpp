@@ -49,8 +49,8 @@ bool IsNumberField(Label label) {
                     Label::kCitation});
 }
 
-// A word that joins others and so does not end a field («and», «of», «In»).
-bool IsJoiningWord(std::string_view word) {
+// A word that joins others, so a field ending on it is left dangling («and», «of», «In»).
+bool IsDanglingWord(std::string_view word) {
   static constexpr std::string_view kJoining[] = {
       "and", "&",  "of", "the",  "in", "In", "In:", "und", "et", "de",
       "for", "on", "to", "with", "a",  "an", "von", "y",   "e",  "by"};
@@ -311,8 +311,8 @@ DoubtSignals Signals(std::string_view line, const std::vector<Token>& tokens,
       const std::string_view last =
           last_blank == std::string_view::npos ? text : text.substr(last_blank + 1);
       v[V("odd_edges")] +=
-          IsJoiningWord(last) || (span.label != Label::kAuthor && span.label != Label::kEditor &&
-                                  IsLowerAscii(text.front()));
+          IsDanglingWord(last) || (span.label != Label::kAuthor && span.label != Label::kEditor &&
+                                   IsLowerAscii(text.front()));
     }
     if (previous != nullptr) {
       const Label before = previous->label;
