@@ -20,6 +20,27 @@ bool IsPersonSuffix(std::string_view t) {
   return t == "Jr." || t == "Jr" || t == "Jr.," || t == "Sr." || t == "Sr";
 }
 
+// The first run of name labels, [begin, end), and whether a work's field (a
+// title, a container or a journal) follows it right after.
+struct NameRun {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool before_work = false;
+};
+
+NameRun FirstNameRun(const std::vector<Label>& labels) {
+  NameRun run;
+  const std::size_t n = labels.size();
+  while (run.begin < n && labels[run.begin] != Label::kAuthor) ++run.begin;
+  run.end = run.begin;
+  while (run.end < n && labels[run.end] == Label::kAuthor) ++run.end;
+  if (run.end < n) {
+    const Label next = labels[run.end];
+    run.before_work = next == Label::kTitle || next == Label::kContainer || next == Label::kJournal;
+  }
+  return run;
+}
+
 // «Koeberl,C., Laser | Argon dating…», «Serge Stolf, Héros | et modèles»,
 // «Banniard, Michel, Viva voce. | Communication…», «Behe, M.J., Box,
 // Darwin's Black: | The…»: a name list that ends with up to three words
@@ -33,15 +54,12 @@ bool IsPersonSuffix(std::string_view t) {
 // first, or a family name in capitals («CAMERON, Euan, Waldenses.»).
 void ReleaseTitleWords(std::string_view line, const std::vector<Token>& tokens,
                        std::vector<Label>& labels) {
-  const std::size_t n = tokens.size();
   const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
-  std::size_t b = 0;
-  while (b < n && labels[b] != Label::kAuthor) ++b;
-  std::size_t e = b;
-  while (e < n && labels[e] == Label::kAuthor) ++e;
-  if (e >= n || e < b + 3) return;
+  const NameRun run = FirstNameRun(labels);
+  const std::size_t b = run.begin;
+  const std::size_t e = run.end;
+  if (!run.before_work || e < b + 3) return;
   const Label next = labels[e];
-  if (next != Label::kTitle && next != Label::kContainer && next != Label::kJournal) return;
   const std::string_view after = text(e);
   if (after.empty() || !IsLetter(after.front()) || IsInitialToken(after) ||
       (after.size() >= 2 && after[1] == '.')) {
@@ -121,13 +139,11 @@ void JoinBodyName(std::string_view line, const std::vector<Token>& tokens,
                   std::vector<Label>& labels) {
   const std::size_t n = tokens.size();
   const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
-  std::size_t b = 0;
-  while (b < n && labels[b] != Label::kAuthor) ++b;
-  std::size_t e = b;
-  while (e < n && labels[e] == Label::kAuthor) ++e;
-  if (e >= n || e == b) return;
+  const NameRun run = FirstNameRun(labels);
+  const std::size_t b = run.begin;
+  const std::size_t e = run.end;
+  if (!run.before_work || e == b) return;
   const Label next = labels[e];
-  if (next != Label::kTitle && next != Label::kContainer && next != Label::kJournal) return;
   if (!IsBodyName(line.substr(tokens[b].begin, tokens[e - 1].end - tokens[b].begin))) return;
   const std::string_view last = text(e - 1);
   const std::string_view after = text(e);

@@ -31,9 +31,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, 'tools'))
 import mark_data  # noqa: E402
 
-spec = importlib.util.spec_from_file_location('mark_eval', os.path.join(ROOT, 'tools', 'mark-eval.py'))
-mark_eval = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(mark_eval)
+module_def = importlib.util.spec_from_file_location('mark_eval', os.path.join(ROOT, 'tools', 'mark-eval.py'))
+mark_eval = importlib.util.module_from_spec(module_def)
+module_def.loader.exec_module(mark_eval)
 mark_eval.STRICT = True
 
 

@@ -32,9 +32,9 @@ import argparse, glob, hashlib, importlib.util, os, random, re, subprocess, sys,
 import xml.etree.ElementTree as ET
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-spec = importlib.util.spec_from_file_location('mark_eval', os.path.join(ROOT, 'tools', 'mark-eval.py'))
-mark_eval = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(mark_eval)
+module_def = importlib.util.spec_from_file_location('mark_eval', os.path.join(ROOT, 'tools', 'mark-eval.py'))
+mark_eval = importlib.util.module_from_spec(module_def)
+module_def.loader.exec_module(mark_eval)
 
 DEV_SHARE = 15  # the split of tools/mark_data.py
 HEADINGS = (b'References', b'REFERENCES', b'Bibliography', b'Literatur', b'Literature Cited', b'References:')
