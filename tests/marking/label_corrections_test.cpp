@@ -373,7 +373,8 @@ TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
 
 // A place run that opens inside the field before it begins after that
 // field's last sentence; a journal begins where its known name does; a
-// society's short name after a journal and its comma is the publisher.
+// society's short name after a journal and its comma is the publisher, a
+// series' number the journal's.
 TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
   struct Case {
     std::string_view line, letters, expected;
@@ -409,6 +410,12 @@ TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
        "A=Poll A.|Y=1992|J=AIDS Res. Hum. Retrovirus|S=191|F=197"},
       {"Sato, S. Allelotype of the breast. Cancer Res 1994; 54:5652-5655.", "AATTTTJJYV",
        "A=Sato S.|Y=1994|T=Allelotype of the breast|J=Cancer Res|V=54|S=5652|F=5655"},
+      // A series' number after its word, with the volume behind it.
+      {"Palibin, J. (1906). Especes. Bulletin de l'Herbier Boissier, Serie 2 6: 18-22.",
+       "AAYTJJJJJVVS",
+       "A=Palibin J.|Y=1906|T=Especes|J=Bulletin de l'Herbier Boissier, Serie 2|V=6|S=18|F=22"},
+      {"Ho, A. (2009). Diabetes. Ont. Health Technol. Assess. Ser., 9, 1-45.", "AAYTJJJJJVS",
+       "A=Ho A.|Y=2009|T=Diabetes|J=Ont. Health Technol. Assess. Ser.|V=9|S=1|F=45"},
       {"Pope, K. (1999). Ejecta. Lunar and Planetary Science, XXX, 10-12.", "AAYTJJJJJS",
        "A=Pope K.|Y=1999|T=Ejecta|J=Lunar and Planetary Science, XXX|S=10|F=12"},
   };
