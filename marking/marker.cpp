@@ -54,6 +54,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   MendWorkNames(line, tokens, labels);
   TakeEditorsAfterCue(line, tokens, labels);
   TakeYearBeforeJournal(line, tokens, labels);
+  TakeEditionOut(line, tokens, labels);
   MendPlaceStart(line, tokens, labels);
   TakeSocietyAfterJournal(line, tokens, labels);
   TakeSeriesNumber(line, tokens, labels);

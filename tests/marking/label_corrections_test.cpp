@@ -390,12 +390,21 @@ TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
        "A=Gabilliet J.|Y=2010|B=Of Comics|P=UP of Mississippi|C=Jackson|X=Trans. Bart Nguyen"},
       {"Winther, N. (1995). A display of Joshua (Applicatio 13). Amsterdam: VU.", "AAYTTTTCCCP",
        "A=Winther N.|Y=1995|B=A display of Joshua (Applicatio 13)|P=VU|C=Amsterdam"},
+      // An edition at the edge of a title or a publisher is other text; inside
+      // a title it stays.
+      {"Korte, H. Geschichte der Soziologie. 9. Auflage. Wiesbaden: Springer, 2011.", "AATTTTTCPY",
+       "A=Korte H.|Y=2011|B=Geschichte der Soziologie|P=Springer|C=Wiesbaden|X=9. Auflage"},
+      {"Blickle, P.: Die Revolution von 1525, 4. Aufl., M\xfcnchen 2004.", "AATTTTCCCY",
+       "A=Blickle P.|Y=2004|B=Die Revolution von 1525|C=M\xfcnchen|X=4. Aufl"},
+
+      {"Smith, J. Title. Third Edition. Texas Tech University Press, 2009.", "AATPPPPPPY",
+       "A=Smith J.|Y=2009|B=Title|P=Texas Tech University Press|X=Third Edition"},
+      {"Newton, I. Notes on the 2nd edition of the Principia. Cambridge, 1999.", "AATTTTTTTTCY",
+       "A=Newton I.|Y=1999|B=Notes on the 2nd edition of the Principia|C=Cambridge"},
       // Kept: a run that opens a sentence of its own, a state's code, words
       // no place holds.
       {"Denker, A. Heidegger und die Logik. Amsterdam. New York 2006.", "AATTTTCCCY",
        "A=Denker A.|Y=2006|B=Heidegger und die Logik|C=Amsterdam. New York"},
-      {"Blickle, P.: Die Revolution von 1525, 4. Aufl., M\xfcnchen 2004.", "AATTTTCCCY",
-       "A=Blickle P.|Y=2004|B=Die Revolution von 1525|C=4. Aufl., M\xfcnchen"},
       {"Rignall, J. Realism. Malden. MA: Blackwell, 1989.", "AATCCPY",
        "A=Rignall J.|Y=1989|B=Realism|P=Blackwell|C=Malden. MA"},
       {"Pl\xfcss, C. Network of Physicians, Switzerland. Disponible sur: www.a.ch/b.pdf",
