@@ -257,7 +257,9 @@ QUILLMARK_INLINE void FeatureWeights::LookUp(const std::uint64_t* ids, const std
   flush();
 }
 
-QUILLMARK_INLINE void FeatureWeights::AddTokenWeightsHere(const LineFeatures& features,
+QUILLMARK_INLINE void FeatureWeights::AddTokenWeightsHere(const std::uint64_t* ids,
+                                                          const std::uint32_t* offsets,
+                                                          std::size_t tokens,
                                                           std::int32_t* emit) const {
   struct Sink {
     std::int32_t* emit;
@@ -267,24 +269,33 @@ QUILLMARK_INLINE void FeatureWeights::AddTokenWeightsHere(const LineFeatures& fe
       for (int j = 0; j < 4; ++j) row[entry.label[j]] += entry.weight[j];
     }
   } sink{emit};
-  LookUp(features.ids.data(), features.offsets.data(), features.offsets.size() - 1, sink);
+  LookUp(ids, offsets, tokens, sink);
+}
+
+void FeatureWeights::AddWeights(const std::uint64_t* ids, std::size_t count,
+                                std::int32_t* row) const {
+  const std::uint32_t all[2] = {0, static_cast<std::uint32_t>(count)};
+  AddTokenWeightsHere(ids, all, 1, row);
 }
 
 void FeatureWeights::AddTokenWeightsForAny(const LineFeatures& features, std::int32_t* emit) const {
-  AddTokenWeightsHere(features, emit);
+  AddTokenWeightsHere(features.ids.data(), features.offsets.data(), features.offsets.size() - 1,
+                      emit);
 }
 
 #ifdef QUILLMARK_SSE41
 __attribute__((target("sse4.1"))) void FeatureWeights::AddTokenWeightsWithSse41(
     const LineFeatures& features, std::int32_t* emit) const {
-  AddTokenWeightsHere(features, emit);
+  AddTokenWeightsHere(features.ids.data(), features.offsets.data(), features.offsets.size() - 1,
+                      emit);
 }
 #endif
 
 #ifdef QUILLMARK_AVX2
 __attribute__((target("avx2"))) void FeatureWeights::AddTokenWeightsWithAvx2(
     const LineFeatures& features, std::int32_t* emit) const {
-  AddTokenWeightsHere(features, emit);
+  AddTokenWeightsHere(features.ids.data(), features.offsets.data(), features.offsets.size() - 1,
+                      emit);
 }
 #endif
 

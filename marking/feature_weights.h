@@ -46,6 +46,10 @@ class FeatureWeights {
   void AddWeights(const std::vector<std::uint64_t>& ids,
                   std::array<std::int64_t, kWidth>& sums) const;
 
+  /// row[y] += the weight for label y of every one of the `count` ids at
+  /// `ids` the table knows.
+  void AddWeights(const std::uint64_t* ids, std::size_t count, std::int32_t* row) const;
+
  private:
   struct Entry {
     std::uint32_t key = 0;  // 0 = free
@@ -61,7 +65,8 @@ class FeatureWeights {
 
   // AddTokenWeights as compiled for any processor, with SSE4.1 or with
   // AVX2, all from the one inlined body.
-  void AddTokenWeightsHere(const LineFeatures& features, std::int32_t* emit) const;
+  void AddTokenWeightsHere(const std::uint64_t* ids, const std::uint32_t* offsets,
+                           std::size_t tokens, std::int32_t* emit) const;
   void AddTokenWeightsForAny(const LineFeatures& features, std::int32_t* emit) const;
   void AddTokenWeightsWithSse41(const LineFeatures& features, std::int32_t* emit) const;
   void AddTokenWeightsWithAvx2(const LineFeatures& features, std::int32_t* emit) const;

@@ -1,0 +1,56 @@
+#ifndef QUILLMARK_MARKING_TEXT_WEIGHTS_H_
+#define QUILLMARK_MARKING_TEXT_WEIGHTS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "marking/feature_weights.h"
+#include "marking/features.h"
+
+namespace quillmark {
+
+/// The summed weights of the features of token texts (TextFeatures), kept
+/// per distinct text so that a text met again costs one look-up instead of
+/// one per feature. The sums are exact, so what a line scores does not
+/// depend on what the cache holds. Not shared between threads.
+class TextWeights {
+ public:
+  static constexpr int kWidth = FeatureWeights::kWidth;
+
+  /// A text's weights per label: its own features, those it gives the token
+  /// after it and those it gives the token before it.
+  struct Rows {
+    std::int32_t own[kWidth];
+    std::int32_t of_previous[kWidth];
+    std::int32_t of_next[kWidth];
+  };
+
+  /// The rows of `text` under `weights`, valid until the next call. A cache
+  /// holds the rows of one table of weights: `owner` names it, and another
+  /// owner empties the cache first.
+  const Rows& Of(std::string_view text, const FeatureWeights& weights, std::uint64_t owner);
+
+  /// The rows of `features` under `weights` (for the line's edges).
+  static void Sum(const TextFeatures& features, const FeatureWeights& weights, Rows& rows);
+
+ private:
+  // Texts of up to 24 bytes are kept, in a table of fixed size where a new
+  // text replaces the one at its place.
+  static constexpr std::size_t kLongest = 24;
+  static constexpr std::size_t kPlaces = std::size_t{1} << 12;
+  struct Entry {
+    std::uint64_t text[3] = {0, 0, 0};  // the bytes, zero after the end
+    std::size_t length = 0;             // 0 = free
+    Rows rows;
+  };
+
+  std::vector<Entry> entries_;
+  std::uint64_t owner_ = 0;
+  Rows scratch_;  // the rows of a longer text
+};
+
+}  // namespace quillmark
+
+#endif  // QUILLMARK_MARKING_TEXT_WEIGHTS_H_
