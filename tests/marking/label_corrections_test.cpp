@@ -345,6 +345,45 @@ TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
   }
 }
 
+// A place run that opens inside the field before it begins after that
+// field's last sentence; a society's short name after a journal and its comma
+// is the publisher.
+TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      // The end of a title, of a translator's name, of a series in brackets.
+      {"Levine, R. Romance: Studies in Brown, Cooper, and Melville. Cambridge: Harvard UP, 1989.",
+       "AATTTTCCCCPPY",
+       "A=Levine R.|Y=1989|B=Romance: Studies in Brown, Cooper, and Melville|P=Harvard UP|"
+       "C=Cambridge"},
+      {"Gabilliet, J. (2010). Of Comics. Trans. Bart Nguyen. Jackson: UP of Mississippi.",
+       "AAYTTXXCCPPP",
+       "A=Gabilliet J.|Y=2010|B=Of Comics|P=UP of Mississippi|C=Jackson|X=Trans. Bart Nguyen"},
+      {"Winther, N. (1995). A display of Joshua (Applicatio 13). Amsterdam: VU.", "AAYTTTTCCCP",
+       "A=Winther N.|Y=1995|B=A display of Joshua (Applicatio 13)|P=VU|C=Amsterdam"},
+      // Kept: a run that opens a sentence of its own, a state's code, words
+      // no place holds.
+      {"Denker, A. Heidegger und die Logik. Amsterdam. New York 2006.", "AATTTTCCCY",
+       "A=Denker A.|Y=2006|B=Heidegger und die Logik|C=Amsterdam. New York"},
+      {"Rignall, J. Realism. Malden. MA: Blackwell, 1989.", "AATCCPY",
+       "A=Rignall J.|Y=1989|B=Realism|P=Blackwell|C=Malden. MA"},
+      {"Pl\xfcss, C. Network of Physicians, Switzerland. Disponible sur: www.a.ch/b.pdf",
+       "AATTTCCCU",
+       "A=Pl\xfcss C.|B=Network of Physicians|C=Switzerland. Disponible sur|U=www.a.ch/b.pdf"},
+      // The society after the journal; a roman volume and a country stay.
+      {"Purba, R. (2009). Shear walls. J. Struct. Eng., ASCE, 135(11), 1367-1376.", "AAYTTJJJJVS",
+       "A=Purba R.|Y=2009|T=Shear walls|J=J. Struct. Eng.|P=ASCE|V=135|N=11|S=1367|F=1376"},
+      {"Pope, K. (1999). Ejecta. Lunar and Planetary Science, XXX, 10-12.", "AAYTJJJJJS",
+       "A=Pope K.|Y=1999|T=Ejecta|J=Lunar and Planetary Science, XXX|S=10|F=12"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
 TEST(SplitPlaceAndPublisherTest, CutsWhereTheModelsScoresLeanApart) {
   struct Case {
     std::string_view line, letters;
