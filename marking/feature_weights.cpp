@@ -272,44 +272,43 @@ QUILLMARK_INLINE void FeatureWeights::AddTokenWeightsHere(const std::uint64_t* i
   LookUp(ids, offsets, tokens, sink);
 }
 
-void FeatureWeights::AddWeights(const std::uint64_t* ids, std::size_t count,
-                                std::int32_t* row) const {
-  const std::uint32_t all[2] = {0, static_cast<std::uint32_t>(count)};
-  AddTokenWeightsHere(ids, all, 1, row);
-}
-
-void FeatureWeights::AddTokenWeightsForAny(const LineFeatures& features, std::int32_t* emit) const {
-  AddTokenWeightsHere(features.ids.data(), features.offsets.data(), features.offsets.size() - 1,
-                      emit);
+void FeatureWeights::AddTokenWeightsForAny(const std::uint64_t* ids, const std::uint32_t* offsets,
+                                           std::size_t tokens, std::int32_t* emit) const {
+  AddTokenWeightsHere(ids, offsets, tokens, emit);
 }
 
 #ifdef QUILLMARK_SSE41
 __attribute__((target("sse4.1"))) void FeatureWeights::AddTokenWeightsWithSse41(
-    const LineFeatures& features, std::int32_t* emit) const {
-  AddTokenWeightsHere(features.ids.data(), features.offsets.data(), features.offsets.size() - 1,
-                      emit);
+    const std::uint64_t* ids, const std::uint32_t* offsets, std::size_t tokens,
+    std::int32_t* emit) const {
+  AddTokenWeightsHere(ids, offsets, tokens, emit);
 }
 #endif
 
 #ifdef QUILLMARK_AVX2
 __attribute__((target("avx2"))) void FeatureWeights::AddTokenWeightsWithAvx2(
-    const LineFeatures& features, std::int32_t* emit) const {
-  AddTokenWeightsHere(features.ids.data(), features.offsets.data(), features.offsets.size() - 1,
-                      emit);
+    const std::uint64_t* ids, const std::uint32_t* offsets, std::size_t tokens,
+    std::int32_t* emit) const {
+  AddTokenWeightsHere(ids, offsets, tokens, emit);
 }
 #endif
 
-void FeatureWeights::AddTokenWeights(const LineFeatures& features, std::int32_t* emit) const {
-  if (features.offsets.empty()) return;
+void FeatureWeights::AddTokenWeights(const std::uint64_t* ids, const std::uint32_t* offsets,
+                                     std::size_t tokens, std::int32_t* emit) const {
 #ifdef QUILLMARK_AVX2
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return AddTokenWeightsWithAvx2(features, emit);
+  if (avx2) return AddTokenWeightsWithAvx2(ids, offsets, tokens, emit);
 #endif
 #ifdef QUILLMARK_SSE41
   static const bool sse41 = __builtin_cpu_supports("sse4.1");
-  if (sse41) return AddTokenWeightsWithSse41(features, emit);
+  if (sse41) return AddTokenWeightsWithSse41(ids, offsets, tokens, emit);
 #endif
-  AddTokenWeightsForAny(features, emit);
+  AddTokenWeightsForAny(ids, offsets, tokens, emit);
+}
+
+void FeatureWeights::AddTokenWeights(const LineFeatures& features, std::int32_t* emit) const {
+  if (features.offsets.empty()) return;
+  AddTokenWeights(features.ids.data(), features.offsets.data(), features.offsets.size() - 1, emit);
 }
 
 void FeatureWeights::AddWeights(const std::vector<std::uint64_t>& ids,

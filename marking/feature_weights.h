@@ -42,13 +42,14 @@ class FeatureWeights {
   /// token t that the table knows (the lanes past the labels get nothing).
   void AddTokenWeights(const LineFeatures& features, std::int32_t* emit) const;
 
+  /// The same for `tokens` tokens whose ids are ids[offsets[t]] to
+  /// ids[offsets[t + 1] - 1].
+  void AddTokenWeights(const std::uint64_t* ids, const std::uint32_t* offsets, std::size_t tokens,
+                       std::int32_t* emit) const;
+
   /// sums[y] += the weight for label y of every id of `ids` the table knows.
   void AddWeights(const std::vector<std::uint64_t>& ids,
                   std::array<std::int64_t, kWidth>& sums) const;
-
-  /// row[y] += the weight for label y of every one of the `count` ids at
-  /// `ids` the table knows.
-  void AddWeights(const std::uint64_t* ids, std::size_t count, std::int32_t* row) const;
 
  private:
   struct Entry {
@@ -67,9 +68,12 @@ class FeatureWeights {
   // AVX2, all from the one inlined body.
   void AddTokenWeightsHere(const std::uint64_t* ids, const std::uint32_t* offsets,
                            std::size_t tokens, std::int32_t* emit) const;
-  void AddTokenWeightsForAny(const LineFeatures& features, std::int32_t* emit) const;
-  void AddTokenWeightsWithSse41(const LineFeatures& features, std::int32_t* emit) const;
-  void AddTokenWeightsWithAvx2(const LineFeatures& features, std::int32_t* emit) const;
+  void AddTokenWeightsForAny(const std::uint64_t* ids, const std::uint32_t* offsets,
+                             std::size_t tokens, std::int32_t* emit) const;
+  void AddTokenWeightsWithSse41(const std::uint64_t* ids, const std::uint32_t* offsets,
+                                std::size_t tokens, std::int32_t* emit) const;
+  void AddTokenWeightsWithAvx2(const std::uint64_t* ids, const std::uint32_t* offsets,
+                               std::size_t tokens, std::int32_t* emit) const;
 
   template <typename Sink>
   void LookUp(const std::uint64_t* ids, const std::uint32_t* offsets, std::size_t tokens,

@@ -141,7 +141,10 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   // 1. Emission scores of every token and label (shared by the kinds), and
   // the kinds' scores.
   emit.assign(n * kWidth, 0);
-  if (!features.texts.empty()) AddTextWeights(features.texts, emit.data());
+  if (!features.texts.empty()) {
+    thread_local TextWeights texts;
+    texts.AddLine(features.texts, weights_, serial_, edge_, emit.data());
+  }
   weights_.AddTokenWeights(features, emit.data());
   if (emissions != nullptr) *emissions = emit;
   std::array<std::int64_t, kWidth> kind_score{};
@@ -155,28 +158,6 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   if (sse41) return ChooseWithSse41(emit, n, kind_score, passes, labels, margins, kind_margin);
 #endif
   return ChooseForAny(emit, n, kind_score, passes, labels, margins, kind_margin);
-}
-
-namespace {
-
-// row += add over the lanes of a row.
-void AddLanes(const std::int32_t* add, std::int32_t* row) {
-  for (int y = 0; y < Tagger::kEmissionRow; ++y) row[y] += add[y];
-}
-
-}  // namespace
-
-void Tagger::AddTextWeights(const std::vector<std::string_view>& texts, std::int32_t* emit) const {
-  thread_local TextWeights cache;
-  const std::size_t n = texts.size();
-  AddLanes(edge_.of_previous, emit);
-  AddLanes(edge_.of_next, emit + (n - 1) * kWidth);
-  for (std::size_t t = 0; t < n; ++t) {
-    const TextWeights::Rows& rows = cache.Of(texts[t], weights_, serial_);
-    AddLanes(rows.own, emit + t * kWidth);
-    if (t > 0) AddLanes(rows.of_next, emit + (t - 1) * kWidth);
-    if (t + 1 < n) AddLanes(rows.of_previous, emit + (t + 1) * kWidth);
-  }
 }
 
 template <typename Lanes>

@@ -97,9 +97,6 @@ class Tagger {
                       const std::array<std::int64_t, kWidth>& kind_score,
                       std::array<Pass, kKindCount>& passes, std::vector<Label>& labels,
                       std::vector<int>& margins, std::int64_t* kind_margin) const;
-  // emit[t * kWidth + y] += the weights of the features of texts[t] alone
-  // and of its neighbours' texts (TextFeatures), for every token t.
-  void AddTextWeights(const std::vector<std::string_view>& texts, std::int32_t* emit) const;
   template <typename Lanes>
   void Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind, Pass& pass) const;
   template <typename Lanes>

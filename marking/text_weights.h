@@ -20,19 +20,23 @@ class TextWeights {
   static constexpr int kWidth = FeatureWeights::kWidth;
 
   /// A text's weights per label: its own features, those it gives the token
-  /// after it and those it gives the token before it.
+  /// after it and those it gives the token before it (one after the other,
+  /// as rows of tokens are).
   struct Rows {
     std::int32_t own[kWidth];
     std::int32_t of_previous[kWidth];
     std::int32_t of_next[kWidth];
   };
 
-  /// The rows of `text` under `weights`, valid until the next call. A cache
+  /// emit[t * kWidth + y] += the weight for label y of the own features of
+  /// texts[t], of the of_previous ones of texts[t - 1] and the of_next ones
+  /// of texts[t + 1] (`edge`'s at the line's ends), under `weights`. A cache
   /// holds the rows of one table of weights: `owner` names it, and another
   /// owner empties the cache first.
-  const Rows& Of(std::string_view text, const FeatureWeights& weights, std::uint64_t owner);
+  void AddLine(const std::vector<std::string_view>& texts, const FeatureWeights& weights,
+               std::uint64_t owner, const Rows& edge, std::int32_t* emit);
 
-  /// The rows of `features` under `weights` (for the line's edges).
+  /// The rows of `features` under `weights`.
   static void Sum(const TextFeatures& features, const FeatureWeights& weights, Rows& rows);
 
  private:
@@ -46,9 +50,17 @@ class TextWeights {
     Rows rows;
   };
 
+  // The place of a text of up to kLongest bytes.
+  static std::size_t PlaceOf(std::string_view text);
+
   std::vector<Entry> entries_;
   std::uint64_t owner_ = 0;
-  Rows scratch_;  // the rows of a longer text
+  // The texts of a line not in the table: their tokens, features and rows,
+  // whose weights are looked up together.
+  std::vector<std::uint32_t> missed_;
+  std::vector<std::uint64_t> missed_ids_;
+  std::vector<std::uint32_t> missed_offsets_;
+  std::vector<Rows> missed_rows_;
 };
 
 }  // namespace quillmark
