@@ -145,6 +145,32 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
        "A=De Felice Renzo.|Y=1965|B=Mussolini|P=Einaudi|C=Torino"},
       {"Klaus Christ, Anne Hildeschmidt: Kooperation in Schulen. Bonn 1984.", "AAAATTTCY",
        "A=Christ Klaus Hildeschmidt Anne|Y=1984|B=Kooperation in Schulen|C=Bonn"},
+      // A person closed by a full stop, after a whole word or after initials
+      // that run into the title, ends the names; a second person does not.
+      {"Apih, Elio. Italia: Fascismo e antifascismo. Bari: Laterza, 1966.", "AAATTTCPY",
+       "A=Apih Elio.|Y=1966|B=Italia: Fascismo e antifascismo|P=Laterza|C=Bari"},
+      {"Forster, E. M. Howards End. New York: Barnes, 2003.", "AAAATCCPY",
+       "A=Forster E.M.|Y=2003|B=Howards End|P=Barnes|C=New York"},
+      {"J. Bing. Novalis. Eine Charakteristik. Hamburg, 1893.", "AAATTCY",
+       "A=Bing J.|Y=1893|B=Novalis. Eine Charakteristik|C=Hamburg"},
+      {"Carde, Soufiane. Hatif, S\xe9"
+       "verine. Education. Soins, 302, 41-43.",
+       "AAAATJVS",
+       "A=Carde Hatif Soufiane.,  S\xe9"
+       "verine.|T=Education|J=Soins|V=302|S=41|F=43"},
+      // No person follows the one after the conjunction, nor one written
+      // given name first the first written family name first.
+      {"Han, M., and Yu, P., Normal Forms, Melnikov Functions. Springer, 2012.", "AAAAAAATTPY",
+       "A=Han M., Yu P.|Y=2012|B=Normal Forms, Melnikov Functions|P=Springer"},
+      {"Beetz, Manfred, Fr\xfc"
+       "hmoderne H\xf6"
+       "flichkeit. Komplimentierkunst, Stuttgart, 1990.",
+       "AAAATCY",
+       "A=Beetz Manfred|Y=1990|B=Fr\xfc"
+       "hmoderne H\xf6"
+       "flichkeit. Komplimentierkunst|C=Stuttgart"},
+      {"Smithson, Alison, Smithson, Peter, Italian thoughts, Stockholm, 1993.", "AAAATTCY",
+       "A=Smithson Alison Smithson Peter|Y=1993|B=Italian thoughts|C=Stockholm"},
       // A body's name cut after a joining word or before a small letter
       // goes on to the full stop; no other name does.
       {"Department of Land and Natural Resources, State of Hawaii. 2009. Groundwater "
