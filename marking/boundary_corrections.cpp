@@ -291,14 +291,18 @@ namespace quillmark::marker_detail {
 namespace {
 
 // A token that closes a sentence before a place: a word of three small
-// letters or more, a number or a bracket before its period («Melville.»,
-// «13).»), or a closing bracket; not an abbreviation («Univ.» aside, which
-// looks alike), an initial or «Jr.».
+// letters or more, a number of two digits or more or a bracket before its
+// period («Melville.», «2012.», «13).»), or a closing bracket; not an
+// abbreviation («Univ.» aside, which looks alike), an initial, «Jr.» or an
+// edition's number («4. Aufl.»).
 bool ClosesSentence(std::string_view t) {
   if (t.ends_with(')')) return true;
   if (!t.ends_with('.') || t.size() < 2) return false;
   const std::string_view w = t.substr(0, t.size() - 1);
-  if (IsDigit(w.back()) || w.back() == ')') return true;
+  if (w.back() == ')') return true;
+  // A year, a count or a series' number («2012.», «CCSL 29.»), not an
+  // edition's number («4. Aufl.»).
+  if (IsDigit(w.back())) return w.size() >= 2 && IsDigit(w[w.size() - 2]);
   return w.size() >= 3 && IsLowerAscii(w[w.size() - 1]) && IsLowerAscii(w[w.size() - 2]) &&
          IsLowerAscii(w[w.size() - 3]);
 }
@@ -375,26 +379,6 @@ void MendPlaceStart(std::string_view line, const std::vector<Token>& tokens,
     }
     b = e;
   }
-}
-
-void TakeSocietyAfterJournal(std::string_view line, const std::vector<Token>& tokens,
-                             std::vector<Label>& labels) {
-  if (std::find(labels.begin(), labels.end(), Label::kPublisher) != labels.end()) return;
-  const std::size_t n = tokens.size();
-  std::size_t e = 0;
-  while (e < n && labels[e] != Label::kJournal) ++e;
-  const std::size_t b = e;
-  while (e < n && labels[e] == Label::kJournal) ++e;
-  if (e - b < 2 || !TokenText(line, tokens[e - 2]).ends_with(',')) return;
-  // «ASCE», «AMS,», «IEEE.»: two to six capitals, no roman number (a volume)
-  // and no country («USA»).
-  std::string_view t = TokenText(line, tokens[e - 1]);
-  if (t.ends_with(',') || t.ends_with('.')) t.remove_suffix(1);
-  if (t.size() < 2 || t.size() > 6 || IsRoman(t) || t == "USA" || t == "UK") return;
-  for (const char c : t) {
-    if (!(c >= 'A' && c <= 'Z') && c != '&') return;
-  }
-  labels[e - 1] = Label::kPublisher;
 }
 
 }  // namespace quillmark::marker_detail

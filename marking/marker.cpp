@@ -61,6 +61,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
     SplitPlaceAndPublisher(line, tokens, *emissions, kind, labels);
   }
   JoinJournalAbbreviations(line, tokens, labels);
+  MendJournalStart(line, tokens, labels);
   const Label container = kind == Kind::kJournal  ? Label::kJournal
                           : kind == Kind::kInWork ? Label::kContainer
                                                   : Label::kTitle;

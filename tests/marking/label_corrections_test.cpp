@@ -372,8 +372,8 @@ TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
 }
 
 // A place run that opens inside the field before it begins after that
-// field's last sentence; a society's short name after a journal and its comma
-// is the publisher.
+// field's last sentence; a journal begins where its known name does; a
+// society's short name after a journal and its comma is the publisher.
 TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
   struct Case {
     std::string_view line, letters, expected;
@@ -393,6 +393,8 @@ TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
       // no place holds.
       {"Denker, A. Heidegger und die Logik. Amsterdam. New York 2006.", "AATTTTCCCY",
        "A=Denker A.|Y=2006|B=Heidegger und die Logik|C=Amsterdam. New York"},
+      {"Blickle, P.: Die Revolution von 1525, 4. Aufl., M\xfcnchen 2004.", "AATTTTCCCY",
+       "A=Blickle P.|Y=2004|B=Die Revolution von 1525|C=4. Aufl., M\xfcnchen"},
       {"Rignall, J. Realism. Malden. MA: Blackwell, 1989.", "AATCCPY",
        "A=Rignall J.|Y=1989|B=Realism|P=Blackwell|C=Malden. MA"},
       {"Pl\xfcss, C. Network of Physicians, Switzerland. Disponible sur: www.a.ch/b.pdf",
@@ -401,6 +403,12 @@ TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
       // The society after the journal; a roman volume and a country stay.
       {"Purba, R. (2009). Shear walls. J. Struct. Eng., ASCE, 135(11), 1367-1376.", "AAYTTJJJJVS",
        "A=Purba R.|Y=2009|T=Shear walls|J=J. Struct. Eng.|P=ASCE|V=135|N=11|S=1367|F=1376"},
+      // A known journal's name that the title took the first words of, not
+      // across the title's full stop.
+      {"Poll, A. AIDS Res. Hum. Retrovirus, 191-197 (1992).", "AATJJJSY",
+       "A=Poll A.|Y=1992|J=AIDS Res. Hum. Retrovirus|S=191|F=197"},
+      {"Sato, S. Allelotype of the breast. Cancer Res 1994; 54:5652-5655.", "AATTTTJJYV",
+       "A=Sato S.|Y=1994|T=Allelotype of the breast|J=Cancer Res|V=54|S=5652|F=5655"},
       {"Pope, K. (1999). Ejecta. Lunar and Planetary Science, XXX, 10-12.", "AAYTJJJJJS",
        "A=Pope K.|Y=1999|T=Ejecta|J=Lunar and Planetary Science, XXX|S=10|F=12"},
   };
