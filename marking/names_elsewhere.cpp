@@ -7,6 +7,7 @@
 
 #include "marking/marker_detail.h"
 #include "marking/tagger.h"
+#include "marking/word_lists.h"
 #include "parsing/text.h"
 
 namespace quillmark::marker_detail {
@@ -31,6 +32,12 @@ bool IsClosedPerson(std::string_view line, const std::vector<Token>& tokens, std
     }
     words.push_back(t);
   }
+  // «Penguin Classics.», «Second Edition.»: every word an English word in
+  // small letters is no person.
+  const bool words_only = std::all_of(words.begin(), words.end(), [](std::string_view t) {
+    return IsInitialToken(t) || (DictionaryFacts(t) & DictionaryCode::kEnglishSmall) != 0;
+  });
+  if (words_only) return false;
   std::string_view& last = words.back();
   if (!last.ends_with('.') || IsInitialToken(last)) return false;
   last.remove_suffix(1);
