@@ -6,6 +6,7 @@
 #include <string>
 
 #include "marking/journal_names.h"
+#include "marking/seams.h"
 #include "marking/word_lists.h"
 #include "marking/word_shape.h"
 #include "parsing/text.h"
@@ -146,6 +147,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
   features.ids.clear();
   features.offsets.clear();
   features.line_ids.clear();
+  FindSeamClasses(line, tokens, features.seams);
   const std::size_t n = tokens.size();
   // Made per line: kept per thread, its strings crashed the Windows build's
   // worker threads (a page fault under Wine with four threads).

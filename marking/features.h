@@ -18,6 +18,9 @@ struct LineFeatures {
   /// Features of the whole line, which weigh the kinds of the reference
   /// (journal article, part of a larger work, whole work).
   std::vector<std::uint64_t> line_ids;
+  /// The class of the seam before each token (marking/seams.h), which picks
+  /// the transitions into it; empty reads as class 0 everywhere.
+  std::vector<std::uint8_t> seams;
 };
 
 /// Computes the features of `tokens` of `line`: the token's own word, shape,
