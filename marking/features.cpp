@@ -63,6 +63,7 @@ enum Kind : unsigned char {
   kQuoteYearSide,
   kDictionary,
   kDictionaryShape,
+  kSeamShape,
 };
 
 constexpr int kLineCues = 6;
@@ -356,6 +357,9 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     // (a title in title case) against an unknown one (a name).
     add(Hash(kDictionary, v.dictionary));
     add(Hash(kDictionaryShape, v.dictionary, shape2));
+    // What the token begins with after the punctuation that ends the one
+    // before (a capital after «.» or «:», a digit after «,»).
+    add(Hash(kSeamShape, features.seams[i], shape2));
     features.ids.insert(features.ids.end(), ids, ids + count);
 
     // State carried to the next token.
