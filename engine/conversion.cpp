@@ -25,7 +25,15 @@ namespace {
 void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceRecord& record,
                  std::string& line, std::string& out) {
   EscapeSourceBackslashes(record);
-  if (!record[kNames].empty()) FormatNames(record[kNames], entry.lines[StyleEntry::kNamesFormat]);
+  if (IsEditedBook(record)) {
+    // Listed under its editors, written as names, with the style's editor word.
+    record[kNames] = std::move(record[kEditors]);
+    record[kEditors].clear();
+    FormatNames(record[kNames], entry.lines[StyleEntry::kNamesFormat]);
+    record[kNames] += EditorWord(entry);
+  } else if (!record[kNames].empty()) {
+    FormatNames(record[kNames], entry.lines[StyleEntry::kNamesFormat]);
+  }
   if (!record[kEditors].empty()) {
     FormatNames(record[kEditors], entry.lines[StyleEntry::kEditorsFormat]);
   }

@@ -118,4 +118,23 @@ void RenderTemplate(const ReferenceRecord& record, const StyleEntry& entry, std:
   line += '.';
 }
 
+bool IsEditedBook(const ReferenceRecord& record) {
+  return record[kJournal].empty() && record[kInBook].empty() && !record[kBook].empty() &&
+         record[kNames].empty() && !record[kEditors].empty();
+}
+
+std::string EditorWord(const StyleEntry& entry) {
+  const std::string_view text = entry.lines[StyleEntry::kInBookTemplate];
+  std::size_t at = text.find("*E");
+  if (at == std::string_view::npos) return {};
+  at += 2;
+  if (at < text.size() && (text[at] == 'b' || text[at] == 'i')) ++at;
+  std::string_view word = text.substr(at, text.find('!', at) - at);
+  while (!word.empty() &&
+         (word.back() == ',' || word.back() == ';' || word.back() == ':' || word.back() == ' ')) {
+    word.remove_suffix(1);
+  }
+  return std::string(word);
+}
+
 }  // namespace quillmark

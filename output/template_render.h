@@ -20,6 +20,17 @@ struct StyleEntry;
 /// slot 0 and has no emphasis code and no suffix.
 void RenderTemplate(const ReferenceRecord& record, const StyleEntry& entry, std::string& line);
 
+/// True for a whole work with editors and no names, an edited book: no
+/// template of a whole work prints editors, so a style lists it under them.
+bool IsEditedBook(const ReferenceRecord& record);
+
+/// The editor word that `entry`'s template for a part of a larger work puts
+/// behind the editors: its segment of field E from behind the field (and
+/// its emphasis code) to the segment's end, without the commas, semicolons,
+/// colons and blanks that end it («(Eds.)» of « (Eds.),», «, ed.» of
+/// «, ed.,»). Empty where that segment has nothing behind the field.
+std::string EditorWord(const StyleEntry& entry);
+
 }  // namespace quillmark
 
 #endif  // QUILLMARK_OUTPUT_TEMPLATE_RENDER_H_

@@ -169,6 +169,32 @@ TEST(RenderTemplateTest, LeftOutFieldKeepsItsSeparator) {
   CheckSegmentCases(kLeftOutSeparatorCases);
 }
 
+// The editor word is what the part-of-a-larger-work template writes behind
+// the editors, without the separator that ends its segment.
+TEST(RenderTemplateTest, EditorWordOfTheStyle) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"D*A! (*Y).! *T.! In *E (Eds.),! *D!", " (Eds.)"},
+      {"D*A.! \x93*T.\x94! In *E, ed.,! *D!", ", ed."},
+      {"D*A.! *T.! In: *E, editors.! *D!", ", editors."},
+      {"D*A,! in *Ei (ed.),! *D!", " (ed.)"},
+      {"D*A.! \x93*T.\x94! *D!, edited by *E!, *P!", ""},
+      {"D*A.! *T.! In: *E", ""},
+      {"D*A.! *T.! *D!", ""},
+  };
+  for (const auto& [in_book, word] : cases) {
+    SCOPED_TRACE(in_book);
+    EXPECT_EQ(EditorWord(MakeEntry("", in_book, "")), word);
+  }
+}
+
+TEST(RenderTemplateTest, EditedBookIsAWholeWorkWithEditorsOnly) {
+  EXPECT_TRUE(IsEditedBook(MakeRecord({{'B', "Book"}, {'E', "Ranger T."}})));
+  EXPECT_FALSE(IsEditedBook(MakeRecord({{'B', "Book"}, {'E', "Ranger T."}, {'A', "Alder J."}})));
+  EXPECT_FALSE(IsEditedBook(MakeRecord({{'D', "Book"}, {'E', "Ranger T."}})));
+  EXPECT_FALSE(IsEditedBook(MakeRecord({{'J', "J"}, {'B', "Book"}, {'E', "Ranger T."}})));
+  EXPECT_FALSE(IsEditedBook(MakeRecord({{'B', "Book"}})));
+}
+
 // Templates that break the rules still render without reading past their end.
 // clang-format off
 const SegmentCase kFaultyTemplateCases[] = {
