@@ -126,16 +126,17 @@ std::string Field(const std::string& marked, int slot) {
   return std::string(record[slot]);
 }
 
-// The doubtful book's place ends at its colon, as the list's places do; a
-// stretch of too few lines is marked as each line would be alone.
+// The doubtful book's publisher begins after the title's period, as the
+// list's publishers do; a stretch of too few lines is marked as each line
+// would be alone.
 TEST(MarkListTest, TheListsLayoutSettlesADoubtfulBoundary) {
   std::vector<MarkResult> together;
   MarkList(kStretch, together);
   ASSERT_EQ(together.size(), kStretch.size());
   const MarkResult alone = MarkReference(kStretch[2], MarkContext{});
-  EXPECT_EQ(Field(alone.line, SlotOf('C')), "Thessaloniki: Brepols");
-  EXPECT_EQ(Field(together[2].line, SlotOf('C')), "Thessaloniki");
-  EXPECT_EQ(Field(together[2].line, SlotOf('P')), "Brepols");
+  EXPECT_EQ(Field(alone.line, SlotOf('P')), "SETES EDITIONS");
+  EXPECT_EQ(Field(together[2].line, SlotOf('P')), "U.S. SETES EDITIONS");
+  EXPECT_EQ(Field(together[2].line, SlotOf('C')), "Grand Rapids");
   for (const MarkResult& result : together) {
     EXPECT_TRUE(result.marked);
     EXPECT_EQ(MarkReference(result.line, MarkContext{}).line, result.line);  // a fixed point
