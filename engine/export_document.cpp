@@ -2,13 +2,18 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "control/control_file.h"
 #include "engine/conversion.h"
+#include "engine/typed_line.h"
 #include "output/export_entry.h"
 #include "output/export_keys.h"
+#include "output/export_typed.h"
+#include "output/split_forms.h"
 #include "parsing/line_reader.h"
 #include "parsing/reference_record.h"
+#include "parsing/table_block.h"
 #include "platform/output_file.h"
 
 namespace quillmark {
@@ -21,15 +26,29 @@ namespace {
 // formats escape or blank control characters.
 constexpr char kMark = '\x01';
 
+// True when `typed` reads byte for byte as it stands: ASCII without
+// carriage returns.
+bool ReadsAsTyped(std::string_view typed) {
+  for (const char c : typed) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\r') return false;
+  }
+  return true;
+}
+
 // Makes the entries of one thread.
 class EntryMaker {
  public:
-  EntryMaker(const ControlFile& control, ExportFormat format)
-      : control_(control), format_(format) {}
+  EntryMaker(const ControlFile& control, ExportFormat format, TextEncoding encoding)
+      : control_(control), format_(format), encoding_(encoding) {}
 
   bool MakeNext(LineReader& source, std::string& out) {
-    if (!ReadNextRecord(source, line_, record_)) return false;
-    FillExportEntry(record_, control_.abbreviations, entry_);
+    if (encoding_ == TextEncoding::kWindows1252) {
+      if (!ReadNextRecord(source, line_, record_)) return false;
+      FillExportEntry(record_, control_.abbreviations, entry_, line_);
+    } else {
+      if (!ReadNextTypedRecord(source)) return false;
+      FillExportEntry(record_, control_.abbreviations, entry_, line_, &restorer_);
+    }
     key_.assign(1, kMark);
     key_ += entry_.key_base;
     key_ += kMark;
@@ -38,9 +57,71 @@ class EntryMaker {
     return true;
   }
 
+  std::size_t lost() const { return restorer_.lost + lost_; }
+
  private:
+  // Reads the typed line `typed_` into `read` as the conversion reads it.
+  void ReadForm(std::string& read) {
+    if (ReadsAsTyped(typed_)) {
+      read = typed_;
+      typed_read_ = false;
+      return;
+    }
+    typed_line_.Assign(typed_, encoding_);
+    read = typed_line_.read();
+    typed_read_ = true;
+  }
+
+  // ReadNextRecord on the typed form, with the restorer readied for the
+  // record: a reference-table block is read as it stands.
+  bool ReadNextTypedRecord(LineReader& source) {
+    do {
+      source.ReadTypedLine(typed_);
+      ReadForm(line_);
+    } while (!IsReferenceLine(line_) && !source.AtEnd());
+    if (!IsReferenceLine(line_)) return false;
+    if (OpensTableBlock(line_)) {
+      block_.clear();
+      for (;;) {
+        source.ReadTypedLine(typed_);
+        ReadForm(table_line_);
+        if (typed_read_) lost_ += typed_line_.unmappable();
+        block_ += table_line_;
+        block_ += '\n';
+        if (ClosesTableBlock(table_line_)) break;
+      }
+      StringByteSource block(block_);
+      LineReader block_reader(block);
+      ReadReferenceTable(block_reader, record_);
+      line_.clear();
+      restorer_.Reset(nullptr, record_);
+      return true;
+    }
+    const std::size_t before = line_.size();
+    ParseSourceLine(line_, record_);
+    const bool restore =
+        typed_read_ && line_.find('?') != std::string::npos && IsWellFormedUtf8(typed_);
+    if (restore) {
+      // A marked paragraph's "***" is no part of the line the parser read.
+      typed_line_.Starts(starts_);
+      form_ = {line_, typed_, std::span<const std::size_t>(starts_).subspan(before - line_.size())};
+    }
+    restorer_.Reset(restore ? &form_ : nullptr, record_);
+    return true;
+  }
+
   const ControlFile& control_;
   ExportFormat format_;
+  TextEncoding encoding_;
+  std::string typed_;
+  bool typed_read_ = false;  // line_ was read through typed_line_
+  TypedLine typed_line_;
+  std::vector<std::size_t> starts_;
+  TypedForm form_;
+  TypedRestorer restorer_;
+  std::size_t lost_ = 0;  // characters read as "?" where no restorer looks
+  std::string table_line_;
+  std::string block_;
   std::string line_;
   ReferenceRecord record_;
   ExportEntry entry_;
@@ -95,17 +176,23 @@ class KeyingOutput : public OutputFile {
 
 }  // namespace
 
-void ExportDocument(ByteSource& source, const ControlFile& control, ExportFormat format,
-                    const ParallelOptions& options, OutputFile& output) {
+std::size_t ExportDocument(ByteSource& source, const ControlFile& control, ExportFormat format,
+                           const ParallelOptions& options, OutputFile& output,
+                           TextEncoding encoding) {
   KeyingOutput keying(output, format);
+  std::vector<std::shared_ptr<EntryMaker>> makers;  // the factory runs on this thread
   ConvertInOrder(
       source, DocumentStart(format), DocumentEnd(format),
       [&] {
-        auto maker = std::make_shared<EntryMaker>(control, format);
+        auto maker = std::make_shared<EntryMaker>(control, format, encoding);
+        makers.push_back(maker);
         return
             [maker](LineReader& reader, std::string& out) { return maker->MakeNext(reader, out); };
       },
       options, keying);
+  std::size_t lost = 0;
+  for (const auto& maker : makers) lost += maker->lost();
+  return lost;
 }
 
 }  // namespace quillmark

@@ -1,5 +1,6 @@
 #include "output/export_keys.h"
 
+#include <array>
 #include <limits>
 
 namespace quillmark {
@@ -129,6 +130,33 @@ void ExportKeys::Grow() {
     std::size_t i = Spread(slot.print) & mask;
     while (slots_[i].print != 0) i = (i + 1) & mask;
     slots_[i] = slot;
+  }
+}
+
+void AppendKeyLetters(std::string_view name, std::string& key) {
+  // Folds for the bytes 192 to 255.
+  static constexpr std::array<std::string_view, 64> kFolds = {
+      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+      "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "ss",
+      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+      "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y"};
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 'A' && byte <= 'Z') {
+      key += static_cast<char>(byte - 'A' + 'a');
+    } else if (byte >= 'a' && byte <= 'z') {
+      key += c;
+    } else if (byte >= 192) {
+      key += kFolds[byte - 192];
+    } else if (byte == 0x8A || byte == 0x9A) {
+      key += 's';
+    } else if (byte == 0x8E || byte == 0x9E) {
+      key += 'z';
+    } else if (byte == 0x8C || byte == 0x9C) {
+      key += "oe";
+    } else if (byte == 0x9F) {
+      key += 'y';
+    }
   }
 }
 

@@ -42,6 +42,10 @@ class ExportKeys {
   std::string candidate_;
 };
 
+/// Appends the lower-case ASCII letters of a Windows-1252 name to `key`,
+/// accented letters folded to their base letters; everything else dropped.
+void AppendKeyLetters(std::string_view name, std::string& key);
+
 }  // namespace quillmark
 
 #endif  // QUILLMARK_OUTPUT_EXPORT_KEYS_H_
