@@ -285,3 +285,100 @@ void SplitPlaceAndPublisher(std::string_view line, const std::vector<Token>& tok
 }
 
 }  // namespace quillmark::marker_detail
+
+namespace quillmark::marker_detail {
+
+namespace {
+
+// A token that closes a sentence before a place: a word of three small
+// letters or more, a number of two digits or more or a bracket before its
+// period («Melville.», «2012.», «13).»), or a closing bracket; not an
+// abbreviation («Univ.» aside, which looks alike), an initial, «Jr.» or an
+// edition's number («4. Aufl.»).
+bool ClosesSentence(std::string_view t) {
+  if (t.ends_with(')')) return true;
+  if (!t.ends_with('.') || t.size() < 2) return false;
+  const std::string_view w = t.substr(0, t.size() - 1);
+  if (w.back() == ')') return true;
+  // A year, a count or a series' number («2012.», «CCSL 29.»), not an
+  // edition's number («4. Aufl.»).
+  if (IsDigit(w.back())) return w.size() >= 2 && IsDigit(w[w.size() - 2]);
+  return w.size() >= 3 && IsLowerAscii(w[w.size() - 1]) && IsLowerAscii(w[w.size() - 2]) &&
+         IsLowerAscii(w[w.size() - 3]);
+}
+
+// «MA», «D.C.», «USA,»: a state's or country's code, which goes on a place.
+bool IsPlaceCode(std::string_view t) {
+  if (t.ends_with(',') || t.ends_with(':')) t.remove_suffix(1);
+  if (t.empty() || t.size() > 4) return false;
+  for (const char c : t) {
+    if (!IsCapitalLetter(c) && c != '.') return false;
+  }
+  return true;
+}
+
+// The small words inside names of places: «Frankfurt am Main», «Newcastle
+// upon Tyne», «Castellón de la Plana».
+bool IsPlaceWord(std::string_view t) {
+  if (t.ends_with(',') || t.ends_with(':')) t.remove_suffix(1);
+  static constexpr std::string_view kWords[] = {"am", "an", "upon", "on",  "de", "la", "del",
+                                                "di", "im", "en",   "and", "&",  "et"};
+  for (std::string_view w : kWords) {
+    if (t == w) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void MendPlaceStart(std::string_view line, const std::vector<Token>& tokens,
+                    std::vector<Label>& labels) {
+  const std::size_t n = tokens.size();
+  for (std::size_t b = 0; b < n;) {
+    if (labels[b] != Label::kLocation) {
+      ++b;
+      continue;
+    }
+    std::size_t e = b;
+    while (e < n && labels[e] == Label::kLocation) ++e;
+    // A run that opens a sentence of its own is taken as it is («Logik.
+    // Amsterdam. New York»); one that opens inside a field («Brown, Cooper,
+    // and Melville. Cambridge:», «translated by A. Sheridan. New York:») begins
+    // after the last sentence it holds.
+    const std::string_view before = b > 0 ? TokenText(line, tokens[b - 1]) : std::string_view();
+    if (before.empty() || ((before.ends_with('.') || before.ends_with(':') ||
+                            before.ends_with(';') || before.ends_with('"')) &&
+                           !IsInitialToken(before))) {
+      b = e;
+      continue;
+    }
+    std::size_t cut = b;
+    for (std::size_t k = b; k + 1 < e; ++k) {
+      const std::string_view next = TokenText(line, tokens[k + 1]);
+      if (ClosesSentence(TokenText(line, tokens[k])) && IsCapitalLetter(next.front()) &&
+          !IsPlaceCode(next)) {
+        cut = k + 1;
+      }
+    }
+    // What is left must read as a place: capitalised words and the small
+    // words of names of places («Frankfurt am Main»), not «Disponible sur:».
+    for (std::size_t k = cut; cut > b && k < e; ++k) {
+      const std::string_view t = TokenText(line, tokens[k]);
+      if (!IsCapitalLetter(t.front()) && !IsPlaceWord(t)) cut = b;
+    }
+    if (cut > b) {
+      // The words before it go back to the field they close; names and a
+      // date take none, as their lists and digits are read by rules of their own.
+      Label back = b > 0 ? labels[b - 1] : Label::kOther;
+      if (back == Label::kAuthor || back == Label::kDate || back == Label::kCitation ||
+          back == Label::kVolume || back == Label::kPages || back == Label::kDoi ||
+          back == Label::kUrl) {
+        back = Label::kOther;
+      }
+      for (std::size_t k = b; k < cut; ++k) labels[k] = back;
+    }
+    b = e;
+  }
+}
+
+}  // namespace quillmark::marker_detail

@@ -54,11 +54,14 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   MendWorkNames(line, tokens, labels);
   TakeEditorsAfterCue(line, tokens, labels);
   TakeYearBeforeJournal(line, tokens, labels);
+  MendPlaceStart(line, tokens, labels);
+  TakeSocietyAfterJournal(line, tokens, labels);
   if (emissions != nullptr) {
     TakeLeadingNames(line, tokens, *emissions, labels);
     SplitPlaceAndPublisher(line, tokens, *emissions, kind, labels);
   }
   JoinJournalAbbreviations(line, tokens, labels);
+  MendJournalStart(line, tokens, labels);
   const Label container = kind == Kind::kJournal  ? Label::kJournal
                           : kind == Kind::kInWork ? Label::kContainer
                                                   : Label::kTitle;

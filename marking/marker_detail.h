@@ -102,6 +102,17 @@ void SmoothLabels(std::string_view line, const std::vector<Token>& tokens,
 // (boundary_corrections.cpp).
 void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens,
                          std::vector<Label>& labels);
+// Where a journal's name begins, by the built-in journal names; a society's
+// short name after a journal and its comma («J. Struct. Eng., ASCE») is the
+// publisher (journal_boundaries.cpp).
+void MendJournalStart(std::string_view line, const std::vector<Token>& tokens,
+                      std::vector<Label>& labels);
+void TakeSocietyAfterJournal(std::string_view line, const std::vector<Token>& tokens,
+                             std::vector<Label>& labels);
+// A place run that opens with the end of the field before it («Melville.
+// Cambridge:») begins after it (boundary_corrections.cpp).
+void MendPlaceStart(std::string_view line, const std::vector<Token>& tokens,
+                    std::vector<Label>& labels);
 // The end of a journal's or larger work's name (work_corrections.cpp).
 void MendWorkNames(std::string_view line, const std::vector<Token>& tokens,
                    std::vector<Label>& labels);

@@ -123,12 +123,100 @@ void ReleaseTitleWords(std::string_view line, const std::vector<Token>& tokens,
     const bool one_word = p + 2 == e && person_words;
     const bool whole = initials || given_first || pair;
     if (!whole) continue;
-    if ((small || colon || goes_on) ||
+    // «Han, M., and Yu, P., Normal Forms,»: no person follows the one after
+    // the conjunction; «Beetz, Manfred, Frühmoderne Höflichkeit.»: nor does
+    // a person written given name first follow one written family name
+    // first without a conjunction.
+    bool joined = false;
+    for (std::size_t k = b; k < p; ++k) joined = joined || IsConjunction(text(k));
+    bool one_piece = true;
+    for (std::size_t k = p + 1; k + 1 < e; ++k) one_piece = one_piece && !text(k).ends_with(',');
+    const bool closed = (joined && initials) || (pair && one_piece && p + 3 <= e && p + 4 >= e);
+    if ((small || colon || goes_on || closed) ||
         (one_word && (initials || spaced || (pair && capitals(text(b)))))) {
       for (std::size_t k = p + 1; k < e; ++k) labels[k] = next;
     }
     return;
   }
+}
+
+// A word of a title that no name list holds: initials, a joining word,
+// «et al.», an editor word, digits or a word in capitals.
+bool IsNoNameWord(std::string_view t) {
+  std::string_view word = t;
+  while (!word.empty() && std::string_view(",.:;").find(word.back()) != std::string_view::npos) {
+    word.remove_suffix(1);
+  }
+  if (word.empty() || IsNameInitials(word) || IsInitialToken(t) || IsConjunction(word) ||
+      IsForeignConjunction(word) || IsEt(word) || IsAl(t) || HasDigit(t) || ClassOf(t) == 3) {
+    return true;
+  }
+  std::size_t capitals = 0;
+  for (char c : word) capitals += IsCapitalLetter(c) ? 1 : 0;
+  return capitals >= 2 && capitals == word.size();
+}
+
+// «Apih, Elio. | Italia: Fascismo…», «Tavo, Felise. | Woman, Mother…», «J.
+// Bing. | Novalis. Eine…», «Forster, E. M. | Howards End.»: a list of one
+// person, written family name first or given name first and closed by a
+// full stop, gave the title's first words to the names. After a full word
+// the names end at its stop, unless the words after it are a person too
+// («Carde, Soufiane. Hatif, Séverine.»); after an initial only where the
+// names then run into the title with no punctuation between.
+void ReleaseTitleAfterStop(std::string_view line, const std::vector<Token>& tokens,
+                           std::vector<Label>& labels) {
+  const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
+  const NameRun run = FirstNameRun(labels);
+  const std::size_t b = run.begin;
+  const std::size_t e = run.end;
+  if (!run.before_work || e < b + 3) return;
+  const auto bare = [](std::string_view t) { return !t.ends_with(',') && !t.ends_with(':'); };
+  const auto given = [&](std::string_view t) {
+    std::string_view word = t;
+    if (word.ends_with('.')) word.remove_suffix(1);
+    return bare(t) && (IsInitialToken(t) || IsParticle(word) ||
+                       (IsFamilyWord(t) && ClassOf(t) == 0 && !IsNoNameWord(t)));
+  };
+  // The token that closes the person with its stop.
+  std::size_t stop = e;
+  std::size_t k = b;
+  while (k < e && k < b + 2 && IsParticle(text(k))) ++k;
+  std::size_t family = k;
+  while (family < e && family < k + 2 && IsFamilyWord(text(family)) &&
+         !text(family).ends_with('.') && !text(family).ends_with(',')) {
+    ++family;
+  }
+  if (family < e && text(family).ends_with(',') && IsFamilyWord(text(family)) &&
+      ClassOf(text(family)) == 0) {
+    // Family name first: its comma, then up to three given names or initials.
+    for (std::size_t g = family + 1; g < e && g < family + 4 && given(text(g)); ++g) {
+      if (text(g).ends_with('.') &&
+          !(IsInitialToken(text(g)) && g + 1 < e && IsInitialToken(text(g + 1)))) {
+        stop = g;
+        break;
+      }
+    }
+  } else {
+    // Given name first: initials or given names, then the family name.
+    for (std::size_t g = b; g < e && g < b + 4 && given(text(g)); ++g) {
+      if (text(g).ends_with('.') && !IsInitialToken(text(g))) {
+        if (g > b) stop = g;
+        break;
+      }
+    }
+  }
+  if (stop + 1 >= e) return;
+  for (std::size_t r = stop + 1; r < e; ++r) {
+    if (IsNoNameWord(text(r)) || !IsLetter(text(r).front())) return;
+  }
+  if (IsInitialToken(text(stop))) {
+    const std::string_view last = text(e - 1);
+    if (!IsLetter(last.back()) || !IsLetter(text(e).front())) return;
+  } else if (text(stop + 1).ends_with(',') && IsFamilyWord(text(stop + 1)) && stop + 2 < e &&
+             given(text(stop + 2))) {
+    return;
+  }
+  for (std::size_t r = stop + 1; r < e; ++r) labels[r] = labels[e];
 }
 
 // «Ministère de | l'Éducation nationale», «Department of | Land and Natural
@@ -179,6 +267,7 @@ void JoinBodyName(std::string_view line, const std::vector<Token>& tokens,
 void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
                         std::vector<Label>& labels) {
   ReleaseTitleWords(line, tokens, labels);
+  ReleaseTitleAfterStop(line, tokens, labels);
   JoinBodyName(line, tokens, labels);
   const std::size_t n = tokens.size();
   const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };

@@ -42,6 +42,13 @@ FLOORS = {
         'volume': 97.5, 'pages': 91.0, 'editor': 90.0, 'publisher': 79.0, 'location': 80.0,
         'whole': 71.5,
     },
+    # References of other fields and languages typed by hand in some forty layouts; about three points
+    # under the figures, since the model may change (editors: 36 references, one is 2.8 points).
+    'dev-trial.xml': {
+        'authors': 93.5, 'year': 95.5, 'title': 87.5, 'kind': 94.5, 'container': 88.5,
+        'volume': 97.0, 'pages': 93.5, 'editor': 72.0, 'publisher': 90.0, 'location': 88.0,
+        'whole': 78.5,
+    },
     # The same references as the parts above, some fields written as other lists write them
     # (tools/mark_augment.py: journal abbreviations, name orders, capitals, punctuation).
     'altered-core-good.xml': {

@@ -145,6 +145,32 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
        "A=De Felice Renzo.|Y=1965|B=Mussolini|P=Einaudi|C=Torino"},
       {"Klaus Christ, Anne Hildeschmidt: Kooperation in Schulen. Bonn 1984.", "AAAATTTCY",
        "A=Christ Klaus Hildeschmidt Anne|Y=1984|B=Kooperation in Schulen|C=Bonn"},
+      // A person closed by a full stop, after a whole word or after initials
+      // that run into the title, ends the names; a second person does not.
+      {"Apih, Elio. Italia: Fascismo e antifascismo. Bari: Laterza, 1966.", "AAATTTCPY",
+       "A=Apih Elio.|Y=1966|B=Italia: Fascismo e antifascismo|P=Laterza|C=Bari"},
+      {"Forster, E. M. Howards End. New York: Barnes, 2003.", "AAAATCCPY",
+       "A=Forster E.M.|Y=2003|B=Howards End|P=Barnes|C=New York"},
+      {"J. Bing. Novalis. Eine Charakteristik. Hamburg, 1893.", "AAATTCY",
+       "A=Bing J.|Y=1893|B=Novalis. Eine Charakteristik|C=Hamburg"},
+      {"Carde, Soufiane. Hatif, S\xe9"
+       "verine. Education. Soins, 302, 41-43.",
+       "AAAATJVS",
+       "A=Carde Hatif Soufiane.,  S\xe9"
+       "verine.|T=Education|J=Soins|V=302|S=41|F=43"},
+      // No person follows the one after the conjunction, nor one written
+      // given name first the first written family name first.
+      {"Han, M., and Yu, P., Normal Forms, Melnikov Functions. Springer, 2012.", "AAAAAAATTPY",
+       "A=Han M., Yu P.|Y=2012|B=Normal Forms, Melnikov Functions|P=Springer"},
+      {"Beetz, Manfred, Fr\xfc"
+       "hmoderne H\xf6"
+       "flichkeit. Komplimentierkunst, Stuttgart, 1990.",
+       "AAAATCY",
+       "A=Beetz Manfred|Y=1990|B=Fr\xfc"
+       "hmoderne H\xf6"
+       "flichkeit. Komplimentierkunst|C=Stuttgart"},
+      {"Smithson, Alison, Smithson, Peter, Italian thoughts, Stockholm, 1993.", "AAAATTCY",
+       "A=Smithson Alison Smithson Peter|Y=1993|B=Italian thoughts|C=Stockholm"},
       // A body's name cut after a joining word or before a small letter
       // goes on to the full stop; no other name does.
       {"Department of Land and Natural Resources, State of Hawaii. 2009. Groundwater "
@@ -338,6 +364,53 @@ TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
        "A=Dodson K.|Y=2009|T=Effects on Pitting|D=Annual Conference|C=Chicago|X=2010"},
       {"Smith, J. (1990). Title of it. London: Publishers, 1991.", "AAYTTTCPY",
        "A=Smith J.|Y=1990|B=Title of it|P=Publishers|C=London|X=1991"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
+// A place run that opens inside the field before it begins after that
+// field's last sentence; a journal begins where its known name does; a
+// society's short name after a journal and its comma is the publisher.
+TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      // The end of a title, of a translator's name, of a series in brackets.
+      {"Levine, R. Romance: Studies in Brown, Cooper, and Melville. Cambridge: Harvard UP, 1989.",
+       "AATTTTCCCCPPY",
+       "A=Levine R.|Y=1989|B=Romance: Studies in Brown, Cooper, and Melville|P=Harvard UP|"
+       "C=Cambridge"},
+      {"Gabilliet, J. (2010). Of Comics. Trans. Bart Nguyen. Jackson: UP of Mississippi.",
+       "AAYTTXXCCPPP",
+       "A=Gabilliet J.|Y=2010|B=Of Comics|P=UP of Mississippi|C=Jackson|X=Trans. Bart Nguyen"},
+      {"Winther, N. (1995). A display of Joshua (Applicatio 13). Amsterdam: VU.", "AAYTTTTCCCP",
+       "A=Winther N.|Y=1995|B=A display of Joshua (Applicatio 13)|P=VU|C=Amsterdam"},
+      // Kept: a run that opens a sentence of its own, a state's code, words
+      // no place holds.
+      {"Denker, A. Heidegger und die Logik. Amsterdam. New York 2006.", "AATTTTCCCY",
+       "A=Denker A.|Y=2006|B=Heidegger und die Logik|C=Amsterdam. New York"},
+      {"Blickle, P.: Die Revolution von 1525, 4. Aufl., M\xfcnchen 2004.", "AATTTTCCCY",
+       "A=Blickle P.|Y=2004|B=Die Revolution von 1525|C=4. Aufl., M\xfcnchen"},
+      {"Rignall, J. Realism. Malden. MA: Blackwell, 1989.", "AATCCPY",
+       "A=Rignall J.|Y=1989|B=Realism|P=Blackwell|C=Malden. MA"},
+      {"Pl\xfcss, C. Network of Physicians, Switzerland. Disponible sur: www.a.ch/b.pdf",
+       "AATTTCCCU",
+       "A=Pl\xfcss C.|B=Network of Physicians|C=Switzerland. Disponible sur|U=www.a.ch/b.pdf"},
+      // The society after the journal; a roman volume and a country stay.
+      {"Purba, R. (2009). Shear walls. J. Struct. Eng., ASCE, 135(11), 1367-1376.", "AAYTTJJJJVS",
+       "A=Purba R.|Y=2009|T=Shear walls|J=J. Struct. Eng.|P=ASCE|V=135|N=11|S=1367|F=1376"},
+      // A known journal's name that the title took the first words of, not
+      // across the title's full stop.
+      {"Poll, A. AIDS Res. Hum. Retrovirus, 191-197 (1992).", "AATJJJSY",
+       "A=Poll A.|Y=1992|J=AIDS Res. Hum. Retrovirus|S=191|F=197"},
+      {"Sato, S. Allelotype of the breast. Cancer Res 1994; 54:5652-5655.", "AATTTTJJYV",
+       "A=Sato S.|Y=1994|T=Allelotype of the breast|J=Cancer Res|V=54|S=5652|F=5655"},
+      {"Pope, K. (1999). Ejecta. Lunar and Planetary Science, XXX, 10-12.", "AAYTJJJJJS",
+       "A=Pope K.|Y=1999|T=Ejecta|J=Lunar and Planetary Science, XXX|S=10|F=12"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
