@@ -57,6 +57,19 @@ void AbbreviationTable::Add(std::string line) {
       slot = {HashTag(hash), static_cast<std::uint32_t>(name_spans_.size())};
     }
   }
+  if (p > 1) {
+    // The words of the abbreviation that end in a period («Tetrahedron Lett.»: «Lett.»).
+    const std::string_view abbreviation = From(line, p + 1);
+    std::size_t start = 0;
+    while (start < abbreviation.size()) {
+      std::size_t end = abbreviation.find(' ', start);
+      if (end == std::string_view::npos) end = abbreviation.size();
+      if (end > start + 1 && abbreviation[end - 1] == '.') {
+        abbreviated_words_.emplace(abbreviation.substr(start, end - start));
+      }
+      start = end + 1;
+    }
+  }
   lines_.push_back(std::move(line));
 }
 
@@ -66,14 +79,42 @@ const std::string* AbbreviationTable::Find(std::string_view key) const {
   return slot.entry == 0 ? nullptr : &abbreviations_[slot.entry - 1];
 }
 
-void LookUpAbbreviation(const AbbreviationTable& table, ReferenceRecord& record) {
-  std::string& journal = record[kJournal];
-  if (journal.empty()) return;
-  // A scratch key reused from record to record, so a look-up allocates nothing.
+namespace {
+
+// The journal name trimmed as the look-up compares it (edge characters
+// removed, a final period kept), in a scratch key reused from record to
+// record, so that a look-up allocates nothing.
+std::string& TrimmedKey(const std::string& journal) {
   thread_local std::string key;
   key.assign(journal);
   TrimEdges(key, /*keep_period=*/true);
-  if (const std::string* abbreviation = table.Find(key)) journal = *abbreviation;
+  return key;
+}
+
+}  // namespace
+
+void LookUpAbbreviation(const AbbreviationTable& table, ReferenceRecord& record) {
+  std::string& journal = record[kJournal];
+  if (journal.empty()) return;
+  if (const std::string* abbreviation = table.Find(TrimmedKey(journal))) journal = *abbreviation;
+}
+
+void LookUpStyleAbbreviation(const AbbreviationTable& table, ReferenceRecord& record) {
+  std::string& journal = record[kJournal];
+  if (journal.empty()) return;
+  std::string& key = TrimmedKey(journal);
+  if (const std::string* abbreviation = table.Find(key)) {
+    journal = *abbreviation;
+    return;
+  }
+  if (key.size() < 2 || key.find('.') != key.size() - 1) return;
+  const std::size_t blank = key.rfind(' ');
+  const std::string_view last_word =
+      std::string_view(key).substr(blank == std::string::npos ? 0 : blank + 1);
+  if (table.IsAbbreviatedWord(last_word)) return;
+  key.pop_back();
+  const std::string* abbreviation = table.Find(key);
+  journal = abbreviation != nullptr ? *abbreviation : key;
 }
 
 }  // namespace quillmark

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace quillmark {
@@ -26,6 +27,12 @@ class AbbreviationTable {
   /// (everything behind its "="), or nullptr. An empty key matches nothing.
   const std::string* Find(std::string_view key) const;
 
+  /// True when `word` ("Lett.", "Med.") ends an abbreviated word of some
+  /// entry's abbreviation: a word that lists write with a period of its own.
+  bool IsAbbreviatedWord(std::string_view word) const {
+    return abbreviated_words_.contains(std::string(word));
+  }
+
  private:
   // Open addressing over the distinct name parts. A slot holds the high half
   // of the name's hash and 1 + the number of the name (0 for a free slot), so
@@ -47,14 +54,21 @@ class AbbreviationTable {
   std::string names_;
   std::vector<Name> name_spans_;
   std::vector<std::uint64_t> hashes_;
-  std::vector<std::string> abbreviations_;  // of the last entry with that name part
-  std::vector<Slot> slots_;                 // a power of two of them, at most half used
+  std::vector<std::string> abbreviations_;             // of the last entry with that name part
+  std::vector<Slot> slots_;                            // a power of two of them, at most half used
+  std::unordered_set<std::string> abbreviated_words_;  // the abbreviations' words ending in "."
 };
 
 /// Replaces field J by its abbreviation when the trimmed journal name (edge
 /// characters removed, a final period kept) equals an entry's name part; the
 /// last matching entry decides. Otherwise field J stays as it was.
 void LookUpAbbreviation(const AbbreviationTable& table, ReferenceRecord& record);
+
+/// LookUpAbbreviation for a style. A journal name whose only period closes
+/// its last word, when that word is none the table abbreviates («Cell.»,
+/// «Journal of Clinical Oncology.», not «Tetrahedron Lett.»), ends in the
+/// list's own stop: it is looked up and printed without it.
+void LookUpStyleAbbreviation(const AbbreviationTable& table, ReferenceRecord& record);
 
 }  // namespace quillmark
 

@@ -29,7 +29,7 @@ void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceR
   if (!record[kEditors].empty()) {
     FormatNames(record[kEditors], entry.lines[StyleEntry::kEditorsFormat]);
   }
-  LookUpAbbreviation(control.abbreviations, record);
+  LookUpStyleAbbreviation(control.abbreviations, record);
   RenderTemplate(record, entry, line);
   FinishRtfLine(line);
   BalanceRtfParagraph(line);

@@ -257,7 +257,9 @@ QUILLMARK_INLINE void FeatureWeights::LookUp(const std::uint64_t* ids, const std
   flush();
 }
 
-QUILLMARK_INLINE void FeatureWeights::AddTokenWeightsHere(const LineFeatures& features,
+QUILLMARK_INLINE void FeatureWeights::AddTokenWeightsHere(const std::uint64_t* ids,
+                                                          const std::uint32_t* offsets,
+                                                          std::size_t tokens,
                                                           std::int32_t* emit) const {
   struct Sink {
     std::int32_t* emit;
@@ -267,38 +269,46 @@ QUILLMARK_INLINE void FeatureWeights::AddTokenWeightsHere(const LineFeatures& fe
       for (int j = 0; j < 4; ++j) row[entry.label[j]] += entry.weight[j];
     }
   } sink{emit};
-  LookUp(features.ids.data(), features.offsets.data(), features.offsets.size() - 1, sink);
+  LookUp(ids, offsets, tokens, sink);
 }
 
-void FeatureWeights::AddTokenWeightsForAny(const LineFeatures& features, std::int32_t* emit) const {
-  AddTokenWeightsHere(features, emit);
+void FeatureWeights::AddTokenWeightsForAny(const std::uint64_t* ids, const std::uint32_t* offsets,
+                                           std::size_t tokens, std::int32_t* emit) const {
+  AddTokenWeightsHere(ids, offsets, tokens, emit);
 }
 
 #ifdef QUILLMARK_SSE41
 __attribute__((target("sse4.1"))) void FeatureWeights::AddTokenWeightsWithSse41(
-    const LineFeatures& features, std::int32_t* emit) const {
-  AddTokenWeightsHere(features, emit);
+    const std::uint64_t* ids, const std::uint32_t* offsets, std::size_t tokens,
+    std::int32_t* emit) const {
+  AddTokenWeightsHere(ids, offsets, tokens, emit);
 }
 #endif
 
 #ifdef QUILLMARK_AVX2
 __attribute__((target("avx2"))) void FeatureWeights::AddTokenWeightsWithAvx2(
-    const LineFeatures& features, std::int32_t* emit) const {
-  AddTokenWeightsHere(features, emit);
+    const std::uint64_t* ids, const std::uint32_t* offsets, std::size_t tokens,
+    std::int32_t* emit) const {
+  AddTokenWeightsHere(ids, offsets, tokens, emit);
 }
 #endif
 
-void FeatureWeights::AddTokenWeights(const LineFeatures& features, std::int32_t* emit) const {
-  if (features.offsets.empty()) return;
+void FeatureWeights::AddTokenWeights(const std::uint64_t* ids, const std::uint32_t* offsets,
+                                     std::size_t tokens, std::int32_t* emit) const {
 #ifdef QUILLMARK_AVX2
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return AddTokenWeightsWithAvx2(features, emit);
+  if (avx2) return AddTokenWeightsWithAvx2(ids, offsets, tokens, emit);
 #endif
 #ifdef QUILLMARK_SSE41
   static const bool sse41 = __builtin_cpu_supports("sse4.1");
-  if (sse41) return AddTokenWeightsWithSse41(features, emit);
+  if (sse41) return AddTokenWeightsWithSse41(ids, offsets, tokens, emit);
 #endif
-  AddTokenWeightsForAny(features, emit);
+  AddTokenWeightsForAny(ids, offsets, tokens, emit);
+}
+
+void FeatureWeights::AddTokenWeights(const LineFeatures& features, std::int32_t* emit) const {
+  if (features.offsets.empty()) return;
+  AddTokenWeights(features.ids.data(), features.offsets.data(), features.offsets.size() - 1, emit);
 }
 
 void FeatureWeights::AddWeights(const std::vector<std::uint64_t>& ids,

@@ -42,6 +42,11 @@ class FeatureWeights {
   /// token t that the table knows (the lanes past the labels get nothing).
   void AddTokenWeights(const LineFeatures& features, std::int32_t* emit) const;
 
+  /// The same for `tokens` tokens whose ids are ids[offsets[t]] to
+  /// ids[offsets[t + 1] - 1].
+  void AddTokenWeights(const std::uint64_t* ids, const std::uint32_t* offsets, std::size_t tokens,
+                       std::int32_t* emit) const;
+
   /// sums[y] += the weight for label y of every id of `ids` the table knows.
   void AddWeights(const std::vector<std::uint64_t>& ids,
                   std::array<std::int64_t, kWidth>& sums) const;
@@ -61,10 +66,14 @@ class FeatureWeights {
 
   // AddTokenWeights as compiled for any processor, with SSE4.1 or with
   // AVX2, all from the one inlined body.
-  void AddTokenWeightsHere(const LineFeatures& features, std::int32_t* emit) const;
-  void AddTokenWeightsForAny(const LineFeatures& features, std::int32_t* emit) const;
-  void AddTokenWeightsWithSse41(const LineFeatures& features, std::int32_t* emit) const;
-  void AddTokenWeightsWithAvx2(const LineFeatures& features, std::int32_t* emit) const;
+  void AddTokenWeightsHere(const std::uint64_t* ids, const std::uint32_t* offsets,
+                           std::size_t tokens, std::int32_t* emit) const;
+  void AddTokenWeightsForAny(const std::uint64_t* ids, const std::uint32_t* offsets,
+                             std::size_t tokens, std::int32_t* emit) const;
+  void AddTokenWeightsWithSse41(const std::uint64_t* ids, const std::uint32_t* offsets,
+                                std::size_t tokens, std::int32_t* emit) const;
+  void AddTokenWeightsWithAvx2(const std::uint64_t* ids, const std::uint32_t* offsets,
+                               std::size_t tokens, std::int32_t* emit) const;
 
   template <typename Sink>
   void LookUp(const std::uint64_t* ids, const std::uint32_t* offsets, std::size_t tokens,

@@ -126,7 +126,7 @@ bool HoldsCapitalised(std::string_view shape) {
   return false;
 }
 
-// What the features need of one token, computed once.
+// What the features need of one token's text, computed once.
 struct TokenView {
   std::string word;   // lower case, edge punctuation removed
   std::string shape;  // collapsed shape of the token
@@ -139,13 +139,152 @@ struct TokenView {
   bool capitalised = false;   // a capital, then a small letter
 };
 
-}  // namespace
+// The neighbour of the first and the last token.
+const TokenView& Edge() {
+  static const TokenView edge{"<edge>", "<edge>", '<', '>', 0, 0, false, false, false};
+  return edge;
+}
 
-void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
-                     LineFeatures& features) {
+// The view of `text`; its dictionary facts only when `own` (no feature of a
+// token's place reads them).
+void ViewOf(std::string_view text, TokenView& v, bool own) {
+  LowerCase(StripEdges(text), v.word);
+  // A letter at an edge is the word's edge (capitals are letters); any
+  // other byte has no case.
+  v.first = kAlphaNumerics.Contains(text.front()) ? v.word.front() : text.front();
+  v.last = kAlphaNumerics.Contains(text.back()) ? v.word.back() : text.back();
+  CollapsedShape(text, v.shape);
+  v.word_class = WordClass(v.word);
+  v.dictionary = own ? DictionaryFacts(text) : 0;
+  v.year = HoldsYear(text);
+  v.sentence_end = text.size() > 2 && text.back() == '.' && !IsInitial(text);
+  v.capitalised = v.shape.size() >= 2 && (v.shape[0] == 'A' || v.shape[1] == 'A') &&
+                  HoldsCapitalised(v.shape) && !IsInitial(text);
+}
+
+// The groups of a token's features: those of its own text, those of the
+// previous or the next token's text alone, and those of its place in the
+// line (its position, its neighbours together with it, the line's state).
+enum Group : unsigned { kOwn = 1, kOfPrevious = 2, kOfNext = 4, kOfPlace = 8, kAll = 15 };
+
+// What the place features of a token need of the line.
+struct Place {
+  std::size_t i = 0;  // the token's index among n
+  std::size_t n = 1;
+  int year_side = 0;
+  bool quote_now = false;
+  bool opens_quote = false;
+  bool closes_quote = false;
+  bool after_quote = false;
+  bool bracketed = false;
+  bool seen_in = false;
+  int segment = 0;
+  int line_cues = 0;
+  std::uint8_t journal = 0;       // the token's JournalNameCode
+  std::uint8_t journal_prev = 0;  // the previous token's, 0 at the start
+  std::uint8_t capital_run = 0;
+  bool capital_first = false;
+  int quote_year_side = 0;
+};
+
+// Appends the features of group set G of the token `text` (view `v`,
+// neighbours `prev` and `next`) to ids[count...], in one fixed order (the
+// trainer sums them in it). A token has fewer than 48: at most 39 of its
+// own and 6 line cues.
+template <unsigned G>
+void AddTokenFeatures(std::string_view text, const TokenView& v, const TokenView& prev,
+                      const TokenView& next, const Place& p, std::uint64_t* ids,
+                      std::size_t& count) {
+  constexpr bool own = (G & kOwn) != 0;
+  constexpr bool of_prev = (G & kOfPrevious) != 0;
+  constexpr bool of_next = (G & kOfNext) != 0;
+  constexpr bool of_place = (G & kOfPlace) != 0;
+  auto add = [ids, &count](std::uint64_t id) { ids[count++] = id; };
+  const std::string_view shape2 = std::string_view(v.shape).substr(0, 2);
+  if constexpr (own) {
+    add(Hash(kBias, 0));
+    add(Hash(kWord, v.word));
+    add(Hash(kPrefix, std::string_view(v.word).substr(0, 3)));
+    add(Hash(kSuffix, v.word.size() > 3 ? std::string_view(v.word).substr(v.word.size() - 3)
+                                        : std::string_view(v.word)));
+    add(Hash(kShape, v.shape));
+    add(Hash(kFlags, CharFlags(text)));
+    if (v.year) add(Hash(kYearToken, 1));
+  }
+  if constexpr (of_place) {
+    add(Hash(kPosition, p.i < 3 ? static_cast<int>(p.i) : (p.i + 1 == p.n ? 9 : 3)));
+    add(Hash(kRelative, static_cast<int>(p.i * 8 / p.n)));
+  }
+  if constexpr (of_prev) add(Hash(kPrevWord, prev.word));
+  if constexpr (of_next) add(Hash(kNextWord, next.word));
+  if constexpr (of_prev) add(Hash(kPrevShape, prev.shape));
+  if constexpr (of_next) add(Hash(kNextShape, next.shape));
+  if constexpr (of_prev) add(Hash(kPrevLast, std::string_view(&prev.last, 1)));
+  if constexpr (of_next) add(Hash(kNextFirst, std::string_view(&next.first, 1)));
+  if constexpr (of_place) {
+    add(Hash(kYearSide, p.year_side));
+    add(Hash(kYearSideShape, p.year_side, v.shape));
+    add(Hash(kQuoted, p.quote_now ? 1 : 0));
+    add(Hash(kBracketed, p.bracketed ? 1 : 0));
+    add(Hash(kSegment, std::min(p.segment, 6)));
+  }
+  if constexpr (own) add(Hash(kWordClass, v.word_class));
+  if constexpr (of_prev) add(Hash(kPrevClass, prev.word_class));
+  if constexpr (of_next) add(Hash(kNextClass, next.word_class));
+  if constexpr (of_place) {
+    add(Hash(kPrevWordPair, 0, prev.word, v.word));
+    add(Hash(kNextWordPair, 0, v.word, next.word));
+    add(Hash(kFromEnd, static_cast<int>(std::min<std::size_t>(p.n - 1 - p.i, 4))));
+    // What the token starts: after which punctuation, with which shape.
+    add(Hash(kPrevLastShape, 0, std::string_view(&prev.last, 1),
+             std::string_view(v.shape).substr(0, 3)));
+    add(Hash(kAfterIn, p.seen_in ? 1 : 0));
+    add(Hash(kQuoteEdge, (p.opens_quote ? 1 : 0) + (p.closes_quote ? 2 : 0)));
+    if (p.after_quote) add(Hash(kAfterQuote, shape2));
+  }
+  if constexpr (own) {
+    const char edges[2] = {text.front(), text.back()};
+    add(Hash(kEdgeBytes, std::string_view(edges, 2)));
+  }
+  if constexpr (of_place) {
+    for (int cue = 0; cue < kLineCues; ++cue) {
+      if (p.line_cues & (1 << cue)) add(Hash(kLineCue, cue, shape2));
+    }
+    // Known journal names: the token's place in one, the form and length of
+    // the name, a word only abbreviations hold, what follows a name.
+    const std::uint8_t code = p.journal;
+    if ((code & JournalNameCode::kPlace) != 0) {
+      add(Hash(kJournalRun, code & ~JournalNameCode::kAbbreviatedWord));
+      add(Hash(kJournalPlace, code & JournalNameCode::kPlace));
+    }
+    if ((code & JournalNameCode::kAbbreviatedWord) != 0) {
+      add(Hash(kJournalAbbreviatedWord, text.back() == '.' ? 1 : 0));
+    }
+    if ((p.journal_prev & JournalNameCode::kPlace) == 1 ||
+        (p.journal_prev & JournalNameCode::kPlace) == 4) {
+      add(Hash(kJournalAfter, (p.journal_prev & JournalNameCode::kLength) != 0 ? 1 : 0, shape2));
+    }
+    // A title-case run; the side of the first quotation with the sentence
+    // against the year's (one feature: both are layouts of a few values).
+    if (p.capital_run > 0) add(Hash(kCapitalRun, p.capital_run * 2 + (p.capital_first ? 1 : 0)));
+    add(Hash(kQuoteYearSide, p.quote_year_side));
+  }
+  if constexpr (own) {
+    // Dictionary words: a title is mostly words of a language, a family
+    // name mostly not; with the shape, a capitalised word of the language
+    // (a title in title case) against an unknown one (a name).
+    add(Hash(kDictionary, v.dictionary));
+    add(Hash(kDictionaryShape, v.dictionary, shape2));
+  }
+}
+
+// The features of group set G of every token of the line.
+template <unsigned G>
+void ComputeLine(std::string_view line, const std::vector<Token>& tokens, LineFeatures& features) {
   features.ids.clear();
   features.offsets.clear();
   features.line_ids.clear();
+  features.texts.clear();
   const std::size_t n = tokens.size();
   // Made per line: kept per thread, its strings crashed the Windows build's
   // worker threads (a page fault under Wine with four threads).
@@ -153,20 +292,8 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
   views.resize(n);
   std::ptrdiff_t first_year = -1;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::string_view text = TokenText(line, tokens[i]);
     TokenView& v = views[i];
-    LowerCase(StripEdges(text), v.word);
-    // A letter at an edge is the word's edge (capitals are letters); any
-    // other byte has no case.
-    v.first = kAlphaNumerics.Contains(text.front()) ? v.word.front() : text.front();
-    v.last = kAlphaNumerics.Contains(text.back()) ? v.word.back() : text.back();
-    CollapsedShape(text, v.shape);
-    v.word_class = WordClass(v.word);
-    v.dictionary = DictionaryFacts(text);
-    v.year = HoldsYear(text);
-    v.sentence_end = text.size() > 2 && text.back() == '.' && !IsInitial(text);
-    v.capitalised = v.shape.size() >= 2 && (v.shape[0] == 'A' || v.shape[1] == 'A') &&
-                    HoldsCapitalised(v.shape) && !IsInitial(text);
+    ViewOf(TokenText(line, tokens[i]), v, (G & kOwn) != 0);
     if (v.year && first_year < 0) first_year = static_cast<std::ptrdiff_t>(i);
   }
 
@@ -216,7 +343,6 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
     }
   }
 
-  static const TokenView kEdge{"<edge>", "<edge>", '<', '>', 0, 0, false, false, false};
   // Cues of the whole line: an «In», an editor word, a publisher word, a
   // volume-like number with an issue, a page word, a quotation.
   int line_cues = 0;
@@ -250,110 +376,45 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
   features.line_ids.erase(std::unique(features.line_ids.begin(), features.line_ids.end()),
                           features.line_ids.end());
 
-  bool seen_in = false;
-  bool quoted = false;
-  bool after_quote = false;
+  Place p;
+  p.n = n;
+  p.line_cues = line_cues;
   int brackets = 0;
-  int segment = 0;
+  bool quoted = false;
   for (std::size_t i = 0; i < n; ++i) {
     features.offsets.push_back(static_cast<std::uint32_t>(features.ids.size()));
     const std::string_view text = TokenText(line, tokens[i]);
+    if constexpr (G != kAll) features.texts.push_back(text);
     const TokenView& v = views[i];
-    const TokenView& prev = i > 0 ? views[i - 1] : kEdge;
-    const TokenView& next = i + 1 < n ? views[i + 1] : kEdge;
-    // The token's features are gathered here and appended at once (it has
-    // fewer than 48: at most 39 of its own and 6 line cues).
-    std::uint64_t ids[48];
-    std::size_t count = 0;
-    auto add = [&ids, &count](std::uint64_t id) { ids[count++] = id; };
-
     // A quotation opens at a token that starts with a quotation mark and
     // closes after one that ends with one.
-    const bool opens_quote = !quoted && IsQuoteMark(text.front());
-    const bool quote_now = quoted || opens_quote;
-    const bool closes_quote =
-        quote_now && EndsWithQuote(text) && !(opens_quote && text.size() == 1);
-
-    add(Hash(kBias, 0));
-    add(Hash(kWord, v.word));
-    add(Hash(kPrefix, std::string_view(v.word).substr(0, 3)));
-    add(Hash(kSuffix, v.word.size() > 3 ? std::string_view(v.word).substr(v.word.size() - 3)
-                                        : std::string_view(v.word)));
-    add(Hash(kShape, v.shape));
-    add(Hash(kFlags, CharFlags(text)));
-    if (v.year) add(Hash(kYearToken, 1));
-    add(Hash(kPosition, i < 3 ? static_cast<int>(i) : (i + 1 == n ? 9 : 3)));
-    add(Hash(kRelative, static_cast<int>(i * 8 / std::max<std::size_t>(n, 1))));
-    add(Hash(kPrevWord, prev.word));
-    add(Hash(kNextWord, next.word));
-    add(Hash(kPrevShape, prev.shape));
-    add(Hash(kNextShape, next.shape));
-    add(Hash(kPrevLast, std::string_view(&prev.last, 1)));
-    add(Hash(kNextFirst, std::string_view(&next.first, 1)));
-    int side = 0;  // no year in the line
+    p.i = i;
+    p.opens_quote = !quoted && IsQuoteMark(text.front());
+    p.quote_now = quoted || p.opens_quote;
+    p.closes_quote = p.quote_now && EndsWithQuote(text) && !(p.opens_quote && text.size() == 1);
+    p.year_side = 0;  // no year in the line
     if (first_year >= 0) {
       const std::ptrdiff_t d = static_cast<std::ptrdiff_t>(i) - first_year;
-      side = d < -1 ? 1 : d == -1 ? 2 : d == 0 ? 3 : d == 1 ? 4 : 5;
+      p.year_side = d < -1 ? 1 : d == -1 ? 2 : d == 0 ? 3 : d == 1 ? 4 : 5;
     }
-    add(Hash(kYearSide, side));
-    add(Hash(kYearSideShape, side, v.shape));
-    add(Hash(kQuoted, quote_now ? 1 : 0));
-    add(Hash(kBracketed, brackets > 0 ? 1 : 0));
-    add(Hash(kSegment, std::min(segment, 6)));
-    add(Hash(kWordClass, v.word_class));
-    add(Hash(kPrevClass, prev.word_class));
-    add(Hash(kNextClass, next.word_class));
-    add(Hash(kPrevWordPair, 0, prev.word, v.word));
-    add(Hash(kNextWordPair, 0, v.word, next.word));
-    add(Hash(kFromEnd, static_cast<int>(std::min<std::size_t>(n - 1 - i, 4))));
-    // What the token starts: after which punctuation, with which shape.
-    add(Hash(kPrevLastShape, 0, std::string_view(&prev.last, 1),
-             std::string_view(v.shape).substr(0, 3)));
-    add(Hash(kAfterIn, seen_in ? 1 : 0));
-    add(Hash(kQuoteEdge, (opens_quote ? 1 : 0) + (closes_quote ? 2 : 0)));
-    const std::string_view shape2 = std::string_view(v.shape).substr(0, 2);
-    if (after_quote) add(Hash(kAfterQuote, shape2));
-    {
-      const char edges[2] = {text.front(), text.back()};
-      add(Hash(kEdgeBytes, std::string_view(edges, 2)));
-    }
-    for (int cue = 0; cue < kLineCues; ++cue) {
-      if (line_cues & (1 << cue)) add(Hash(kLineCue, cue, shape2));
-    }
-    // Known journal names: the token's place in one, the form and length of
-    // the name, a word only abbreviations hold, what follows a name.
-    const std::uint8_t code = journal[i];
-    if ((code & JournalNameCode::kPlace) != 0) {
-      add(Hash(kJournalRun, code & ~JournalNameCode::kAbbreviatedWord));
-      add(Hash(kJournalPlace, code & JournalNameCode::kPlace));
-    }
-    if ((code & JournalNameCode::kAbbreviatedWord) != 0) {
-      add(Hash(kJournalAbbreviatedWord, text.back() == '.' ? 1 : 0));
-    }
-    if (i > 0 && ((journal[i - 1] & JournalNameCode::kPlace) == 1 ||
-                  (journal[i - 1] & JournalNameCode::kPlace) == 4)) {
-      add(Hash(kJournalAfter, (journal[i - 1] & JournalNameCode::kLength) != 0 ? 1 : 0, shape2));
-    }
-    // A title-case run; the side of the first quotation with the sentence
-    // against the year's (one feature: both are layouts of a few values).
-    if (capital_run[i] > 0) {
-      const bool first = i == 0 || capital_run[i - 1] == 0 || views[i - 1].sentence_end;
-      add(Hash(kCapitalRun, capital_run[i] * 2 + (first ? 1 : 0)));
-    }
+    p.bracketed = brackets > 0;
+    p.journal = journal[i];
+    p.journal_prev = i > 0 ? journal[i - 1] : 0;
+    p.capital_run = capital_run[i];
+    p.capital_first = i == 0 || capital_run[i - 1] == 0 || views[i - 1].sentence_end;
     {
       const auto at = static_cast<std::ptrdiff_t>(i);
       const int quote_side = quote_open < 0                         ? 0
                              : at < quote_open                      ? 1
                              : quote_close < 0 || at <= quote_close ? 2
                                                                     : 3;
-      const int sentence = year_sentence < 0 ? 6 : std::clamp(segment - year_sentence, -2, 3) + 2;
-      add(Hash(kQuoteYearSide, quote_side * 8 + sentence));
+      const int sentence = year_sentence < 0 ? 6 : std::clamp(p.segment - year_sentence, -2, 3) + 2;
+      p.quote_year_side = quote_side * 8 + sentence;
     }
-    // Dictionary words: a title is mostly words of a language, a family
-    // name mostly not; with the shape, a capitalised word of the language
-    // (a title in title case) against an unknown one (a name).
-    add(Hash(kDictionary, v.dictionary));
-    add(Hash(kDictionaryShape, v.dictionary, shape2));
+    std::uint64_t ids[48];
+    std::size_t count = 0;
+    AddTokenFeatures<G>(text, v, i > 0 ? views[i - 1] : Edge(), i + 1 < n ? views[i + 1] : Edge(),
+                        p, ids, count);
     features.ids.insert(features.ids.end(), ids, ids + count);
 
     // State carried to the next token.
@@ -361,12 +422,49 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
       if (c == '(' || c == '[') ++brackets;
       if ((c == ')' || c == ']') && brackets > 0) --brackets;
     }
-    quoted = quote_now && !closes_quote;
-    after_quote = closes_quote;
-    if (v.sentence_end) ++segment;
-    if (v.word_class == 2 && i > 0) seen_in = true;
+    quoted = p.quote_now && !p.closes_quote;
+    p.after_quote = p.closes_quote;
+    if (v.sentence_end) ++p.segment;
+    if (v.word_class == 2 && i > 0) p.seen_in = true;
   }
   features.offsets.push_back(static_cast<std::uint32_t>(features.ids.size()));
+}
+
+}  // namespace
+
+void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
+                     LineFeatures& features) {
+  ComputeLine<kAll>(line, tokens, features);
+}
+
+void ComputePlaceFeatures(std::string_view line, const std::vector<Token>& tokens,
+                          LineFeatures& features) {
+  ComputeLine<kOfPlace>(line, tokens, features);
+}
+
+void ComputeTextFeatures(std::string_view text, TextFeatures& features) {
+  TokenView v;
+  ViewOf(text, v, true);
+  const Place p;
+  features.own_count = 0;
+  AddTokenFeatures<kOwn>(text, v, Edge(), Edge(), p, features.own.data(), features.own_count);
+  features.of_previous_count = 0;
+  AddTokenFeatures<kOfPrevious>(text, Edge(), v, Edge(), p, features.of_previous.data(),
+                                features.of_previous_count);
+  features.of_next_count = 0;
+  AddTokenFeatures<kOfNext>(text, Edge(), Edge(), v, p, features.of_next.data(),
+                            features.of_next_count);
+}
+
+void ComputeEdgeFeatures(TextFeatures& features) {
+  const Place p;
+  features.own_count = 0;
+  features.of_previous_count = 0;
+  AddTokenFeatures<kOfPrevious>("<", Edge(), Edge(), Edge(), p, features.of_previous.data(),
+                                features.of_previous_count);
+  features.of_next_count = 0;
+  AddTokenFeatures<kOfNext>("<", Edge(), Edge(), Edge(), p, features.of_next.data(),
+                            features.of_next_count);
 }
 
 }  // namespace quillmark

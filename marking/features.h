@@ -1,6 +1,8 @@
 #ifndef QUILLMARK_MARKING_FEATURES_H_
 #define QUILLMARK_MARKING_FEATURES_H_
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,22 @@ struct LineFeatures {
   /// Features of the whole line, which weigh the kinds of the reference
   /// (journal article, part of a larger work, whole work).
   std::vector<std::uint64_t> line_ids;
+  /// The tokens' texts, when `ids` holds only the features of each token's
+  /// place (ComputePlaceFeatures): those of the texts alone (TextFeatures)
+  /// are left to the tagger, which finds their weights once per text.
+  std::vector<std::string_view> texts;
+};
+
+/// The features a token's text gives by itself: its own (its word, affixes,
+/// shape, character facts, word class, dictionary facts), those it gives the
+/// token after it (as that one's previous token) and the token before it.
+struct TextFeatures {
+  std::array<std::uint64_t, 24> own;
+  std::array<std::uint64_t, 12> of_previous;
+  std::array<std::uint64_t, 12> of_next;
+  std::size_t own_count = 0;
+  std::size_t of_previous_count = 0;
+  std::size_t of_next_count = 0;
 };
 
 /// Computes the features of `tokens` of `line`: the token's own word, shape,
@@ -26,6 +44,20 @@ struct LineFeatures {
 /// editor and page words, publisher words).
 void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
                      LineFeatures& features);
+
+/// The features of `tokens` of `line` less those of the tokens' texts alone:
+/// a token's ComputeFeatures are its ids here with its ComputeTextFeatures
+/// own, the previous token's of_previous and the next token's of_next (the
+/// ComputeEdgeFeatures at the line's ends). Sets `features.texts`.
+void ComputePlaceFeatures(std::string_view line, const std::vector<Token>& tokens,
+                          LineFeatures& features);
+
+/// The features of one token's text alone (not empty).
+void ComputeTextFeatures(std::string_view text, TextFeatures& features);
+
+/// The features the line's start gives its first token (of_previous) and its
+/// end the last token (of_next); own is empty.
+void ComputeEdgeFeatures(TextFeatures& features);
 
 }  // namespace quillmark
 

@@ -125,7 +125,7 @@ bool marker_detail::TagLine(std::string_view line, Tags& tags, bool emissions) {
   Tokenize(line, tags.tokens);
   if (tags.tokens.empty()) return false;
   thread_local LineFeatures features;  // kept per thread from line to line
-  ComputeFeatures(line, tags.tokens, features);
+  ComputePlaceFeatures(line, tags.tokens, features);
   tags.kind = Tagger::BuiltIn().Tag(features, tags.labels, tags.margins, &tags.kind_margin,
                                     emissions ? &tags.emissions : nullptr);
   return true;

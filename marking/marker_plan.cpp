@@ -92,6 +92,14 @@ std::size_t LeadingCue(std::string_view text) {
                                                "IN ",
                                                "edited by ",
                                                "Edited by ",
+                                               "edited and translated by ",
+                                               "Edited and translated by ",
+                                               "and ed. ",
+                                               "and eds. ",
+                                               "and trans. ",
+                                               "& ed. ",
+                                               "a cura di ",
+                                               "A cura di ",
                                                "ed. by ",
                                                "Ed. by ",
                                                "eds. by ",
@@ -210,6 +218,14 @@ std::size_t TrailingCue(std::string_view text) {
     const auto u = static_cast<unsigned char>(text[i]);
     if (text[i] == '.') continue;
     word += (u >= 'A' && u <= 'Z') || (u >= 192 && u <= 222) ? static_cast<char>(u + 32) : text[i];
+  }
+  // «(a cura di)», «a c. di»: the Italian editors' cue after the names.
+  if (word == "di") {
+    for (std::string_view cue : {std::string_view("a cura "), std::string_view("a c. ")}) {
+      if (k < cue.size() || text.substr(k - cue.size(), cue.size()) != cue) continue;
+      const std::size_t b = k - cue.size();
+      return b > 0 && text[b - 1] == '(' ? b - 1 : b;
+    }
   }
   for (std::string_view w : kWords) {
     if (word != w) continue;

@@ -336,7 +336,24 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
   for (std::size_t b = 0; b < n;) {
     std::size_t e = b;
     while (e < n && labels[e] == labels[b]) ++e;
-    if (labels[b] != Label::kAuthor || e == n || labels[e] != Label::kEditor) {
+    if (labels[b] != Label::kAuthor || e == n) {
+      b = e;
+      continue;
+    }
+    // «Adamson, Joni, | Mei Mei Evans, | and Stein, Rachel, eds.»: a person
+    // the model gave another label between them, the editors' run opening
+    // with a conjunction.
+    std::size_t gap = e;
+    while (gap < n && gap < e + 4 && labels[gap] == labels[e] && labels[gap] != Label::kEditor &&
+           (IsFamilyWord(text(gap)) || IsInitialToken(text(gap)))) {
+      ++gap;
+    }
+    if (gap > e && gap < n && labels[gap] == Label::kEditor && text(gap - 1).ends_with(',') &&
+        IsConjunction(text(gap)) && (gap == n || labels[gap] != labels[e])) {
+      for (std::size_t j = e; j < gap; ++j) labels[j] = Label::kAuthor;
+      e = gap;
+    }
+    if (labels[e] != Label::kEditor) {
       b = e;
       continue;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -113,6 +114,11 @@ Tagger::Tagger(std::string_view model) {
   }
   // 3. The feature weights.
   if (readable) weights_.Read(model, at, ReadModel32(model, 8));
+  TextFeatures edge;
+  ComputeEdgeFeatures(edge);
+  TextWeights::Sum(edge, weights_, edge_);
+  static std::atomic<std::uint64_t> taggers{0};
+  serial_ = ++taggers;
 }
 
 const Tagger& Tagger::BuiltIn() {
@@ -135,6 +141,10 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   // 1. Emission scores of every token and label (shared by the kinds), and
   // the kinds' scores.
   emit.assign(n * kWidth, 0);
+  if (!features.texts.empty()) {
+    thread_local TextWeights texts;
+    texts.AddLine(features.texts, weights_, serial_, edge_, emit.data());
+  }
   weights_.AddTokenWeights(features, emit.data());
   if (emissions != nullptr) *emissions = emit;
   std::array<std::int64_t, kWidth> kind_score{};

@@ -9,6 +9,7 @@
 #include "marking/feature_weights.h"
 #include "marking/features.h"
 #include "marking/labels.h"
+#include "marking/text_weights.h"
 
 namespace quillmark {
 
@@ -36,7 +37,8 @@ class Tagger {
   /// The model built into the program.
   static const Tagger& BuiltIn();
 
-  /// Labels every token of `features` and returns the reference's kind.
+  /// Labels every token of `features` and returns the reference's kind
+  /// (with `features.texts`, the tokens' text features are added here).
   /// `margins[i]` is how much the best sequence outscores the best one that
   /// gives token i another label: a small margin is a doubtful label.
   /// `kind_margin`, when given, receives how much the chosen kind outscores
@@ -112,6 +114,8 @@ class Tagger {
   std::vector<std::int32_t> incoming_;  // L x kWidth: [to][from], for the backward pass
   std::array<Bounds, kKindCount> bounds_{};
   FeatureWeights weights_;
+  TextWeights::Rows edge_;  // the weights the line's ends give its first and last token
+  std::uint64_t serial_;    // names this tagger's weights to the per-thread TextWeights
 };
 
 }  // namespace quillmark

@@ -113,6 +113,12 @@ void TakeEditorsAfterCue(std::string_view line, const std::vector<Token>& tokens
       b = e;
       continue;
     }
+    // «Edited and | translated by Donald Nicholson-Smith.»: the cue goes on
+    // over the second one.
+    if (text(e - 1) == "and" && IsEditorCueWord(text(e)) && text(e) != "and") {
+      while (e < n && IsEditorCueWord(text(e)) && text(e) != "and") labels[e++] = Label::kEditor;
+      if (e == n) break;
+    }
     // The run holds the cue alone, or the cue and names cut off before
     // their last word («ed. Peter | Laslett,»); not an edition's «8th ed.».
     const bool cue = IsEditorCueWord(text(b)) && text(b) != "and" && text(b) != "by";

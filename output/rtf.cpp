@@ -125,6 +125,27 @@ void CleanUp(std::string& line) {
   }
 }
 
+// Drops the period or comma that a template puts behind a text ending in
+// "?" or "!" («causation?.», «Speak?,”»), also where the end of an emphasis
+// ("\\i0", "\\b0") stands between them: the question mark ends the field.
+// Behind a control word the mark becomes the blank that ends the word, so
+// the blank after the mark still shows.
+void DropStopAfterQuestionMark(std::string& line) {
+  std::size_t at = line.find_first_of("?!");
+  while (at != std::string::npos) {
+    std::size_t next = at + 1;
+    while (line.compare(next, 3, "\\i0") == 0 || line.compare(next, 3, "\\b0") == 0) next += 3;
+    if (next < line.size() && (line[next] == '.' || line[next] == ',')) {
+      if (next == at + 1) {
+        line.erase(next, 1);
+      } else {
+        line[next] = ' ';
+      }
+    }
+    at = line.find_first_of("?!", at + 1);
+  }
+}
+
 // The RTF of escape letter `c` ("#" then `c`) for the escapes after "#N" in
 // kHashEscapes, or an empty text when `c` is none of them ("x" included).
 std::string_view EscapeAfterHash(char c) {
@@ -189,6 +210,7 @@ bool IsRtfSpecial(char c) { return c == '{' || c == '}' || c == '\\'; }
 void FinishRtfLine(std::string& line) {
   for (int pass = 0; pass < kCleanUpPasses; ++pass) {
     CleanUp(line);
+    DropStopAfterQuestionMark(line);
     // Drops a separator that an empty field or a suffix left right before
     // the final period. A line of one byte has nothing before its last byte.
     const Pos before_last = Len(line) - 1;

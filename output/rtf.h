@@ -14,8 +14,9 @@ inline constexpr std::string_view kRtfHeader =
 /// The last line of every RTF document.
 inline constexpr std::string_view kRtfTrailer = "\\par}";
 
-/// Turns a rendered line into one RTF paragraph: tidies doubled punctuation
-/// and the separator left before the final period (two passes), converts
+/// Turns a rendered line into one RTF paragraph: tidies doubled punctuation,
+/// the period or comma behind a "?" or "!" and the separator left before the
+/// final period (two passes), converts
 /// the hash escapes, trims control bytes and blanks at both ends and appends
 /// "\par". Never fails; a line shorter than two bytes at a pass has no byte
 /// before its last to delete and passes as it stands.

@@ -60,17 +60,30 @@ void AppendPrefix(std::string_view prefix, int slot, std::string_view value, std
   }
 }
 
+// True for the punctuation that separates two fields of a template.
+bool IsSeparator(char c) { return c == '.' || c == ',' || c == ';' || c == ':'; }
+
 // Appends the contribution of one segment, given without its closing "!".
 // Positions that lie beyond the segment read as nothing: "*!" names slot 0
-// and has neither emphasis code nor suffix.
-void AppendSegment(std::string_view segment, const ReferenceRecord& record, std::string& line) {
+// and has neither emphasis code nor suffix. A segment left out for its empty
+// field hands the separator its prefix opens with («. *C:» of an absent
+// place) to the next segment whose prefix is a lone blank (« *P»), so that
+// «Handbook. Wiley» does not become «Handbook Wiley»; `pending` carries it.
+void AppendSegment(std::string_view segment, const ReferenceRecord& record, std::string& line,
+                   char& pending) {
   // A segment without "*" reads as though one stood before its first byte.
   const Pos p = FindByte(segment, '*', 1);
   const int slot = SlotOf(CharAt(segment, p + 1));
   const std::string& value = record[slot];
-  if (value.empty()) return;
+  const std::string_view prefix = Mid(segment, 1, p - 1);
+  if (value.empty()) {
+    if (!prefix.empty() && IsSeparator(prefix.front())) pending = prefix.front();
+    return;
+  }
+  if (pending != 0 && prefix == " ") line += pending;
+  pending = 0;
 
-  AppendPrefix(Mid(segment, 1, p - 1), slot, value, line);
+  AppendPrefix(prefix, slot, value, line);
   const char emphasis = CharAt(segment, p + 2);
   if (emphasis == 'b') {
     line.append("\\b ").append(value).append("\\b0 ");
@@ -95,10 +108,11 @@ void RenderTemplate(const ReferenceRecord& record, const StyleEntry& entry, std:
   // The first byte of a template is never read. Each segment runs up to and
   // including the next "!"; a last segment without one ends with the line.
   Pos scan = 1;
+  char pending = 0;
   while (scan < Len(text)) {
     const Pos bang = FindByte(text, '!', scan + 1);
     const Pos end = bang == 0 ? Len(text) + 1 : bang;
-    AppendSegment(Mid(text, scan + 1, end - scan - 1), record, line);
+    AppendSegment(Mid(text, scan + 1, end - scan - 1), record, line, pending);
     scan = end;
   }
   line += '.';

@@ -57,7 +57,8 @@ def rtf_text(path):
         if r.startswith(b'\\par}'): break
         t = re.sub(rb"\\'([0-9a-fA-F]{2})", lambda m: bytes([int(m.group(1), 16)]), r)
         t = t.replace(b'\\endash ', b'\x96').replace(b'\\emdash ', b'\x97')
-        t = re.sub(rb'\\(i0|b0|i|b|ul0|ulnone|ul|sub|super|nosupersub|scaps0|scaps)( |(?=\\)|$)', b'', t)
+        # a control word ends at the first byte that is no letter or digit, one blank after it included
+        t = re.sub(rb'\\(i0|b0|i|b|ul0|ulnone|ul|sub|super|nosupersub|scaps0|scaps)(?![A-Za-z0-9]) ?', b'', t)
         t = t.replace(b'\\{', b'{').replace(b'\\}', b'}').replace(b'\\\\', b'\\')
         res.append(t.decode('cp1252', 'replace'))
     return res
@@ -99,6 +100,7 @@ RENDER_PATTERNS = [
     ('«http:» without «//»', r'http:(?!//)'),
     ('body split «World Health, Organization»', r'\b(Health|Labor|Protection|Preservation), (Organization|Statistics|Agency|Network)\b'),
     ('initials alone after a separator «&, Jr.»', r'(&|and|;), (Jr|Sr)\b'),
+    ('«?.» «?,» after a question mark', r'[?!][.,]'),
 ]
 
 CUE_END = re.compile(r'(?:^|\s)(In|In:|in:|pp\.|p\.|Vol\.|vol\.|no\.|No\.|\(Eds?\.|\(eds?\.|eds?\.|Eds?\.|edited by|Hrsg\.|Hg\.|\(Hg\.|trans\.|and|&|et|und)\s*$')

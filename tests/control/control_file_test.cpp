@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,24 @@ TEST(LoadControlFileTest, StopsAtTheEndOfTheFile) {
   }
 }
 
+struct LookUpCase {
+  std::string before;
+  std::string after;
+};
+
+// Field J before and after `look_up` with `table`, for each case.
+template <std::size_t N>
+void CheckLookUps(const AbbreviationTable& table, const LookUpCase (&cases)[N],
+                  void (*look_up)(const AbbreviationTable&, ReferenceRecord&)) {
+  for (const LookUpCase& c : cases) {
+    SCOPED_TRACE(c.before);
+    ReferenceRecord record;
+    record[kJournal] = c.before;
+    look_up(table, record);
+    EXPECT_EQ(record[kJournal], c.after);
+  }
+}
+
 TEST(LookUpAbbreviationTest, Cases) {
   AbbreviationTable table;
   for (const char* line : {
@@ -109,11 +128,7 @@ TEST(LookUpAbbreviationTest, Cases) {
   }
   table.Add("Long=" + std::string(1200, 'x'));
 
-  struct Case {
-    std::string before;
-    std::string after;
-  };
-  const Case cases[] = {
+  const LookUpCase cases[] = {
       {"Journal of Applied Physics,", "J. Appl. Phys."},
       {" - Journal of Applied Physics ;", "J. Appl. Phys."},
       {"Journal of Applied Physics.", "Journal of Applied Physics."},  // the period stays
@@ -127,18 +142,38 @@ TEST(LookUpAbbreviationTest, Cases) {
       {"", ""},
       {" ,-. ", " ,-. "},  // only edge characters: never matched, left untrimmed
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.before);
-    ReferenceRecord record;
-    record[kJournal] = c.before;
-    LookUpAbbreviation(table, record);
-    EXPECT_EQ(record[kJournal], c.after);
-  }
+  CheckLookUps(table, cases, LookUpAbbreviation);
 
   ReferenceRecord record;
   record[kJournal] = "Cells";
   LookUpAbbreviation(AbbreviationTable(), record);
   EXPECT_EQ(record[kJournal], "Cells");
+}
+
+// For a style, a final period that closes a whole word is the list's stop,
+// not an abbreviation's: the name is looked up and printed without it.
+TEST(LookUpStyleAbbreviationTest, ListStop) {
+  AbbreviationTable table;
+  for (const char* line : {
+           "Journal of Clinical Oncology=J. Clin. Oncol.",
+           "Tetrahedron Letters=Tetrahedron Lett.",
+           "New England Journal of Medicine=N. Engl. J. Med.",
+       }) {
+    table.Add(line);
+  }
+  const LookUpCase cases[] = {
+      {"Cell.", "Cell"},
+      {"BMJ.", "BMJ"},
+      {"Journal of Clinical Oncology.", "J. Clin. Oncol."},  // found without its stop
+      {"Journal of Clinical Oncology", "J. Clin. Oncol."},
+      {"Int J Comput Vis.", "Int J Comput Vis"},
+      {"Tetrahedron Lett.", "Tetrahedron Lett."},  // a word the table abbreviates
+      {"N Engl J Med.", "N Engl J Med."},
+      {"Phys. Rev.", "Phys. Rev."},  // more periods than the last
+      {"Nature", "Nature"},
+      {".", "."},
+  };
+  CheckLookUps(table, cases, LookUpStyleAbbreviation);
 }
 
 }  // namespace

@@ -265,6 +265,21 @@ TEST(PlaceMarkersTest, MendsTheNamesOfWorksAndTheirEditors) {
        "A=Milton John.|Y=2000|B=Paradise Lost|E=Leonard John.|P=Penguin|C=London|X=Edited by"},
       {"Household and Family in Past Time, ed. Peter Laslett, Cambridge, 1972.", "BBBBBBEEPCY",
        "Y=1972|B=Household and Family in Past Time|E=Laslett Peter|C=Cambridge|X=ed"},
+      // The cues of editors and translators stay outside the names, also two
+      // in a row and the Italian one after them.
+      {"Lefebvre, Henri. Space. Edited and translated by Donald Smith. Oxford: Blackwell, 1991.",
+       "AABEEXXXXCPY",
+       "A=Lefebvre Henri.|Y=1991|B=Space|E=Smith Donald.|P=Blackwell|C=Oxford|X=Edited and "
+       "translated by"},
+      {"Sharples, R. Theophrastus. Trans. and ed. R.W. Sharples. Leiden: Brill, 2003.",
+       "AABEEEEECPY",
+       "A=Sharples R.|Y=2003|B=Theophrastus|E=Sharples R.W.|P=Brill|C=Leiden|X=Trans. and ed"},
+      {"Rossi, M. (a cura di), Storia di Roma, Bari, Laterza, 1995.", "EEEEEBBBCPY",
+       "Y=1995|B=Storia di Roma|E=Rossi M.|P=Laterza|C=Bari|X=(a cura di)"},
+      // A person the model gave another label between two runs of editors.
+      {"Adamson, Joni, Mei Mei Evans, and Stein, Rachel, eds. The Reader. Tucson: Press, 2002.",
+       "AABBBEEEEBBCPY",
+       "Y=2002|B=The Reader|E=Adamson Joni Evans Mei Mei Stein Rachel|P=Press|C=Tucson|X=eds"},
       // A year left in the title before the journal is the date; not a
       // year the title names.
       {"Breiman, L. Bagging predictors 1996 Machine Learning 24 123--140", "AATTTJJVS",

@@ -63,6 +63,16 @@ constexpr FinishCase kFinishCases[] = {
     {"Inc.: a title.", "Inc.: a title.\\par"},
     // Only the pairs tidy the inside of a line.
     {"a,.b.", "a,.b.\\par"},
+    // A title ending in "?" or "!" takes no period or comma behind it, also
+    // behind the end of its emphasis (whose blank then still ends the control
+    // word); other punctuation stays.
+    {"Bat?. Philos. Rev.", "Bat? Philos. Rev.\\par"},
+    {"\x93Speak?,\x94 in Marxism.", "\x93Speak?\x94 in Marxism.\\par"},
+    {"\\i Speak?\\i0 . Wiley.", "\\i Speak?\\i0  Wiley.\\par"},
+    {"\\i Yes!\\i0 , 3, 5.", "\\i Yes!\\i0  3, 5.\\par"},
+    {"Why?; 2001: 3.", "Why?; 2001: 3.\\par"},
+    {"x.org/?a=1.", "x.org/?a=1.\\par"},
+    {"Fact or fiction?.", "Fact or fiction?\\par"},
 };
 
 constexpr FinishCase kEscapeCases[] = {

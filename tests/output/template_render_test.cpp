@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -107,14 +108,19 @@ const SegmentCase kSegmentCases[] = {
 };
 // clang-format on
 
-TEST(RenderTemplateTest, Segments) {
-  for (const SegmentCase& c : kSegmentCases) {
+// Each case's fields rendered by its journal template, J set so that the
+// journal template is the one chosen.
+template <std::size_t N>
+void CheckSegmentCases(const SegmentCase (&cases)[N]) {
+  for (const SegmentCase& c : cases) {
     SCOPED_TRACE(c.journal_template);
     ReferenceRecord record = MakeRecord(c.fields);
     record[kJournal] = "J";
     EXPECT_EQ(Render(record, MakeEntry(c.journal_template, "", "")), c.expected);
   }
 }
+
+TEST(RenderTemplateTest, Segments) { CheckSegmentCases(kSegmentCases); }
 
 // A URL typed with its scheme loses the "http:" that ends the prefix before
 // it; the parser's own «//x», other fields and texts that are neither keep
@@ -140,13 +146,27 @@ const SegmentCase kUrlPrefixCases[] = {
 };
 // clang-format on
 
-TEST(RenderTemplateTest, UrlWithSchemeDropsHttpPrefix) {
-  for (const SegmentCase& c : kUrlPrefixCases) {
-    SCOPED_TRACE(c.journal_template);
-    ReferenceRecord record = MakeRecord(c.fields);
-    record[kJournal] = "J";
-    EXPECT_EQ(Render(record, MakeEntry(c.journal_template, "", "")), c.expected);
-  }
+TEST(RenderTemplateTest, UrlWithSchemeDropsHttpPrefix) { CheckSegmentCases(kUrlPrefixCases); }
+
+// A segment left out for its empty field passes the separator its prefix
+// opens with to the next segment that renders with a lone blank before its
+// field; a prefix of its own, or nothing rendered after it, keeps the text as
+// it was.
+// clang-format off
+const SegmentCase kLeftOutSeparatorCases[] = {
+    {"x*D!. *C:! *P!; *Y.!", {{'D', "Handbook"}, {'P', "Wiley"}, {'Y', "2006"}}, "Handbook. Wiley; 2006.."},
+    {"x*D!. *C:! *P!; *Y.!", {{'D', "Handbook"}, {'C', "NY"}, {'P', "Wiley"}}, "Handbook. NY: Wiley."},
+    {"x*D!, *S!#-*F!. *C:! *P!", {{'D', "Book"}, {'P', "Wiley"}}, "Book. Wiley."},
+    {"x*D!, *S!#-*F!. *C:! *P!", {{'D', "Book"}, {'S', "3"}, {'F', "9"}, {'P', "Wiley"}},
+     "Book, 3#-9. Wiley."},
+    {"x*B!, *P! (*Y).!", {{'B', "Solid State"}, {'Y', "1976"}}, "Solid State (1976).."},
+    {"x*D!. *C:!", {{'D', "Book"}}, "Book."},
+    {"x*D!. *C:! *P!", {{'D', "Book"}, {'C', "NY"}}, "Book. NY:."},
+};
+// clang-format on
+
+TEST(RenderTemplateTest, LeftOutFieldKeepsItsSeparator) {
+  CheckSegmentCases(kLeftOutSeparatorCases);
 }
 
 // Templates that break the rules still render without reading past their end.
@@ -167,14 +187,7 @@ const SegmentCase kFaultyTemplateCases[] = {
 };
 // clang-format on
 
-TEST(RenderTemplateTest, FaultyTemplates) {
-  for (const SegmentCase& c : kFaultyTemplateCases) {
-    SCOPED_TRACE(c.journal_template);
-    ReferenceRecord record = MakeRecord(c.fields);
-    record[kJournal] = "J";
-    EXPECT_EQ(Render(record, MakeEntry(c.journal_template, "", "")), c.expected);
-  }
-}
+TEST(RenderTemplateTest, FaultyTemplates) { CheckSegmentCases(kFaultyTemplateCases); }
 
 TEST(RenderTemplateTest, ManySegments) {
   std::string many = "x";

@@ -1,0 +1,97 @@
+#include "marking/text_weights.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quillmark {
+
+namespace {
+
+constexpr int kWidth = TextWeights::kWidth;
+
+// row += add over the lanes of a row.
+void AddLanes(const std::int32_t* add, std::int32_t* row) {
+  for (int y = 0; y < kWidth; ++y) row[y] += add[y];
+}
+
+// Appends the ids of `features` as three tokens: own, of_previous, of_next.
+void Append(const TextFeatures& features, std::vector<std::uint64_t>& ids,
+            std::vector<std::uint32_t>& offsets) {
+  ids.insert(ids.end(), features.own.begin(), features.own.begin() + features.own_count);
+  offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+  ids.insert(ids.end(), features.of_previous.begin(),
+             features.of_previous.begin() + features.of_previous_count);
+  offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+  ids.insert(ids.end(), features.of_next.begin(),
+             features.of_next.begin() + features.of_next_count);
+  offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+}
+
+}  // namespace
+
+void TextWeights::Sum(const TextFeatures& features, const FeatureWeights& weights, Rows& rows) {
+  std::vector<std::uint64_t> ids;
+  std::vector<std::uint32_t> offsets{0};
+  Append(features, ids, offsets);
+  std::memset(&rows, 0, sizeof rows);
+  weights.AddTokenWeights(ids.data(), offsets.data(), 3, rows.own);
+}
+
+void TextWeights::AddLine(const std::vector<std::string_view>& texts, const FeatureWeights& weights,
+                          std::uint64_t owner, const Rows& edge, std::int32_t* emit) {
+  if (owner != owner_ || entries_.empty()) {
+    entries_.assign(kPlaces, Entry{});
+    owner_ = owner;
+  }
+  const std::size_t n = texts.size();
+  if (n == 0) return;
+  const auto add = [emit, n](const Rows& rows, std::size_t t) {
+    AddLanes(rows.own, emit + t * kWidth);
+    if (t > 0) AddLanes(rows.of_next, emit + (t - 1) * kWidth);
+    if (t + 1 < n) AddLanes(rows.of_previous, emit + (t + 1) * kWidth);
+  };
+  AddLanes(edge.of_previous, emit);
+  AddLanes(edge.of_next, emit + (n - 1) * kWidth);
+  missed_.clear();
+  missed_ids_.clear();
+  missed_offsets_.assign(1, 0);
+  TextFeatures features;
+  for (std::size_t t = 0; t < n; ++t) {
+    const std::string_view text = texts[t];
+    if (text.size() <= kLongest) {
+      const Entry& entry = entries_[PlaceOf(text)];
+      if (entry.length == text.size() && std::memcmp(entry.text, text.data(), text.size()) == 0) {
+        add(entry.rows, t);
+        continue;
+      }
+    }
+    ComputeTextFeatures(text, features);
+    Append(features, missed_ids_, missed_offsets_);
+    missed_.push_back(static_cast<std::uint32_t>(t));
+  }
+  if (missed_.empty()) return;
+  missed_rows_.assign(missed_.size(), Rows{});
+  weights.AddTokenWeights(missed_ids_.data(), missed_offsets_.data(), 3 * missed_.size(),
+                          missed_rows_[0].own);
+  for (std::size_t m = 0; m < missed_.size(); ++m) {
+    const std::size_t t = missed_[m];
+    add(missed_rows_[m], t);
+    const std::string_view text = texts[t];
+    if (text.size() > kLongest) continue;
+    Entry& entry = entries_[PlaceOf(text)];
+    std::memset(entry.text, 0, sizeof entry.text);
+    std::memcpy(entry.text, text.data(), text.size());
+    entry.length = text.size();
+    entry.rows = missed_rows_[m];
+  }
+}
+
+std::size_t TextWeights::PlaceOf(std::string_view text) {
+  std::uint64_t words[3] = {0, 0, 0};
+  std::memcpy(words, text.data(), text.size());
+  const std::uint64_t h = (words[0] * 0x9E3779B97F4A7C15ULL) ^ (words[1] * 0xC2B2AE3D27D4EB4FULL) ^
+                          (words[2] * 0x165667B19E3779F9ULL) ^ text.size();
+  return static_cast<std::size_t>(((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ULL) >> 52) & (kPlaces - 1);
+}
+
+}  // namespace quillmark
