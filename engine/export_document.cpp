@@ -60,68 +60,97 @@ class EntryMaker {
   std::size_t lost() const { return restorer_.lost + lost_; }
 
  private:
-  // Reads the typed line `typed_` into `read` as the conversion reads it.
-  void ReadForm(std::string& read) {
+  // Reads the typed line `typed_` into `read` as the conversion reads it,
+  // and `starts` as TypedLine::Starts gives them when `read` holds a "?" or
+  // `always`.
+  void ReadForm(std::string& read, std::vector<std::size_t>& starts, bool always) {
     if (ReadsAsTyped(typed_)) {
       read = typed_;
-      typed_read_ = false;
+      if (always || read.find('?') != std::string::npos) {
+        starts.resize(read.size() + 1);
+        for (std::size_t i = 0; i < starts.size(); ++i) starts[i] = i;
+      }
       return;
     }
     typed_line_.Assign(typed_, encoding_);
     read = typed_line_.read();
-    typed_read_ = true;
+    if (always || read.find('?') != std::string::npos) typed_line_.Starts(starts);
   }
 
   // ReadNextRecord on the typed form, with the restorer readied for the
-  // record: a reference-table block is read as it stands.
+  // record: for a reference line, that line; for a reference-table block,
+  // its lines, each ended by a line feed.
   bool ReadNextTypedRecord(LineReader& source) {
     do {
       source.ReadTypedLine(typed_);
-      ReadForm(line_);
+      ReadForm(line_, starts_, false);
     } while (!IsReferenceLine(line_) && !source.AtEnd());
     if (!IsReferenceLine(line_)) return false;
-    if (OpensTableBlock(line_)) {
-      block_.clear();
-      for (;;) {
-        source.ReadTypedLine(typed_);
-        ReadForm(table_line_);
-        if (typed_read_) lost_ += typed_line_.unmappable();
-        block_ += table_line_;
-        block_ += '\n';
-        if (ClosesTableBlock(table_line_)) break;
+    if (!OpensTableBlock(line_)) {
+      const std::size_t before = line_.size();
+      ParseSourceLine(line_, record_);
+      form_ = {line_, typed_, {}};
+      // A marked paragraph's "***" is no part of the line the parser read.
+      if (line_.find('?') != std::string::npos) {
+        form_.starts = std::span<const std::size_t>(starts_).subspan(before - line_.size());
       }
-      StringByteSource block(block_);
-      LineReader block_reader(block);
-      ReadReferenceTable(block_reader, record_);
-      line_.clear();
-      restorer_.Reset(nullptr, record_);
+      Ready(false);
       return true;
     }
-    const std::size_t before = line_.size();
-    ParseSourceLine(line_, record_);
-    const bool restore =
-        typed_read_ && line_.find('?') != std::string::npos && IsWellFormedUtf8(typed_);
-    if (restore) {
-      // A marked paragraph's "***" is no part of the line the parser read.
-      typed_line_.Starts(starts_);
-      form_ = {line_, typed_, std::span<const std::size_t>(starts_).subspan(before - line_.size())};
+    ReadForm(line_, starts_, true);  // the opening line, its starts too
+    block_read_.clear();
+    block_typed_.clear();
+    block_starts_.clear();
+    for (bool opening = true;; opening = false) {
+      if (!opening) {
+        source.ReadTypedLine(typed_);
+        ReadForm(table_line_, starts_, true);
+      }
+      const std::string& read = opening ? line_ : table_line_;
+      for (std::size_t i = 0; i < read.size(); ++i) {
+        block_starts_.push_back(block_typed_.size() + starts_[i]);
+      }
+      block_read_ += read;
+      block_typed_ += typed_;
+      block_starts_.push_back(block_typed_.size());
+      block_read_ += '\n';
+      block_typed_ += '\n';
+      if (!opening && ClosesTableBlock(read)) break;
     }
-    restorer_.Reset(restore ? &form_ : nullptr, record_);
+    block_starts_.push_back(block_typed_.size());
+    StringByteSource block(block_read_.substr(kTableStart.size() + 1));
+    LineReader block_reader(block);
+    ReadReferenceTable(block_reader, record_);
+    line_.clear();
+    form_ = {block_read_, block_typed_, block_starts_};
+    Ready(true);
     return true;
+  }
+
+  // Readies the restorer for form_ when its line holds a "?" to restore; a
+  // line that is not UTF-8 as typed (a lone UTF-16 surrogate) keeps them all.
+  void Ready(bool table) {
+    const bool unknown = form_.read.find('?') != std::string_view::npos;
+    const bool restore = unknown && IsWellFormedUtf8(form_.typed);
+    if (unknown && !restore) {
+      for (const char c : form_.read) lost_ += c == '?';
+    }
+    restorer_.Reset(restore ? &form_ : nullptr, record_, table);
   }
 
   const ControlFile& control_;
   ExportFormat format_;
   TextEncoding encoding_;
   std::string typed_;
-  bool typed_read_ = false;  // line_ was read through typed_line_
   TypedLine typed_line_;
   std::vector<std::size_t> starts_;
   TypedForm form_;
   TypedRestorer restorer_;
-  std::size_t lost_ = 0;  // characters read as "?" where no restorer looks
+  std::size_t lost_ = 0;  // "?" of lines the restorer cannot read
   std::string table_line_;
-  std::string block_;
+  std::string block_read_;                 // a reference-table block as read,
+  std::string block_typed_;                // as typed,
+  std::vector<std::size_t> block_starts_;  // and where each byte read begins
   std::string line_;
   ReferenceRecord record_;
   ExportEntry entry_;

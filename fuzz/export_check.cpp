@@ -239,13 +239,13 @@ bool HoldsControl(std::string_view text) {
 }
 
 // The free text Z of a record, exported, stands in its note; a citation
-// number K that holds a letter or digit gives a label.
+// number K whose export holds a letter or digit gives a label.
 std::string CheckOtherTexts(const ReferenceRecord& record, const ExportEntry& e) {
   if (record.IsUnsplit()) return {};
   const std::string free = Plain(ExportText(record.field('Z')));
   if (!free.empty() && e.note.find(free) == std::string::npos)
     return "the Z text is not in the note";
-  const std::string& number = record.field('K');
+  const std::string number = Plain(ExportText(record.field('K')));
   const bool word =
       std::any_of(number.begin(), number.end(), [](char c) { return IsAsciiLetterOrDigit(c); });
   if (word && e.label.empty()) return "a citation number without its label";

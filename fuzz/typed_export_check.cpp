@@ -48,6 +48,18 @@ std::string TypedList(std::string_view input) {
   return list;
 }
 
+// `document` without the values of its "id" members: the keys of a typed
+// list fold the letters the code page lacks, which the list as read has not.
+std::string WithoutKeys(std::string document) {
+  constexpr std::string_view kId = "\r\n    \"id\": \"";
+  for (std::size_t at = document.find(kId); at != std::string::npos;
+       at = document.find(kId, at + 1)) {
+    const std::size_t begin = at + kId.size();
+    document.erase(begin, document.find('"', begin) - begin);
+  }
+  return document;
+}
+
 std::string Export(const std::string& list, TextForm form, std::size_t* lost) {
   TextInput input = ReadText(std::make_unique<StringByteSource>(list), form);
   StringOutput output;
@@ -86,8 +98,8 @@ bool HasWindows1252Form(char32_t c) {
 std::string CheckTypedExports(std::string_view input) {
   const std::string list = TypedList(input);
   std::size_t lost = 0;
-  const std::string typed = Export(list, TextForm::kTyped, &lost);
-  const std::string read = Export(list, TextForm::kWindows1252, nullptr);
+  const std::string typed = WithoutKeys(Export(list, TextForm::kTyped, &lost));
+  const std::string read = WithoutKeys(Export(list, TextForm::kWindows1252, nullptr));
   // The typed document with every character the code page lacks as "?"
   // (a zero-width one as nothing) is the document of the list as read.
   std::string folded;

@@ -454,7 +454,12 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
     family.swap(spare);
   }
   entry.key_base.clear();
-  AppendKeyLetters(family, entry.key_base);
+  const std::vector<ExportName>& names = record[kNames].empty() ? entry.editors : entry.authors;
+  if (typed != nullptr && family.find('?') != std::string::npos && !names.empty()) {
+    AppendKeyLettersUtf8(names.front().family, entry.key_base);  // the letters as typed
+  } else {
+    AppendKeyLetters(family, entry.key_base);
+  }
   if (entry.key_base.empty()) entry.key_base = "ref";
   for (const char c : record[kYear]) {
     if (c >= '0' && c <= '9') entry.key_base += c;

@@ -3,6 +3,8 @@
 #include <array>
 #include <limits>
 
+#include "parsing/windows1252.h"
+
 namespace quillmark {
 
 namespace {
@@ -156,6 +158,38 @@ void AppendKeyLetters(std::string_view name, std::string& key) {
       key += "oe";
     } else if (byte == 0x9F) {
       key += 'y';
+    }
+  }
+}
+
+void AppendKeyLettersUtf8(std::string_view name, std::string& key) {
+  // Base letters of U+0100 to U+017F ("I" for ij, "O" for oe) and of the
+  // Vietnamese letters U+1EA0 to U+1EF9.
+  static constexpr std::string_view kExtendedA =
+      "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiiiIIjjkkkllllllllllnnnnnnnnnooooooOOrrrrrr"
+      "ssssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs";
+  static constexpr std::string_view kVietnamese =
+      "aaaaaaaaaaaaaaaaaaaaaaaaeeeeeeeeeeeeeeeeiiiioooooooooooooooooooooooouuuuuuuuuuuuuuyyyyyyyy";
+  for (std::size_t i = 0; i < name.size();) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < name.size(); ++k) {
+      c = c << 6 | (static_cast<unsigned char>(name[i + k]) & 0x3F);
+    }
+    i += length;
+    if (const int byte = UnicodeToWindows1252(c); byte >= 0) {
+      const char one = static_cast<char>(byte);
+      AppendKeyLetters(std::string_view(&one, 1), key);
+    } else if (c >= 0x100 && c < 0x180) {
+      const char base = kExtendedA[c - 0x100];
+      key += base == 'I' ? std::string_view("ij") : base == 'O' ? "oe" : std::string_view(&base, 1);
+    } else if (c >= 0x1EA0 && c < 0x1EFA) {
+      key += kVietnamese[c - 0x1EA0];
+    } else if (c == 0x1A0 || c == 0x1A1) {
+      key += 'o';
+    } else if (c == 0x1AF || c == 0x1B0) {
+      key += 'u';
     }
   }
 }

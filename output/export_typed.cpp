@@ -30,13 +30,15 @@ void AppendWords(std::string_view text, std::size_t begin, std::size_t end,
 
 }  // namespace
 
-void TypedRestorer::Reset(const TypedForm* form, const ReferenceRecord& record) {
+void TypedRestorer::Reset(const TypedForm* form, const ReferenceRecord& record, bool table) {
   form_ = nullptr;
   record_ = &record;
+  table_ = table;
   if (form == nullptr || form->read.find('?') == std::string_view::npos) return;
   form_ = form;
   spans_.fill({kNone, kNone});
-  for (const FieldSpan& span : FindFieldSpans(form->read, record)) {
+  for (const FieldSpan& span :
+       table ? TableBlockSpans(form->read, record) : FindFieldSpans(form->read, record)) {
     auto& [begin, end] = spans_[static_cast<std::size_t>(span.slot)];
     if (begin == kNone || span.begin < begin) begin = span.begin;
     if (end == kNone || span.end > end) end = span.end;
@@ -46,6 +48,7 @@ void TypedRestorer::Reset(const TypedForm* form, const ReferenceRecord& record) 
 std::pair<std::size_t, std::size_t> TypedRestorer::Region(int slot) const {
   const std::string_view read = form_->read;
   if (slot == kUnsplit) return {0, read.size()};
+  if (table_) return spans_[static_cast<std::size_t>(slot)];
   // The parser takes a marked text from its first marker, either case, up
   // to the next asterisk.
   const char letter = LetterOf(slot);

@@ -33,9 +33,11 @@ struct TypedForm {
 /// whose word is not found stays "?" and is counted as lost.
 class TypedRestorer {
  public:
-  /// Readies the restorer for `record`, parsed from `form.read`; without a
-  /// form, or when the line holds no "?", every call leaves texts as they are.
-  void Reset(const TypedForm* form, const ReferenceRecord& record);
+  /// Readies the restorer for `record`, parsed from `form.read`, or read from
+  /// it as a reference-table block (`table`: its lines, each ended by a line
+  /// feed, a field's text the value of the last line that sets it); without
+  /// a form, or when it holds no "?", every call leaves texts as they are.
+  void Reset(const TypedForm* form, const ReferenceRecord& record, bool table = false);
 
   /// Replaces, in order, the "?" of `exported` (the export text of the
   /// record's text of `slot`) by the characters of that text's "?".
@@ -70,6 +72,7 @@ class TypedRestorer {
   std::pair<std::size_t, std::size_t> Region(int slot) const;
 
   const TypedForm* form_ = nullptr;
+  bool table_ = false;
   const ReferenceRecord* record_ = nullptr;
   std::array<std::pair<std::size_t, std::size_t>, 21> spans_{};  // per slot, from FindFieldSpans
   std::vector<std::pair<std::size_t, std::size_t>> words_;

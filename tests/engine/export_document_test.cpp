@@ -52,7 +52,7 @@ TEST(ExportDocumentTest, TextsOfATypedLineKeepTheirCharacters) {
   const Case cases[] = {
       {"*A\u0141ukasiewicz, J. *Y1920 *TO logice tr\u00f3jwarto\u015bciowej. *JRuch Filozoficzny "
        "*V5, *S170-*F171",
-       "AU  - \u0141ukasiewicz, J.\r\nPY  - 1920\r\nTI  - O logice "
+       "ID  - lukasiewicz1920\r\nAU  - \u0141ukasiewicz, J.\r\nPY  - 1920\r\nTI  - O logice "
        "tr\u00f3jwarto\u015bciowej\r\nJF  - Ruch Filozoficzny\r\n",
        0},
       // Unmarked names and title.
@@ -65,7 +65,7 @@ TEST(ExportDocumentTest, TextsOfATypedLineKeepTheirCharacters) {
        0},
       // Curly quotes the filter drops, Vietnamese, a typed question mark.
       {"*AL\u00ea V\u0103n *Y1999 *T\u201cTi\u1ebfng Vi\u1ec7t?\u201d *BH\u00e0 N\u1ed9i",
-       "AU  - L\u00ea V\u0103n\r\nPY  - 1999\r\nTI  - Ti\u1ebfng Vi\u1ec7t?\r\n"
+       "ID  - levan1999\r\nAU  - L\u00ea V\u0103n\r\nPY  - 1999\r\nTI  - Ti\u1ebfng Vi\u1ec7t?\r\n"
        "BT  - H\u00e0 N\u1ed9i\r\n",
        0},
       // A line without a container is one text, as typed.
@@ -96,8 +96,8 @@ TEST(ExportDocumentTest, TextsOfATypedLineKeepTheirCharacters) {
   }
 }
 
-// Windows-1252 and plain ASCII sources are exported as they are read; a
-// reference table of a UTF-8 list is read as the conversion reads it.
+// Windows-1252 sources are exported as they are read; a reference table of a
+// UTF-8 list has its values taken from its lines as typed.
 TEST(ExportDocumentTest, OtherSourcesAsRead) {
   EXPECT_EQ(ExportRis("*AM\xfcller H. *Y1997 *T\xdc"
                       "ber *JAnn\n")
@@ -105,9 +105,10 @@ TEST(ExportDocumentTest, OtherSourcesAsRead) {
             "TY  - JOUR\r\nID  - muller1997\r\nAU  - M\u00fcller, H.\r\nPY  - 1997\r\n"
             "TI  - \u00dcber\r\nJF  - Ann\r\nER  - \r\n");
   const Exported table = ExportRis("***\r\nA*\u0141ukasz K.*\r\nT*\u00e9t\u00e9*\r\n\r\n");
-  EXPECT_NE(table.document.find("AU  - ?ukasz, K.\r\nTI  - \u00e9t\u00e9\r\n"), std::string::npos)
+  EXPECT_NE(table.document.find("AU  - \u0141ukasz, K.\r\nTI  - \u00e9t\u00e9\r\n"),
+            std::string::npos)
       << table.document;
-  EXPECT_EQ(table.lost, 1u);
+  EXPECT_EQ(table.lost, 0u);
 }
 
 }  // namespace
