@@ -55,11 +55,20 @@ void TextWeights::AddLine(const std::vector<std::string_view>& texts, const Feat
   missed_.clear();
   missed_ids_.clear();
   missed_offsets_.assign(1, 0);
+  // The table is too large for the processor's first caches: the places of
+  // the line's texts are fetched from memory before they are read.
+  places_.resize(n);
+  for (std::size_t t = 0; t < n; ++t) {
+    if (texts[t].size() > kLongest) continue;
+    places_[t] = PlaceOf(texts[t]);
+    const char* entry = reinterpret_cast<const char*>(&entries_[places_[t]]);
+    for (std::size_t at = 0; at < sizeof(Entry); at += 64) __builtin_prefetch(entry + at);
+  }
   TextFeatures features;
   for (std::size_t t = 0; t < n; ++t) {
     const std::string_view text = texts[t];
     if (text.size() <= kLongest) {
-      const Entry& entry = entries_[PlaceOf(text)];
+      const Entry& entry = entries_[places_[t]];
       if (entry.length == text.size() && std::memcmp(entry.text, text.data(), text.size()) == 0) {
         add(entry.rows, t);
         continue;
@@ -78,7 +87,7 @@ void TextWeights::AddLine(const std::vector<std::string_view>& texts, const Feat
     add(missed_rows_[m], t);
     const std::string_view text = texts[t];
     if (text.size() > kLongest) continue;
-    Entry& entry = entries_[PlaceOf(text)];
+    Entry& entry = entries_[places_[t]];
     std::memset(entry.text, 0, sizeof entry.text);
     std::memcpy(entry.text, text.data(), text.size());
     entry.length = text.size();

@@ -55,6 +55,7 @@ class TextWeights {
 
   std::vector<Entry> entries_;
   std::uint64_t owner_ = 0;
+  std::vector<std::size_t> places_;  // of the line's texts
   // The texts of a line not in the table: their tokens, features and rows,
   // whose weights are looked up together.
   std::vector<std::uint32_t> missed_;
