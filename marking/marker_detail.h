@@ -109,6 +109,13 @@ void MendJournalStart(std::string_view line, const std::vector<Token>& tokens,
                       std::vector<Label>& labels);
 void TakeSocietyAfterJournal(std::string_view line, const std::vector<Token>& tokens,
                              std::vector<Label>& labels);
+// The number of a journal's series after «Ser.», «Serie» (journal_boundaries.cpp).
+void TakeSeriesNumber(std::string_view line, const std::vector<Token>& tokens,
+                      std::vector<Label>& labels);
+// An edition («2nd edn», «Third Edition.», «9. Auflage») at an edge of a
+// title, larger work, publisher or place is other text (boundary_corrections.cpp).
+void TakeEditionOut(std::string_view line, const std::vector<Token>& tokens,
+                    std::vector<Label>& labels);
 // A place run that opens with the end of the field before it («Melville.
 // Cambridge:») begins after it (boundary_corrections.cpp).
 void MendPlaceStart(std::string_view line, const std::vector<Token>& tokens,
