@@ -81,6 +81,17 @@ void AppendEditorWords(std::string_view text, EditorNumber editors, std::string&
   }
 }
 
+// True when `line` ends a sentence: a period, question or exclamation mark,
+// with closing quotation marks and blanks behind it, or nothing yet.
+bool EndsSentence(std::string_view line) {
+  std::size_t end = line.size();
+  while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '"' || line[end - 1] == '\'' ||
+                     line[end - 1] == '\x92' || line[end - 1] == '\x94')) {
+    --end;
+  }
+  return end == 0 || line[end - 1] == '.' || line[end - 1] == '?' || line[end - 1] == '!';
+}
+
 // True for the punctuation that separates two fields of a template.
 bool IsSeparator(char c) { return c == '.' || c == ',' || c == ';' || c == ':'; }
 
@@ -106,6 +117,11 @@ void AppendSegment(std::string_view segment, const ReferenceRecord& record, std:
 
   AppendPrefix(prefix, slot, value, line);
   const char emphasis = CharAt(segment, p + 2);
+  // A container that keeps its cue «in» («in Proc. IEEE…», «in: Archiv…»)
+  // opens a sentence with a capital when the template puts it behind one.
+  const bool cue = (slot == kJournal || slot == kInBook) &&
+                   (value.starts_with("in ") || value.starts_with("in:")) && EndsSentence(line);
+  const std::size_t cue_at = line.size() + (emphasis == 'b' || emphasis == 'i' ? 3 : 0);
   if (emphasis == 'b') {
     line.append("\\b ").append(value).append("\\b0 ");
   } else if (emphasis == 'i') {
@@ -113,6 +129,7 @@ void AppendSegment(std::string_view segment, const ReferenceRecord& record, std:
   } else {
     line.append(value);
   }
+  if (cue) line[cue_at] = 'I';
   const std::string_view suffix = From(segment, emphasis == 'b' || emphasis == 'i' ? p + 3 : p + 2);
   if (slot == kEditors) {
     AppendEditorWords(suffix, editors, line);

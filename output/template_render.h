@@ -22,7 +22,9 @@ EditorNumber EditorNumberOf(std::string_view names);
 /// record without J, D and B renders as slot 0 followed by " *". Values are
 /// inserted exactly as they stand. A segment left out for its empty field
 /// passes the separator that opens its prefix (".", ",", ";" or ":") to the
-/// next segment that renders when that one's prefix is a lone blank. Never reads past the end of a
+/// next segment that renders when that one's prefix is a lone blank. A
+/// journal or larger work that opens with the cue «in » or «in:» begins with
+/// a capital where what the line holds before it ends a sentence. Never reads past the end of a
 /// template: a last segment without "!" ends with the template, a template shorter than two bytes
 /// renders as "." alone, and a segment whose field letter would be its own "!" ("*!", "!") names
 /// slot 0 and has no emphasis code and no suffix.

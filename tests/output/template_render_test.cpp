@@ -163,7 +163,21 @@ const SegmentCase kLeftOutSeparatorCases[] = {
     {"x*D!. *C:!", {{'D', "Book"}}, "Book."},
     {"x*D!. *C:! *P!", {{'D', "Book"}, {'C', "NY"}}, "Book. NY:."},
 };
+
+// A container that kept its cue «in» takes a capital behind a sentence's
+// end, not behind a comma, and no other field or word does.
+const SegmentCase kCueCases[] = {
+    {"x*T.! *D!", {{'T', "Title"}, {'D', "in Proc. IEEE"}}, "Title. In Proc. IEEE."},
+    {"x\x93*T.\x94! *Di!", {{'T', "Title"}, {'D', "in: Archiv"}}, "\x93Title.\x94 \\i In: Archiv\\i0 ."},
+    {"x*T?! *D!", {{'T', "Why"}, {'D', "in Book"}}, "Why? In Book."},
+    {"x*D!", {{'D', "in Proc."}}, "In Proc.."},
+    {"x\x93*T,\x94! *D!", {{'T', "Title"}, {'D', "in Proc."}}, "\x93Title,\x94 in Proc.."},
+    {"x*T.! *D!", {{'T', "Title"}, {'D', "into the wild"}}, "Title. into the wild."},
+    {"x*T.! *P!", {{'T', "Title"}, {'P', "in press"}}, "Title. in press."},
+};
 // clang-format on
+
+TEST(RenderTemplateTest, CueOfAContainerOpensASentence) { CheckSegmentCases(kCueCases); }
 
 TEST(RenderTemplateTest, LeftOutFieldKeepsItsSeparator) {
   CheckSegmentCases(kLeftOutSeparatorCases);
