@@ -145,6 +145,12 @@ void TakeLeadingNames(std::string_view line, const std::vector<Token>& tokens,
 void SplitPlaceAndPublisher(std::string_view line, const std::vector<Token>& tokens,
                             const std::vector<std::int32_t>& emissions, Kind kind,
                             std::vector<Label>& labels);
+// Names in a line the model gave none: a person after the title, a body
+// before the date (names_elsewhere.cpp).
+void TakeNamesAfterTitle(std::string_view line, const std::vector<Token>& tokens,
+                         std::vector<Label>& labels);
+void TakeBodyBeforeDate(std::string_view line, const std::vector<Token>& tokens,
+                        std::vector<Label>& labels);
 void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind kind);
 void SplitGluedVolume(std::string_view line, std::vector<Span>& spans);
 // A book's year that closes its line after the publisher or place, where

@@ -171,6 +171,20 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
        "flichkeit. Komplimentierkunst|C=Stuttgart"},
       {"Smithson, Alison, Smithson, Peter, Italian thoughts, Stockholm, 1993.", "AAAATTCY",
        "A=Smithson Alison Smithson Peter|Y=1993|B=Italian thoughts|C=Stockholm"},
+      // A line without names: a person written after the title, or a body
+      // written first and dated, is its names; other words there are not.
+      {"The mosaics of Norman Sicily. Otto Demus. New York, Philosophical Library 1950",
+       "TTTTTXXCCPPY",
+       "A=Demus Otto.|Y=1950|B=The mosaics of Norman Sicily|P=Philosophical Library|C=New York"},
+      {"Season mosaics of Roman North Africa. David Parrish. Columbia University 1977",
+       "TTTTTTTTPPY",
+       "A=Parrish David.|Y=1977|B=Season mosaics of Roman North Africa|P=Columbia University"},
+      {"Ancient Rome. Penguin Classics. London: Penguin, 1990.", "TTTTCPY",
+       "Y=1990|B=Ancient Rome. Penguin Classics|P=Penguin|C=London"},
+      {"Weed Science Society of America. 1994. Herbicide Handbook. Champaign, Il.", "TTTTTYXXCC",
+       "A=Weed Science Society of America.|Y=1994|B=Herbicide Handbook|C=Champaign, Il"},
+      {"Journal of the Royal Society. London, 1990.", "TTTTTCY",
+       "Y=1990|B=Journal of the Royal Society|C=London"},
       // A body's name cut after a joining word or before a small letter
       // goes on to the full stop; no other name does.
       {"Department of Land and Natural Resources, State of Hawaii. 2009. Groundwater "
