@@ -295,7 +295,7 @@ TEST(TaggerTest, UnreadableModelGivesATaggerWithoutWeights) {
   LineFeatures features;
   features.ids = {1, 2, 3};
   features.offsets = {0, 2, 3};
-  for (std::string_view model : {std::string_view(), std::string_view("QMM2\x01"),
+  for (std::string_view model : {std::string_view(), std::string_view("QMM3\x01"),
                                  std::string_view("XXXX\x0e\0\0\0\0\0\0\0", 12)}) {
     const Tagger tagger(model);
     std::vector<Label> labels;
