@@ -277,6 +277,8 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
       {"Wilson S. et al", "Wilson S., et al."},
       {"Smith, J., et al.", "Smith, J., et al."},
       {"Reiser, H. u. a", "Reiser, H., u. a."},
+      {"Smith, J. [et al.].", "Smith, J., et al."},
+      {"Smith J, Jones K [et al]", "Smith J., Jones K., et al."},
       // Joining words of other languages between two persons.
       {"Garc\xed"
        "a, G. y P\xe9rez, J.",
