@@ -23,10 +23,10 @@ FLOORS = {
         'whole': 78.0,
     },
     # Pages moves between 86 and 92 % from one retraining to another (100 references), editors
-    # between 48 and 54 (56).
+    # between 48 and 54 (56), volume between 86 and 92 (64).
     'dev-ugly.xml': {
         'authors': 86.5, 'year': 94.5, 'title': 46.5, 'kind': 68.5, 'container': 47.0,
-        'volume': 86.0, 'pages': 85.0, 'editor': 46.0, 'publisher': 49.5, 'location': 67.0,
+        'volume': 85.0, 'pages': 85.0, 'editor': 46.0, 'publisher': 49.5, 'location': 67.0,
         'whole': 25.0,
     },
     'dev-grobid.xml': {
