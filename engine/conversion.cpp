@@ -25,12 +25,21 @@ namespace {
 void StyleRecord(const ControlFile& control, const StyleEntry& entry, ReferenceRecord& record,
                  std::string& line, std::string& out) {
   EscapeSourceBackslashes(record);
-  if (!record[kNames].empty()) FormatNames(record[kNames], entry.lines[StyleEntry::kNamesFormat]);
+  const EditorNumber editors = EditorNumberOf(record[kEditors]);
+  if (IsEditedBook(record)) {
+    // Listed under its editors, written as names, with the style's editor word.
+    record[kNames] = std::move(record[kEditors]);
+    record[kEditors].clear();
+    FormatNames(record[kNames], entry.lines[StyleEntry::kNamesFormat]);
+    record[kNames] += EditorWord(entry, editors);
+  } else if (!record[kNames].empty()) {
+    FormatNames(record[kNames], entry.lines[StyleEntry::kNamesFormat]);
+  }
   if (!record[kEditors].empty()) {
     FormatNames(record[kEditors], entry.lines[StyleEntry::kEditorsFormat]);
   }
   LookUpStyleAbbreviation(control.abbreviations, record);
-  RenderTemplate(record, entry, line);
+  RenderTemplate(record, entry, line, editors);
   FinishRtfLine(line);
   BalanceRtfParagraph(line);
   out += line;

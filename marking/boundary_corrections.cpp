@@ -382,3 +382,79 @@ void MendPlaceStart(std::string_view line, const std::vector<Token>& tokens,
 }
 
 }  // namespace quillmark::marker_detail
+
+namespace quillmark::marker_detail {
+
+namespace {
+
+// «5th», «2nd», «8e», «9.», «(5.», «Third», «Revised»: the number of an edition.
+bool IsEditionNumber(std::string_view t) {
+  if (t.starts_with('(')) t.remove_prefix(1);
+  std::size_t digits = 0;
+  while (digits < t.size() && IsDigit(t[digits])) ++digits;
+  if (digits > 0 && digits <= 2) {
+    const std::string_view rest = t.substr(digits);
+    return rest.empty() || rest == "." || rest == "st" || rest == "nd" || rest == "rd" ||
+           rest == "th" || rest == "e" || rest == "er" || rest == "\xe8me";
+  }
+  thread_local std::string lower;
+  LowerCase(t, lower);
+  static constexpr std::string_view kWords[] = {"first", "second", "third",   "fourth",
+                                                "fifth", "sixth",  "revised", "new"};
+  for (std::string_view w : kWords) {
+    if (lower == w) return true;
+  }
+  return false;
+}
+
+// «ed.», «edn», «Edition.», «éd.», «Aufl.,», «Auflage», «Ed.)»: an edition's word.
+bool IsEditionWord(std::string_view t) {
+  while (!t.empty() && (t.back() == ',' || t.back() == ')' || t.back() == ';')) t.remove_suffix(1);
+  thread_local std::string lower;
+  LowerCase(t, lower);
+  static constexpr std::string_view kWords[] = {"ed.",
+                                                "edn",
+                                                "edn.",
+                                                "edition",
+                                                "edition.",
+                                                "\xe9"
+                                                "d.",
+                                                "\xe9"
+                                                "dition",
+                                                "\xe9"
+                                                "dition.",
+                                                "aufl.",
+                                                "auflage",
+                                                "auflage."};
+  for (std::string_view w : kWords) {
+    if (lower == w) return true;
+  }
+  return false;
+}
+
+bool IsNameOfWorkOrImprint(Label l) {
+  return l == Label::kTitle || l == Label::kContainer || l == Label::kPublisher ||
+         l == Label::kLocation;
+}
+
+}  // namespace
+
+void TakeEditionOut(std::string_view line, const std::vector<Token>& tokens,
+                    std::vector<Label>& labels) {
+  const std::size_t n = tokens.size();
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    const Label l = labels[k];
+    if (!IsNameOfWorkOrImprint(l) || labels[k + 1] != l ||
+        !IsEditionNumber(TokenText(line, tokens[k])) ||
+        !IsEditionWord(TokenText(line, tokens[k + 1]))) {
+      continue;
+    }
+    // Only at an edge of its field: «Seeds, 2nd edn.», «Third Edition. Texas Tech».
+    const bool first = k == 0 || labels[k - 1] != l;
+    const bool last = k + 2 == n || labels[k + 2] != l;
+    if (!first && !last) continue;
+    labels[k] = labels[k + 1] = Label::kOther;
+  }
+}
+
+}  // namespace quillmark::marker_detail

@@ -1,6 +1,6 @@
 // Corrections to the model's labels at the ends of a journal's name: where
-// the built-in journal names show where it begins, and a society's short
-// name behind it.
+// the built-in journal names show where it begins, a society's short name
+// and a series' number behind it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +78,30 @@ void TakeSocietyAfterJournal(std::string_view line, const std::vector<Token>& to
   }
   if (roman) return;
   labels[e - 1] = Label::kPublisher;
+}
+
+// «Bulletin de l'Herbier Boissier, Serie | 2 6: 18-22»: the number right
+// after a journal's series word, with the volume's number behind it, is the
+// series', so the journal's.
+void TakeSeriesNumber(std::string_view line, const std::vector<Token>& tokens,
+                      std::vector<Label>& labels) {
+  const std::size_t n = tokens.size();
+  std::size_t e = 0;
+  while (e < n && labels[e] != Label::kJournal) ++e;
+  while (e < n && labels[e] == Label::kJournal) ++e;
+  if (e == 0 || e + 1 >= n || labels[e] != Label::kVolume || labels[e + 1] != Label::kVolume)
+    return;
+  std::string_view last = TokenText(line, tokens[e - 1]);
+  if (last.ends_with(',')) last.remove_suffix(1);
+  if (last != "Ser." && last != "Serie" && last != "S\xe9rie" && last != "S\xe9r.") return;
+  std::string_view number = TokenText(line, tokens[e]);
+  if (number.ends_with(',')) number.remove_suffix(1);
+  if (number.empty() || number.size() > 2) return;
+  for (const char c : number) {
+    if (!IsDigit(c)) return;
+  }
+  if (!IsDigit(TokenText(line, tokens[e + 1]).front())) return;
+  labels[e] = Label::kJournal;
 }
 
 }  // namespace quillmark::marker_detail

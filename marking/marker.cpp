@@ -54,8 +54,12 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   MendWorkNames(line, tokens, labels);
   TakeEditorsAfterCue(line, tokens, labels);
   TakeYearBeforeJournal(line, tokens, labels);
+  TakeEditionOut(line, tokens, labels);
   MendPlaceStart(line, tokens, labels);
   TakeSocietyAfterJournal(line, tokens, labels);
+  TakeSeriesNumber(line, tokens, labels);
+  TakeBodyBeforeDate(line, tokens, labels);
+  TakeNamesAfterTitle(line, tokens, labels);
   if (emissions != nullptr) {
     TakeLeadingNames(line, tokens, *emissions, labels);
     SplitPlaceAndPublisher(line, tokens, *emissions, kind, labels);

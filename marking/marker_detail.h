@@ -109,6 +109,13 @@ void MendJournalStart(std::string_view line, const std::vector<Token>& tokens,
                       std::vector<Label>& labels);
 void TakeSocietyAfterJournal(std::string_view line, const std::vector<Token>& tokens,
                              std::vector<Label>& labels);
+// The number of a journal's series after «Ser.», «Serie» (journal_boundaries.cpp).
+void TakeSeriesNumber(std::string_view line, const std::vector<Token>& tokens,
+                      std::vector<Label>& labels);
+// An edition («2nd edn», «Third Edition.», «9. Auflage») at an edge of a
+// title, larger work, publisher or place is other text (boundary_corrections.cpp).
+void TakeEditionOut(std::string_view line, const std::vector<Token>& tokens,
+                    std::vector<Label>& labels);
 // A place run that opens with the end of the field before it («Melville.
 // Cambridge:») begins after it (boundary_corrections.cpp).
 void MendPlaceStart(std::string_view line, const std::vector<Token>& tokens,
@@ -138,6 +145,12 @@ void TakeLeadingNames(std::string_view line, const std::vector<Token>& tokens,
 void SplitPlaceAndPublisher(std::string_view line, const std::vector<Token>& tokens,
                             const std::vector<std::int32_t>& emissions, Kind kind,
                             std::vector<Label>& labels);
+// Names in a line the model gave none: a person after the title, a body
+// before the date (names_elsewhere.cpp).
+void TakeNamesAfterTitle(std::string_view line, const std::vector<Token>& tokens,
+                         std::vector<Label>& labels);
+void TakeBodyBeforeDate(std::string_view line, const std::vector<Token>& tokens,
+                        std::vector<Label>& labels);
 void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind kind);
 void SplitGluedVolume(std::string_view line, std::vector<Span>& spans);
 // A book's year that closes its line after the publisher or place, where

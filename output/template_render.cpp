@@ -60,6 +60,38 @@ void AppendPrefix(std::string_view prefix, int slot, std::string_view value, std
   }
 }
 
+// Appends `text` with each editor word in the number `editors` asks for:
+// «Ed», «ed» and «editor» with an «s» for several, without it for one.
+void AppendEditorWords(std::string_view text, EditorNumber editors, std::string& line) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!IsAsciiLetter(text[i])) {
+      line += text[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && IsAsciiLetter(text[end])) ++end;
+    std::string_view word = text.substr(i, end - i);
+    const bool plural = word == "Eds" || word == "eds" || word == "editors";
+    const bool singular = word == "Ed" || word == "ed" || word == "editor";
+    if (editors == EditorNumber::kOne && plural) word.remove_suffix(1);
+    line.append(word);
+    if (editors == EditorNumber::kSeveral && singular) line += 's';
+    i = end;
+  }
+}
+
+// True when `line` ends a sentence: a period, question or exclamation mark,
+// with closing quotation marks and blanks behind it, or nothing yet.
+bool EndsSentence(std::string_view line) {
+  std::size_t end = line.size();
+  while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '"' || line[end - 1] == '\'' ||
+                     line[end - 1] == '\x92' || line[end - 1] == '\x94')) {
+    --end;
+  }
+  return end == 0 || line[end - 1] == '.' || line[end - 1] == '?' || line[end - 1] == '!';
+}
+
 // True for the punctuation that separates two fields of a template.
 bool IsSeparator(char c) { return c == '.' || c == ',' || c == ';' || c == ':'; }
 
@@ -70,7 +102,7 @@ bool IsSeparator(char c) { return c == '.' || c == ',' || c == ';' || c == ':'; 
 // place) to the next segment whose prefix is a lone blank (« *P»), so that
 // «Handbook. Wiley» does not become «Handbook Wiley»; `pending` carries it.
 void AppendSegment(std::string_view segment, const ReferenceRecord& record, std::string& line,
-                   char& pending) {
+                   char& pending, EditorNumber editors) {
   // A segment without "*" reads as though one stood before its first byte.
   const Pos p = FindByte(segment, '*', 1);
   const int slot = SlotOf(CharAt(segment, p + 1));
@@ -85,6 +117,11 @@ void AppendSegment(std::string_view segment, const ReferenceRecord& record, std:
 
   AppendPrefix(prefix, slot, value, line);
   const char emphasis = CharAt(segment, p + 2);
+  // A container that keeps its cue «in» («in Proc. IEEE…», «in: Archiv…»)
+  // opens a sentence with a capital when the template puts it behind one.
+  const bool cue = (slot == kJournal || slot == kInBook) &&
+                   (value.starts_with("in ") || value.starts_with("in:")) && EndsSentence(line);
+  const std::size_t cue_at = line.size() + (emphasis == 'b' || emphasis == 'i' ? 3 : 0);
   if (emphasis == 'b') {
     line.append("\\b ").append(value).append("\\b0 ");
   } else if (emphasis == 'i') {
@@ -92,12 +129,24 @@ void AppendSegment(std::string_view segment, const ReferenceRecord& record, std:
   } else {
     line.append(value);
   }
-  line.append(From(segment, emphasis == 'b' || emphasis == 'i' ? p + 3 : p + 2));
+  if (cue) line[cue_at] = 'I';
+  const std::string_view suffix = From(segment, emphasis == 'b' || emphasis == 'i' ? p + 3 : p + 2);
+  if (slot == kEditors) {
+    AppendEditorWords(suffix, editors, line);
+  } else {
+    line.append(suffix);
+  }
 }
 
 }  // namespace
 
-void RenderTemplate(const ReferenceRecord& record, const StyleEntry& entry, std::string& line) {
+EditorNumber EditorNumberOf(std::string_view names) {
+  if (names.empty()) return EditorNumber::kAsWritten;
+  return names.find(", ") == std::string_view::npos ? EditorNumber::kOne : EditorNumber::kSeveral;
+}
+
+void RenderTemplate(const ReferenceRecord& record, const StyleEntry& entry, std::string& line,
+                    EditorNumber editors) {
   const std::string* style_template = SelectTemplate(record, entry);
   if (style_template == nullptr) {
     line.assign(record[kUnsplit]).append(" *");
@@ -112,10 +161,31 @@ void RenderTemplate(const ReferenceRecord& record, const StyleEntry& entry, std:
   while (scan < Len(text)) {
     const Pos bang = FindByte(text, '!', scan + 1);
     const Pos end = bang == 0 ? Len(text) + 1 : bang;
-    AppendSegment(Mid(text, scan + 1, end - scan - 1), record, line, pending);
+    AppendSegment(Mid(text, scan + 1, end - scan - 1), record, line, pending, editors);
     scan = end;
   }
   line += '.';
+}
+
+bool IsEditedBook(const ReferenceRecord& record) {
+  return record[kJournal].empty() && record[kInBook].empty() && !record[kBook].empty() &&
+         record[kNames].empty() && !record[kEditors].empty();
+}
+
+std::string EditorWord(const StyleEntry& entry, EditorNumber editors) {
+  const std::string_view text = entry.lines[StyleEntry::kInBookTemplate];
+  std::size_t at = text.find("*E");
+  if (at == std::string_view::npos) return {};
+  at += 2;
+  if (at < text.size() && (text[at] == 'b' || text[at] == 'i')) ++at;
+  std::string_view word = text.substr(at, text.find('!', at) - at);
+  while (!word.empty() &&
+         (word.back() == ',' || word.back() == ';' || word.back() == ':' || word.back() == ' ')) {
+    word.remove_suffix(1);
+  }
+  std::string out;
+  AppendEditorWords(word, editors, out);
+  return out;
 }
 
 }  // namespace quillmark

@@ -171,6 +171,20 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
        "flichkeit. Komplimentierkunst|C=Stuttgart"},
       {"Smithson, Alison, Smithson, Peter, Italian thoughts, Stockholm, 1993.", "AAAATTCY",
        "A=Smithson Alison Smithson Peter|Y=1993|B=Italian thoughts|C=Stockholm"},
+      // A line without names: a person written after the title, or a body
+      // written first and dated, is its names; other words there are not.
+      {"The mosaics of Norman Sicily. Otto Demus. New York, Philosophical Library 1950",
+       "TTTTTXXCCPPY",
+       "A=Demus Otto.|Y=1950|B=The mosaics of Norman Sicily|P=Philosophical Library|C=New York"},
+      {"Season mosaics of Roman North Africa. David Parrish. Columbia University 1977",
+       "TTTTTTTTPPY",
+       "A=Parrish David.|Y=1977|B=Season mosaics of Roman North Africa|P=Columbia University"},
+      {"Ancient Rome. Penguin Classics. London: Penguin, 1990.", "TTTTCPY",
+       "Y=1990|B=Ancient Rome. Penguin Classics|P=Penguin|C=London"},
+      {"Weed Science Society of America. 1994. Herbicide Handbook. Champaign, Il.", "TTTTTYXXCC",
+       "A=Weed Science Society of America.|Y=1994|B=Herbicide Handbook|C=Champaign, Il"},
+      {"Journal of the Royal Society. London, 1990.", "TTTTTCY",
+       "Y=1990|B=Journal of the Royal Society|C=London"},
       // A body's name cut after a joining word or before a small letter
       // goes on to the full stop; no other name does.
       {"Department of Land and Natural Resources, State of Hawaii. 2009. Groundwater "
@@ -388,7 +402,8 @@ TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
 
 // A place run that opens inside the field before it begins after that
 // field's last sentence; a journal begins where its known name does; a
-// society's short name after a journal and its comma is the publisher.
+// society's short name after a journal and its comma is the publisher, a
+// series' number the journal's.
 TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
   struct Case {
     std::string_view line, letters, expected;
@@ -404,12 +419,21 @@ TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
        "A=Gabilliet J.|Y=2010|B=Of Comics|P=UP of Mississippi|C=Jackson|X=Trans. Bart Nguyen"},
       {"Winther, N. (1995). A display of Joshua (Applicatio 13). Amsterdam: VU.", "AAYTTTTCCCP",
        "A=Winther N.|Y=1995|B=A display of Joshua (Applicatio 13)|P=VU|C=Amsterdam"},
+      // An edition at the edge of a title or a publisher is other text; inside
+      // a title it stays.
+      {"Korte, H. Geschichte der Soziologie. 9. Auflage. Wiesbaden: Springer, 2011.", "AATTTTTCPY",
+       "A=Korte H.|Y=2011|B=Geschichte der Soziologie|P=Springer|C=Wiesbaden|X=9. Auflage"},
+      {"Blickle, P.: Die Revolution von 1525, 4. Aufl., M\xfcnchen 2004.", "AATTTTCCCY",
+       "A=Blickle P.|Y=2004|B=Die Revolution von 1525|C=M\xfcnchen|X=4. Aufl"},
+
+      {"Smith, J. Title. Third Edition. Texas Tech University Press, 2009.", "AATPPPPPPY",
+       "A=Smith J.|Y=2009|B=Title|P=Texas Tech University Press|X=Third Edition"},
+      {"Newton, I. Notes on the 2nd edition of the Principia. Cambridge, 1999.", "AATTTTTTTTCY",
+       "A=Newton I.|Y=1999|B=Notes on the 2nd edition of the Principia|C=Cambridge"},
       // Kept: a run that opens a sentence of its own, a state's code, words
       // no place holds.
       {"Denker, A. Heidegger und die Logik. Amsterdam. New York 2006.", "AATTTTCCCY",
        "A=Denker A.|Y=2006|B=Heidegger und die Logik|C=Amsterdam. New York"},
-      {"Blickle, P.: Die Revolution von 1525, 4. Aufl., M\xfcnchen 2004.", "AATTTTCCCY",
-       "A=Blickle P.|Y=2004|B=Die Revolution von 1525|C=4. Aufl., M\xfcnchen"},
       {"Rignall, J. Realism. Malden. MA: Blackwell, 1989.", "AATCCPY",
        "A=Rignall J.|Y=1989|B=Realism|P=Blackwell|C=Malden. MA"},
       {"Pl\xfcss, C. Network of Physicians, Switzerland. Disponible sur: www.a.ch/b.pdf",
@@ -424,6 +448,12 @@ TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
        "A=Poll A.|Y=1992|J=AIDS Res. Hum. Retrovirus|S=191|F=197"},
       {"Sato, S. Allelotype of the breast. Cancer Res 1994; 54:5652-5655.", "AATTTTJJYV",
        "A=Sato S.|Y=1994|T=Allelotype of the breast|J=Cancer Res|V=54|S=5652|F=5655"},
+      // A series' number after its word, with the volume behind it.
+      {"Palibin, J. (1906). Especes. Bulletin de l'Herbier Boissier, Serie 2 6: 18-22.",
+       "AAYTJJJJJVVS",
+       "A=Palibin J.|Y=1906|T=Especes|J=Bulletin de l'Herbier Boissier, Serie 2|V=6|S=18|F=22"},
+      {"Ho, A. (2009). Diabetes. Ont. Health Technol. Assess. Ser., 9, 1-45.", "AAYTJJJJJVS",
+       "A=Ho A.|Y=2009|T=Diabetes|J=Ont. Health Technol. Assess. Ser.|V=9|S=1|F=45"},
       {"Pope, K. (1999). Ejecta. Lunar and Planetary Science, XXX, 10-12.", "AAYTJJJJJS",
        "A=Pope K.|Y=1999|T=Ejecta|J=Lunar and Planetary Science, XXX|S=10|F=12"},
   };

@@ -163,10 +163,82 @@ const SegmentCase kLeftOutSeparatorCases[] = {
     {"x*D!. *C:!", {{'D', "Book"}}, "Book."},
     {"x*D!. *C:! *P!", {{'D', "Book"}, {'C', "NY"}}, "Book. NY:."},
 };
+
+// A container that kept its cue «in» takes a capital behind a sentence's
+// end, not behind a comma, and no other field or word does.
+const SegmentCase kCueCases[] = {
+    {"x*T.! *D!", {{'T', "Title"}, {'D', "in Proc. IEEE"}}, "Title. In Proc. IEEE."},
+    {"x\x93*T.\x94! *Di!", {{'T', "Title"}, {'D', "in: Archiv"}}, "\x93Title.\x94 \\i In: Archiv\\i0 ."},
+    {"x*T?! *D!", {{'T', "Why"}, {'D', "in Book"}}, "Why? In Book."},
+    {"x*D!", {{'D', "in Proc."}}, "In Proc.."},
+    {"x\x93*T,\x94! *D!", {{'T', "Title"}, {'D', "in Proc."}}, "\x93Title,\x94 in Proc.."},
+    {"x*T.! *D!", {{'T', "Title"}, {'D', "into the wild"}}, "Title. into the wild."},
+    {"x*T.! *P!", {{'T', "Title"}, {'P', "in press"}}, "Title. in press."},
+};
 // clang-format on
+
+TEST(RenderTemplateTest, CueOfAContainerOpensASentence) { CheckSegmentCases(kCueCases); }
 
 TEST(RenderTemplateTest, LeftOutFieldKeepsItsSeparator) {
   CheckSegmentCases(kLeftOutSeparatorCases);
+}
+
+// The editor word is what the part-of-a-larger-work template writes behind
+// the editors, without the separator that ends its segment.
+TEST(RenderTemplateTest, EditorWordOfTheStyle) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"D*A! (*Y).! *T.! In *E (Eds.),! *D!", " (Eds.)"},
+      {"D*A.! \x93*T.\x94! In *E, ed.,! *D!", ", ed."},
+      {"D*A.! *T.! In: *E, editors.! *D!", ", editors."},
+      {"D*A,! in *Ei (ed.),! *D!", " (ed.)"},
+      {"D*A.! \x93*T.\x94! *D!, edited by *E!, *P!", ""},
+      {"D*A.! *T.! In: *E", ""},
+      {"D*A.! *T.! *D!", ""},
+  };
+  for (const auto& [in_book, word] : cases) {
+    SCOPED_TRACE(in_book);
+    EXPECT_EQ(EditorWord(MakeEntry("", in_book, "")), word);
+  }
+}
+
+// The editor words behind field E follow the number of editors; the
+// template's own number stays where it is not known, and other words and
+// other fields keep theirs.
+TEST(RenderTemplateTest, EditorWordsTakeTheNumberOfEditors) {
+  struct Case {
+    std::string_view in_book;
+    EditorNumber editors;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"D*E (Eds.),! *D!", EditorNumber::kOne, "Ed (Ed.), Book."},
+      {"D*E (Eds.),! *D!", EditorNumber::kSeveral, "Ed (Eds.), Book."},
+      {"D*E (ed.)! *D!", EditorNumber::kSeveral, "Ed (eds.) Book."},
+      {"D*E, editors.! *D!", EditorNumber::kOne, "Ed, editor. Book."},
+      {"D*E, Ed.,! *D!", EditorNumber::kSeveral, "Ed, Eds., Book."},
+      {"D*E, Edited.,! *D (eds.)!", EditorNumber::kOne, "Ed, Edited., Book (eds.)."},
+      {"D*E (Eds.),! *D!", EditorNumber::kAsWritten, "Ed (Eds.), Book."},
+  };
+  const ReferenceRecord record = MakeRecord({{'D', "Book"}, {'E', "Ed"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in_book);
+    std::string line;
+    RenderTemplate(record, MakeEntry("", c.in_book, ""), line, c.editors);
+    EXPECT_EQ(line, c.expected);
+  }
+  EXPECT_EQ(EditorWord(MakeEntry("", "D*E (Eds.),! *D!", ""), EditorNumber::kOne), " (Ed.)");
+  EXPECT_EQ(EditorNumberOf("Lerner R.M."), EditorNumber::kOne);
+  EXPECT_EQ(EditorNumberOf("Lerner R.M., Damon W."), EditorNumber::kSeveral);
+  EXPECT_EQ(EditorNumberOf("Lerner R.M., et al."), EditorNumber::kSeveral);
+  EXPECT_EQ(EditorNumberOf(""), EditorNumber::kAsWritten);
+}
+
+TEST(RenderTemplateTest, EditedBookIsAWholeWorkWithEditorsOnly) {
+  EXPECT_TRUE(IsEditedBook(MakeRecord({{'B', "Book"}, {'E', "Ranger T."}})));
+  EXPECT_FALSE(IsEditedBook(MakeRecord({{'B', "Book"}, {'E', "Ranger T."}, {'A', "Alder J."}})));
+  EXPECT_FALSE(IsEditedBook(MakeRecord({{'D', "Book"}, {'E', "Ranger T."}})));
+  EXPECT_FALSE(IsEditedBook(MakeRecord({{'J', "J"}, {'B', "Book"}, {'E', "Ranger T."}})));
+  EXPECT_FALSE(IsEditedBook(MakeRecord({{'B', "Book"}})));
 }
 
 // Templates that break the rules still render without reading past their end.
