@@ -20,9 +20,9 @@ in data/marker-training/SOURCES.md.
     python3 tools/mark_synth.py [--styles 120] [--per-style 40] [--out FILE]
 
 With --extras the records also hold what humanities, report and web lists
-add to the fields (editions, translators, years of the original, series and
-their numbers, several places, bodies as authors, works without names, the
-date a page was read), and the words between the fields that lead into them
+add to the fields (editions, years of the original, series and their numbers,
+several places, bodies as authors, works without names, the date a page was
+read; translators with --translators), and the words between the fields that lead into them
 («trans.», «[Online]», «Available from:») are labelled with them.
 
 The held-out check tests/marking/data/dev-synthetic.xml: other styles, other
@@ -108,30 +108,31 @@ MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'Augus
           'November', 'December']
 
 
-def extras(rng, rec, kind, year, pool, families, givens, lang):
+def extras(rng, rec, kind, year, pool, families, givens, lang, translators):
     """--extras: what humanities and report lists hold besides the fields (editions, translators, the year
     of the original, series with their numbers, several places, bodies as authors, works without names,
     the date a web page was read). Labels: edition, translator, collection-title and note are fields of
-    no role; a series number is a volume, as the labelled files have it."""
-    if kind in ('book', 'chapter', 'report', 'thesis') and rng.random() < 0.3:
+    no role; a series number is a volume, as the labelled files have it. `translators`: the share of books
+    and chapters with translators (--translators)."""
+    if kind in ('book', 'chapter', 'report', 'thesis') and rng.random() < 0.12:
         rec['edition'] = wrap('edition', ordinal(rng.randint(2, 9), lang))
-    if kind in ('book', 'chapter') and rng.random() < 0.15:
+    if kind in ('book', 'chapter') and rng.random() < translators:
         rec['translator'] = [person(rng, families, givens, 'translator') for _ in range(rng.randint(1, 2))]
-    if kind in ('book', 'chapter') and rng.random() < 0.12:
+    if kind in ('book', 'chapter') and rng.random() < 0.05:
         rec['original-date'] = {'literal': wrap('note', str(rng.randint(1600, max(1601, year - 10))))}
     if kind in ('book', 'chapter', 'paper-conference', 'report') and pool['collection-title'] and \
-            rng.random() < 0.25:
+            rng.random() < 0.12:
         rec['collection-title'] = wrap('collection-title', rng.choice(pool['collection-title']))
         if rng.random() < 0.7:
             rec['collection-number'] = wrap('volume', str(rng.randint(1, 400)))
-    if 'publisher-place' in rec and rng.random() < 0.15:
+    if 'publisher-place' in rec and rng.random() < 0.08:
         places = [p for p in pool['location'] if re.fullmatch(r'[A-Z][a-z\xe0-\xff]+', p)]
         if places:
             rec['publisher-place'] = wrap('location', rng.choice(places) + rng.choice(['; ', '/', ' and ', ' – ', ', ']) +
                                           rng.choice(places))
-    if pool['body'] and rng.random() < 0.08:
+    if pool['body'] and rng.random() < 0.05:
         rec['author'] = [{'literal': wrap('author', rng.choice(pool['body']))}]
-    elif kind in ('book', 'report', 'webpage', 'article-newspaper') and rng.random() < 0.12:
+    elif kind in ('book', 'report', 'webpage', 'article-newspaper') and rng.random() < 0.08:
         del rec['author']
     if 'URL' in rec and rng.random() < 0.6:
         m = rng.randint(1, 12)
@@ -145,7 +146,7 @@ REPORTS = ['Technical Report', 'Tech. Rep.', 'Working Paper', 'Discussion Paper'
 SITES = ['example', 'archive', 'library', 'institute', 'data', 'museum']
 
 
-def record(rng, i, pool, families, givens, more_kinds=False, more=False, lang=None):
+def record(rng, i, pool, families, givens, more_kinds=False, more=False, lang=None, translators=0.0):
     """A CSL record with every field value wrapped, and what is needed to label it."""
     kinds, shares = ['article-journal', 'chapter', 'book', 'paper-conference', 'thesis'], [50, 18, 20, 7, 5]
     if more_kinds:
@@ -194,7 +195,7 @@ def record(rng, i, pool, families, givens, more_kinds=False, more=False, lang=No
         rec['URL'] = wrap('url', f'http://www.{rng.choice(["example", "archive", "library"])}.org/'
                           f'{rng.randint(1, 9999)}')
     if more:
-        extras(rng, rec, kind, year, pool, families, givens, lang)
+        extras(rng, rec, kind, year, pool, families, givens, lang, translators)
     given = set()
     for p in rec.get('author', []) + rec.get('editor', []) + rec.get('translator', []):
         if 'given' not in p:
@@ -316,6 +317,10 @@ def main():
     ap.add_argument('--extras', action='store_true',
                     help='editions, translators, original years, series, several places, bodies as authors, '
                     'works without names and the dates web pages were read (see extras)')
+    # Translators at 4 % of the books and chapters taught the model to take a publisher written with
+    # initials («W. H. Freeman», «C. H. Beck») for other text, so the works file has none.
+    ap.add_argument('--translators', type=float, default=0.0,
+                    help='with --extras: the share of books and chapters with translators')
     ap.add_argument('--sample', action='store_true',
                     help='with --pick: a random sample of the matching styles rather than the first ones')
     ap.add_argument('--xml', help='also write the references as labelled XML, for the evaluation script')
@@ -353,7 +358,7 @@ def main():
             lang = rng.choice(langs)
             with open(doc, 'w') as fh:
                 fh.write("---\nnocite: '@*'\n" + (f'lang: {lang}\n' if lang else '') + "---\n")
-            made = [record(rng, i, pool, families, givens, args.more_kinds, args.extras, lang)
+            made = [record(rng, i, pool, families, givens, args.more_kinds, args.extras, lang, args.translators)
                     for i in range(args.per_style)]
             bib = os.path.join(tmp, 'refs.json')
             with open(bib, 'w') as fh:

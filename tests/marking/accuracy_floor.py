@@ -23,10 +23,10 @@ FLOORS = {
         'whole': 78.0,
     },
     # Pages moves between 86 and 92 % from one retraining to another (100 references), editors
-    # between 48 and 54 (56), volume between 86 and 92 (64).
+    # between 48 and 54 (56).
     'dev-ugly.xml': {
         'authors': 86.5, 'year': 94.5, 'title': 46.5, 'kind': 68.5, 'container': 47.0,
-        'volume': 85.0, 'pages': 85.0, 'editor': 46.0, 'publisher': 49.5, 'location': 67.0,
+        'volume': 86.0, 'pages': 85.0, 'editor': 46.0, 'publisher': 49.5, 'location': 67.0,
         'whole': 25.0,
     },
     'dev-grobid.xml': {
@@ -36,10 +36,11 @@ FLOORS = {
     },
     # Layouts of 37 styles that training never saw, records of development values. Their
     # pages' labels hold the year some styles print before them («1973, p. 915-940»), which
-    # the marked copy leaves out of the pages; the evaluation counts those wrong.
+    # the marked copy leaves out of the pages; the evaluation counts those wrong. One style's
+    # «2022. v. 221, p. 1446–1448.» loses its volume to the pages now and then.
     'dev-synthetic.xml': {
         'authors': 97.5, 'year': 98.5, 'title': 90.0, 'kind': 93.0, 'container': 84.5,
-        'volume': 97.5, 'pages': 91.0, 'editor': 90.0, 'publisher': 79.0, 'location': 80.0,
+        'volume': 96.5, 'pages': 91.0, 'editor': 90.0, 'publisher': 79.0, 'location': 80.0,
         'whole': 71.5,
     },
     # References of other fields and languages typed by hand in some forty layouts; about three points
