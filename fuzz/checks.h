@@ -101,6 +101,14 @@ std::string CheckReviewPage(std::string_view input);
 /// export holds a control character.
 std::string CheckExports(std::string_view input);
 
+/// The input is a list typed in UTF-8 (each byte from 0xE0 stands for one
+/// character of a small set: letters Windows-1252 has and lacks, spaces,
+/// zero-width characters, quotes). Its CSL JSON export is UTF-8 and, with
+/// every character Windows-1252 lacks as "?", the export of the list as
+/// read in Windows-1252; every such character is one of the list's, and
+/// the count of those lost is at most the "?" left.
+std::string CheckTypedExports(std::string_view input);
+
 /// The input is a list, its lines separated by line feeds. Joins it as
 /// `--mark` does (WrappedListJoiner) and checks that every line is handed on
 /// once and in order (only blank lines dropped); that a line handed on
@@ -116,7 +124,7 @@ struct Target {
 };
 
 /// Every target, by the name of its corpus and regression folder.
-inline constexpr std::array<Target, 12> kTargets{{
+inline constexpr std::array<Target, 13> kTargets{{
     {"parse_reference", CheckParseReference},
     {"normalize_names", CheckNormalizeNames},
     {"format_names", CheckFormatNames},
@@ -128,6 +136,7 @@ inline constexpr std::array<Target, 12> kTargets{{
     {"options", CheckOptions},
     {"review_page", CheckReviewPage},
     {"exports", CheckExports},
+    {"typed_exports", CheckTypedExports},
     {"wrapped_list", CheckWrappedList},
 }};
 

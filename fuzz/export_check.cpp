@@ -1,6 +1,7 @@
 // The exports target: arbitrary records written in every export format and
 // read back by the rules of each format.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "output/export_formats.h"
 #include "output/export_keys.h"
 #include "parsing/reference_record.h"
+#include "parsing/text.h"
 #include "parsing/windows1252.h"
 
 namespace quillmark::fuzz {
@@ -236,6 +238,20 @@ bool HoldsControl(std::string_view text) {
   return false;
 }
 
+// The free text Z of a record, exported, stands in its note; a citation
+// number K whose export holds a letter or digit gives a label.
+std::string CheckOtherTexts(const ReferenceRecord& record, const ExportEntry& e) {
+  if (record.IsUnsplit()) return {};
+  const std::string free = Plain(ExportText(record.field('Z')));
+  if (!free.empty() && e.note.find(free) == std::string::npos)
+    return "the Z text is not in the note";
+  const std::string number = Plain(ExportText(record.field('K')));
+  const bool word =
+      std::any_of(number.begin(), number.end(), [](char c) { return IsAsciiLetterOrDigit(c); });
+  if (word && e.label.empty()) return "a citation number without its label";
+  return {};
+}
+
 std::string CheckCslJson(std::string_view document, const std::vector<ExportEntry>& entries,
                          const std::vector<std::string>& keys) {
   JsonValue root;
@@ -259,7 +275,11 @@ std::string CheckCslJson(std::string_view document, const std::vector<ExportEntr
                  {"publisher-place", e.place},
                  {"volume", e.volume},
                  {"DOI", e.doi},
-                 {"URL", e.url}};
+                 {"URL", e.url},
+                 {"edition", e.edition},
+                 {"genre", e.genre},
+                 {"note", e.note},
+                 {"citation-label", e.label}};
     for (const auto& t : texts) {
       const JsonValue* member = Member(item, t.name);
       const std::string plain = Plain(t.value);
@@ -386,6 +406,9 @@ std::string CheckExports(std::string_view input) {
   for (const ReferenceRecord& record : records) {
     entries.push_back(MakeExportEntry(record, abbreviations));
     keys.push_back(taken.Take(entries.back().key_base));
+    if (std::string failure = CheckOtherTexts(record, entries.back()); !failure.empty()) {
+      return failure;
+    }
   }
 
   for (const ExportFormat format :

@@ -13,14 +13,14 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 build=${QUILLMARK_FUZZ_BUILD:-build/fuzz}
-all_targets=(parse_reference normalize_names format_names render_template finish_rtf_line whole_run transcode mark_reference options review_page exports wrapped_list)
+all_targets=(parse_reference normalize_names format_names render_template finish_rtf_line whole_run transcode mark_reference options review_page exports typed_exports wrapped_list)
 targets=("${@:-${all_targets[@]}}")
 
 # Longest input per target: a few source lines' worth, a whole small run.
 max_len() {
   case $1 in
     whole_run) echo 8192 ;;
-    parse_reference | render_template | transcode | mark_reference | review_page | exports | wrapped_list) echo 4096 ;;
+    parse_reference | render_template | transcode | mark_reference | review_page | exports | typed_exports | wrapped_list) echo 4096 ;;
     options) echo 512 ;;
     *) echo 1500 ;;
   esac

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "marking/journal_names.h"
+#include "marking/seams.h"
 #include "marking/word_lists.h"
 #include "marking/word_shape.h"
 #include "parsing/text.h"
@@ -62,6 +63,7 @@ enum Kind : unsigned char {
   kQuoteYearSide,
   kDictionary,
   kDictionaryShape,
+  kSeamShape,
 };
 
 constexpr int kLineCues = 6;
@@ -185,11 +187,12 @@ struct Place {
   std::uint8_t capital_run = 0;
   bool capital_first = false;
   int quote_year_side = 0;
+  std::uint8_t seam = 0;  // the class of the seam before the token
 };
 
 // Appends the features of group set G of the token `text` (view `v`,
 // neighbours `prev` and `next`) to ids[count...], in one fixed order (the
-// trainer sums them in it). A token has fewer than 48: at most 39 of its
+// trainer sums them in it). A token has fewer than 48: at most 40 of its
 // own and 6 line cues.
 template <unsigned G>
 void AddTokenFeatures(std::string_view text, const TokenView& v, const TokenView& prev,
@@ -276,6 +279,11 @@ void AddTokenFeatures(std::string_view text, const TokenView& v, const TokenView
     add(Hash(kDictionary, v.dictionary));
     add(Hash(kDictionaryShape, v.dictionary, shape2));
   }
+  if constexpr (of_place) {
+    // What the token begins with after the punctuation that ends the one
+    // before (a capital after «.» or «:», a digit after «,»).
+    add(Hash(kSeamShape, p.seam, shape2));
+  }
 }
 
 // The features of group set G of every token of the line.
@@ -285,6 +293,7 @@ void ComputeLine(std::string_view line, const std::vector<Token>& tokens, LineFe
   features.offsets.clear();
   features.line_ids.clear();
   features.texts.clear();
+  FindSeamClasses(line, tokens, features.seams);
   const std::size_t n = tokens.size();
   // Made per line: kept per thread, its strings crashed the Windows build's
   // worker threads (a page fault under Wine with four threads).
@@ -411,6 +420,7 @@ void ComputeLine(std::string_view line, const std::vector<Token>& tokens, LineFe
       const int sentence = year_sentence < 0 ? 6 : std::clamp(p.segment - year_sentence, -2, 3) + 2;
       p.quote_year_side = quote_side * 8 + sentence;
     }
+    p.seam = features.seams[i];
     std::uint64_t ids[48];
     std::size_t count = 0;
     AddTokenFeatures<G>(text, v, i > 0 ? views[i - 1] : Edge(), i + 1 < n ? views[i + 1] : Edge(),

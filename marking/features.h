@@ -20,6 +20,9 @@ struct LineFeatures {
   /// Features of the whole line, which weigh the kinds of the reference
   /// (journal article, part of a larger work, whole work).
   std::vector<std::uint64_t> line_ids;
+  /// The class of the seam before each token (marking/seams.h), which picks
+  /// the transitions into it; empty reads as class 0 everywhere.
+  std::vector<std::uint8_t> seams;
   /// The tokens' texts, when `ids` holds only the features of each token's
   /// place (ComputePlaceFeatures): those of the texts alone (TextFeatures)
   /// are left to the tagger, which finds their weights once per text.

@@ -96,6 +96,16 @@ void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
   auto words = [&all, &at](std::size_t i) {
     return std::string_view(all).substr(at[i], at[i + 1] - at[i]);
   };
+  // The table is too large for the processor's caches: the first word of
+  // every token is fetched from memory before the names are looked up.
+  for (std::size_t t = 0; t < n; ++t) {
+    std::uint64_t h = kFnvOffset;
+    for (const char c : words(t)) {
+      if (c == ' ') break;
+      h = (h ^ static_cast<unsigned char>(c)) * kFnvPrime;
+    }
+    if (at[t + 1] > at[t]) table.Prefetch(h);
+  }
   std::size_t i = 0;
   while (i < n) {
     if (words(i).empty()) {

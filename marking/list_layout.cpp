@@ -38,12 +38,6 @@ constexpr std::int64_t kPrior = 2;
 constexpr std::size_t kNeighbours = 6;
 constexpr int kFewestLines = 4;
 
-bool IsPunctuation(unsigned char c) {
-  if (c >= '0' && c <= '9') return false;
-  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return false;
-  return c < 0xC0 || c == 0xD7 || c == 0xF7;  // Windows-1252 letters from 0xC0 on
-}
-
 // Numbers are read by their own rules (volumes, issues, pages, years),
 // which the seams around them tell little about.
 bool IsNumber(int label) {
@@ -86,20 +80,6 @@ Label ContainerLabel(Kind kind) {
 }
 
 }  // namespace
-
-std::uint32_t SeamOf(std::string_view left, std::string_view right) {
-  std::uint32_t seam = 0;
-  const std::size_t n = left.size();
-  if (n >= 1 && IsPunctuation(static_cast<unsigned char>(left[n - 1]))) {
-    seam = static_cast<unsigned char>(left[n - 1]);
-    if (n >= 2 && IsPunctuation(static_cast<unsigned char>(left[n - 2])))
-      seam |= std::uint32_t{static_cast<unsigned char>(left[n - 2])} << 8;
-  }
-  seam <<= 8;
-  if (!right.empty() && IsPunctuation(static_cast<unsigned char>(right[0])))
-    seam |= static_cast<unsigned char>(right[0]);
-  return seam;
-}
 
 void LineLayout::FindSureSeams() {
   sure.clear();
@@ -207,12 +187,6 @@ bool ListLayout::Decode(const std::vector<std::int32_t>& emissions, const std::v
   // 2. Viterbi over the model's emissions and transitions with the seam
   // scores, each seam's worked out once (ties go to the lower label, as in
   // the tagger).
-  static const std::array<std::int32_t, kPairs> transitions = [&tagger] {
-    std::array<std::int32_t, kPairs> weights{};
-    for (std::size_t pair = 0; pair < kPairs; ++pair)
-      weights[pair] = tagger.Transition(static_cast<int>(pair / L), static_cast<int>(pair % L));
-    return weights;
-  }();
   thread_local std::vector<std::size_t> known;  // the pairs the layout has counted
   known.clear();
   for (std::size_t pair = 0; pair < kPairs; ++pair) {
@@ -226,8 +200,14 @@ bool ListLayout::Decode(const std::vector<std::int32_t>& emissions, const std::v
     for (const auto& entry : by_seam) {
       if (entry.first == seam) return entry.second;
     }
-    // The model's transition and the layout's seam score, pair by pair.
-    by_seam.emplace_back(seam, transitions);
+    // The model's transition across the seam and the layout's seam score,
+    // pair by pair.
+    std::array<std::int32_t, kPairs> weights;
+    const int seam_class = SeamClassOf(seam);
+    for (std::size_t pair = 0; pair < kPairs; ++pair)
+      weights[pair] =
+          tagger.Transition(static_cast<int>(pair / L), static_cast<int>(pair % L), seam_class);
+    by_seam.emplace_back(seam, weights);
     if (const SeamCounts* counted = Find(seam)) {
       for (const std::size_t pair : known) by_seam.back().second[pair] += Score(*counted, pair);
     }

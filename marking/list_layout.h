@@ -10,6 +10,7 @@
 
 #include "marking/labels.h"
 #include "marking/marker.h"
+#include "marking/seams.h"
 #include "marking/tokens.h"
 
 namespace quillmark {
@@ -29,11 +30,6 @@ struct LineLayout {
   /// Fills `sure` from the other members.
   void FindSureSeams();
 };
-
-/// The seam between two neighbouring tokens: the last two punctuation bytes
-/// of `left` and the first of `right` (0 where there is none), so «1997).»
-/// before «Self-efficacy» and «Smith,» before «J.» are seams of their own.
-std::uint32_t SeamOf(std::string_view left, std::string_view right);
 
 /// Fills `layout` from the labelled tokens of `line`.
 void ShowLayout(std::string_view line, const std::vector<Token>& tokens,

@@ -46,7 +46,8 @@ bool EndsPerson(const std::vector<Piece>& pieces, WordList current) {
 }
 
 // Cuts the list into pieces at commas, semicolons, conjunctions and «et al.».
-std::vector<Piece> Pieces(std::string_view body, bool closing_period, bool& changed) {
+std::vector<Piece> Pieces(std::string_view body, bool closing_period, bool& changed,
+                          bool& bracketed_et_al) {
   std::vector<Piece> pieces;
   std::vector<std::string_view> words;
   std::size_t start = 0;
@@ -64,7 +65,16 @@ std::vector<Piece> Pieces(std::string_view body, bool closing_period, bool& chan
       const std::string_view w = words[k];
       const bool german = w == "u." && k + 1 < words.size() && words[k + 1].starts_with('a') &&
                           words[k + 1].size() <= 2;  // «u. a.», «und andere»
-      if ((IsEt(w) || german) && k + 1 < words.size() && (IsAl(words[k + 1]) || german)) {
+      // «[et al.]»: written «et al.», which the name form holds; its
+      // brackets would read as names.
+      const bool bracketed = w == "[et" && k + 1 < words.size() &&
+                             (words[k + 1] == "al" || words[k + 1].starts_with("al.]"));
+      if (bracketed) {
+        bracketed_et_al = true;
+        changed = true;
+      }
+      if ((IsEt(w) || german || bracketed) && k + 1 < words.size() &&
+          (IsAl(words[k + 1]) || german || bracketed)) {
         if (!piece.words.empty()) changed = true;  // «Wilson S. et al» gets its comma
         const bool at_end = words[k + 1].data() + words[k + 1].size() == body.data() + body.size();
         const std::string_view second = words[k + 1];
@@ -77,7 +87,7 @@ std::vector<Piece> Pieces(std::string_view body, bool closing_period, bool& chan
         Piece et_al;
         et_al.conjunction = piece.conjunction;
         et_al.et_al = true;
-        et_al.words = {w, words[k + 1]};
+        et_al.words = {bracketed ? w.substr(1) : w, words[k + 1]};
         pieces.push_back(std::move(et_al));
         piece = Piece{};
         ++k;
@@ -271,7 +281,8 @@ std::string RewriteNames(std::string_view names, bool initials) {
   }
   bool changed = false;
   const bool closing_period = tail.starts_with('.');
-  const std::vector<Piece> pieces = Pieces(body, closing_period, changed);
+  bool bracketed_et_al = false;
+  const std::vector<Piece> pieces = Pieces(body, closing_period, changed, bracketed_et_al);
   // Whether `written` differs from the words `typed` of the list: a period
   // given to the last word is the list's closing one.
   const auto differs = [body, closing_period](WordList typed, std::string_view written) {
@@ -354,6 +365,10 @@ std::string RewriteNames(std::string_view names, bool initials) {
     out += entry;
   }
   if (!changed) return std::string(names);
+  if (bracketed_et_al && pieces.back().et_al) {
+    if (tail.starts_with(".]")) tail.remove_prefix(2);
+    if (tail.starts_with(']')) tail.remove_prefix(1);
+  }
   // A final period of the last entry serves the list's closing one too.
   if (!out.empty() && out.back() == '.' && tail.starts_with('.')) tail.remove_prefix(1);
   out.append(tail);

@@ -68,48 +68,69 @@ struct Tagger::Pass {
   std::vector<std::int64_t> bwd_base;  // n
   bool has_backward = false;
   std::vector<Label> labels;
+  const std::uint8_t* seams = nullptr;  // n: the class of the seam before each token
 };
 
 Tagger::Tagger(std::string_view model) {
-  outgoing_.assign((L + 1) * kWidth, 0);
-  incoming_.assign(L * kWidth, 0);
-  // 1. The transitions, when the model is readable; an unreadable one leaves
-  // them zero and the weights empty, but the kinds' bounds are set either way.
-  const bool readable = model.size() >= 12 + 2 * (L + 1) * L && model.substr(0, 4) == "QMM2" &&
-                        ReadModel32(model, 4) == L;
-  std::size_t at = 12;
+  constexpr int kTables = 1 + kSeamClasses;
+  constexpr std::size_t kTable = (L + 1) * L;
+  constexpr std::size_t kHeader = 16;
+  outgoing_.assign(static_cast<std::size_t>(kSeamClasses * (L + 1) * kWidth), 0);
+  incoming_.assign(static_cast<std::size_t>(kSeamClasses * L * kWidth), 0);
+  bounds_.assign(static_cast<std::size_t>(kSeamClasses * kKindCount), Bounds{});
+  // 1. The transitions, when the model is readable: per seam class the sum
+  // of the base table and the class's. An unreadable model leaves
+  // them zero and the weights empty, but the bounds are set either way.
+  const bool readable = model.size() >= kHeader + 2 * kTables * kTable &&
+                        model.substr(0, 4) == "QMM3" && ReadModel32(model, 4) == L &&
+                        ReadModel32(model, 12) == kSeamClasses;
+  std::size_t at = kHeader;
   if (readable) {
-    for (int from = 0; from <= L; ++from) {
-      for (int to = 0; to < L; ++to, at += 2)
-        outgoing_[from * kWidth + to] = ReadModel16(model, at);
-    }
-  }
-  for (int to = 0; to < L; ++to) {
-    for (int from = 0; from < L; ++from) {
-      incoming_[to * kWidth + from] = outgoing_[(from + 1) * kWidth + to];
-    }
-  }
-  // 2. Per kind: the labels it allows and their strongest and weakest
-  // transitions among them.
-  for (int k = 0; k < kKindCount; ++k) {
-    const std::array<bool, L> allowed = AllowedLabels(static_cast<Kind>(k));
-    Bounds& bounds = bounds_[static_cast<std::size_t>(k)];
-    for (int p = 0; p < L; ++p) {
-      if (!allowed[static_cast<std::size_t>(p)]) continue;
-      bounds.allowed[p] = -1;
-      bounds.allowed_bits |= 1U << p;
-      std::int32_t out_max = kNone, out_min = -kNone, in_max = kNone, in_min = -kNone;
-      for (int q = 0; q < L; ++q) {
-        if (!allowed[static_cast<std::size_t>(q)]) continue;
-        out_max = std::max(out_max, outgoing_[(p + 1) * kWidth + q]);
-        out_min = std::min(out_min, outgoing_[(p + 1) * kWidth + q]);
-        in_max = std::max(in_max, incoming_[p * kWidth + q]);
-        in_min = std::min(in_min, incoming_[p * kWidth + q]);
+    const auto table = [&](int t, int from, int to) {
+      return ReadModel16(model, kHeader + 2 * (static_cast<std::size_t>(t) * kTable +
+                                               static_cast<std::size_t>(from * L + to)));
+    };
+    for (int seam = 0; seam < kSeamClasses; ++seam) {
+      for (int from = 0; from <= L; ++from) {
+        for (int to = 0; to < L; ++to) {
+          outgoing_[static_cast<std::size_t>((seam * (L + 1) + from) * kWidth + to)] =
+              table(0, from, to) + table(1 + seam, from, to);
+        }
       }
-      bounds.out_max[p] = out_max;
-      bounds.out_min[p] = out_min;
-      bounds.in_max[p] = in_max;
-      bounds.in_min[p] = in_min;
+    }
+    at += 2 * kTables * kTable;
+  }
+  for (int seam = 0; seam < kSeamClasses; ++seam) {
+    for (int to = 0; to < L; ++to) {
+      for (int from = 0; from < L; ++from) {
+        incoming_[static_cast<std::size_t>((seam * L + to) * kWidth + from)] =
+            Outgoing(seam, from)[to];
+      }
+    }
+  }
+  // 2. Per seam class and kind: the labels the kind allows and their
+  // strongest and weakest transitions among them.
+  for (int seam = 0; seam < kSeamClasses; ++seam) {
+    for (int k = 0; k < kKindCount; ++k) {
+      const std::array<bool, L> allowed = AllowedLabels(static_cast<Kind>(k));
+      Bounds& bounds = bounds_[static_cast<std::size_t>(seam * kKindCount + k)];
+      for (int p = 0; p < L; ++p) {
+        if (!allowed[static_cast<std::size_t>(p)]) continue;
+        bounds.allowed[p] = -1;
+        bounds.allowed_bits |= 1U << p;
+        std::int32_t out_max = kNone, out_min = -kNone, in_max = kNone, in_min = -kNone;
+        for (int q = 0; q < L; ++q) {
+          if (!allowed[static_cast<std::size_t>(q)]) continue;
+          out_max = std::max(out_max, Outgoing(seam, p)[q]);
+          out_min = std::min(out_min, Outgoing(seam, p)[q]);
+          in_max = std::max(in_max, Incoming(seam, p)[q]);
+          in_min = std::min(in_min, Incoming(seam, p)[q]);
+        }
+        bounds.out_max[p] = out_max;
+        bounds.out_min[p] = out_min;
+        bounds.in_max[p] = in_max;
+        bounds.in_min[p] = in_min;
+      }
     }
   }
   // 3. The feature weights.
@@ -137,6 +158,13 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   // The buffers of the decoding, kept per thread from line to line.
   thread_local std::vector<std::int32_t> emit;
   thread_local std::array<Pass, kKindCount> passes;
+  thread_local std::vector<std::uint8_t> no_seams;
+  const std::uint8_t* seams = features.seams.data();
+  if (features.seams.size() != n) {
+    no_seams.assign(n, 0);
+    seams = no_seams.data();
+  }
+  for (Pass& pass : passes) pass.seams = seams;
 
   // 1. Emission scores of every token and label (shared by the kinds), and
   // the kinds' scores.
@@ -189,7 +217,7 @@ QUILLMARK_INLINE Kind Tagger::Choose(const std::vector<std::int32_t>& emit, std:
   const Kind kind = static_cast<Kind>(best);
   Pass& pass = passes[static_cast<std::size_t>(best)];
   if (!pass.has_backward) Backward<Lanes>(emit, n, kind, pass);
-  const Bounds& bounds = bounds_[static_cast<std::size_t>(best)];
+  const Bounds& bounds = BoundsAt(0, kind);
   const Lanes allowed = Load<Lanes>(bounds.allowed);
   for (std::size_t t = 0; t < n; ++t) {
     const std::int32_t* f = &pass.fwd[t * kWidth];
@@ -237,8 +265,7 @@ __attribute__((target("avx2"))) Kind Tagger::ChooseWithAvx2(
 template <typename Lanes>
 QUILLMARK_INLINE void Tagger::Forward(const std::vector<std::int32_t>& emit, std::size_t n,
                                       Kind kind, Pass& pass) const {
-  const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
-  const Lanes allowed = Load<Lanes>(bounds.allowed);
+  const Lanes allowed = Load<Lanes>(BoundsAt(0, kind).allowed);
   pass.fwd.resize(n * kWidth);
   pass.fwd_base.resize(n);
   std::int64_t base = 0;
@@ -248,8 +275,10 @@ QUILLMARK_INLINE void Tagger::Forward(const std::vector<std::int32_t>& emit, std
     // which never wins). Every label at t is reached at least as well as
     // from any label p by its weakest transition, so a label whose strongest
     // one falls below that cannot win anywhere and is skipped.
-    Lanes best = Load<Lanes>(&outgoing_[0]);
+    const int seam = pass.seams[t];
+    Lanes best = Load<Lanes>(Outgoing(seam, -1));
     if (t > 0) {
+      const Bounds& bounds = BoundsAt(seam, kind);
       const std::int32_t* previous = &pass.fwd[(t - 1) * kWidth];
       const Lanes from_scores = Load<Lanes>(previous);
       const std::int32_t floor = MaxOf(from_scores + Load<Lanes>(bounds.out_min));
@@ -258,7 +287,7 @@ QUILLMARK_INLINE void Tagger::Forward(const std::vector<std::int32_t>& emit, std
       best = Filled<Lanes>(kNone);
       for (; from != 0; from &= from - 1) {
         const int p = std::countr_zero(from);
-        RaiseTo(previous[p], &outgoing_[(p + 1) * kWidth], best);
+        RaiseTo(previous[p], Outgoing(seam, p), best);
       }
     }
     // 2. Add the token's own scores and store them relative to the best.
@@ -274,8 +303,7 @@ QUILLMARK_INLINE void Tagger::Forward(const std::vector<std::int32_t>& emit, std
 template <typename Lanes>
 QUILLMARK_INLINE void Tagger::Backward(const std::vector<std::int32_t>& emit, std::size_t n,
                                        Kind kind, Pass& pass) const {
-  const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
-  const Lanes allowed = Load<Lanes>(bounds.allowed);
+  const Lanes allowed = Load<Lanes>(BoundsAt(0, kind).allowed);
   pass.bwd.resize(n * kWidth);
   pass.bwd_base.resize(n);
   std::fill_n(&pass.bwd[(n - 1) * kWidth], kWidth, 0);
@@ -283,6 +311,8 @@ QUILLMARK_INLINE void Tagger::Backward(const std::vector<std::int32_t>& emit, st
   for (std::size_t t = n - 1; t-- > 0;) {
     // The best rest from each label at t + 1, and the labels that can be
     // the best next one for some label at t (as in Forward).
+    const int seam = pass.seams[t + 1];
+    const Bounds& bounds = BoundsAt(seam, kind);
     std::int32_t rest[kWidth];
     const Lanes rest_scores = Select(
         allowed, Load<Lanes>(&emit[(t + 1) * kWidth]) + Load<Lanes>(&pass.bwd[(t + 1) * kWidth]));
@@ -292,7 +322,7 @@ QUILLMARK_INLINE void Tagger::Backward(const std::vector<std::int32_t>& emit, st
     Lanes best = Filled<Lanes>(kNone);
     for (; to != 0; to &= to - 1) {
       const int q = std::countr_zero(to);
-      RaiseTo(rest[q], &incoming_[q * kWidth], best);
+      RaiseTo(rest[q], Incoming(seam, q), best);
     }
     best = Select(allowed, best);
     const std::int32_t top = MaxOf(best);
@@ -306,9 +336,9 @@ QUILLMARK_INLINE void Tagger::Backward(const std::vector<std::int32_t>& emit, st
 // (ties go to the lower label).
 template <typename Lanes>
 QUILLMARK_INLINE int Tagger::Previous(const Pass& pass, std::size_t t, int label, Kind kind) const {
-  const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
+  const Bounds& bounds = BoundsAt(0, kind);
   const Lanes scores =
-      Load<Lanes>(&pass.fwd[(t - 1) * kWidth]) + Load<Lanes>(&incoming_[label * kWidth]);
+      Load<Lanes>(&pass.fwd[(t - 1) * kWidth]) + Load<Lanes>(Incoming(pass.seams[t], label));
   return ArgMax(Select(Load<Lanes>(bounds.allowed), scores), bounds.allowed_bits);
 }
 
@@ -317,8 +347,8 @@ QUILLMARK_INLINE int Tagger::Previous(const Pass& pass, std::size_t t, int label
 template <typename Lanes>
 QUILLMARK_INLINE int Tagger::Next(const std::vector<std::int32_t>& emit, const Pass& pass,
                                   std::size_t t, int label, Kind kind) const {
-  const Bounds& bounds = bounds_[static_cast<std::size_t>(kind)];
-  const Lanes scores = Load<Lanes>(&outgoing_[(label + 1) * kWidth]) +
+  const Bounds& bounds = BoundsAt(0, kind);
+  const Lanes scores = Load<Lanes>(Outgoing(pass.seams[t + 1], label)) +
                        Load<Lanes>(&emit[(t + 1) * kWidth]) +
                        Load<Lanes>(&pass.bwd[(t + 1) * kWidth]);
   return ArgMax(Select(Load<Lanes>(bounds.allowed), scores), bounds.allowed_bits);

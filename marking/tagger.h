@@ -9,6 +9,7 @@
 #include "marking/feature_weights.h"
 #include "marking/features.h"
 #include "marking/labels.h"
+#include "marking/seams.h"
 #include "marking/text_weights.h"
 
 namespace quillmark {
@@ -22,9 +23,15 @@ namespace quillmark {
 /// Integer weights, so every machine finds the same labels. Immutable after
 /// construction and safe to share between threads.
 ///
-/// The model's bytes (all numbers little-endian): "QMM2", the label count L
-/// and the feature count F as 32-bit numbers, (L + 1) x L 16-bit transition
-/// weights (row 0 from the line start, row p + 1 from label p), then F
+/// The transitions depend on the seam between the two tokens (the
+/// punctuation that ends the left one, marking/seams.h): the weight of a
+/// pair of labels at a seam is the sum of a base weight and the weight of
+/// the seam's class.
+///
+/// The model's bytes (all numbers little-endian): "QMM3", the label count L,
+/// the feature count F and the count C of seam classes as 32-bit numbers,
+/// 1 + C tables of (L + 1) x L 16-bit transition weights (the base, then
+/// each class's; row 0 from the line start, row p + 1 from label p), then F
 /// records: the low 32 bits of the feature id, a count k, and k pairs of a
 /// label byte and a 16-bit weight (the labels not listed weigh 0).
 class Tagger {
@@ -54,15 +61,19 @@ class Tagger {
   /// Lanes per token in the rows of Tag's emissions (the labels, then padding).
   static constexpr int kEmissionRow = FeatureWeights::kWidth;
 
-  /// The weight of label `to` following label `from` (-1: the line start).
-  std::int32_t Transition(int from, int to) const { return outgoing_[(from + 1) * kWidth + to]; }
+  /// The weight of label `to` following label `from` (-1: the line start)
+  /// across a seam of class `seam` (SeamClassOf's).
+  std::int32_t Transition(int from, int to, int seam = 0) const {
+    return outgoing_[(seam * (L + 1) + from + 1) * kWidth + to];
+  }
 
  private:
   // Scores are kept in rows of kWidth lanes (the labels, then padding), so
   // the loops over labels have a fixed length the compiler can unroll.
   static constexpr int kWidth = kEmissionRow;
+  static constexpr int L = kLabelCount;
 
-  // Per kind: the labels it allows (-1 in their lanes, and as bits), and for
+  // Per seam class and kind: the labels it allows (-1 in their lanes, and as bits), and for
   // each label the largest and the smallest transition weight out of it and
   // into it among those labels (0 for a label it does not allow, whose
   // scores are far below), which let the passes skip labels that cannot win.
@@ -110,9 +121,21 @@ class Tagger {
   int Next(const std::vector<std::int32_t>& emit, const Pass& pass, std::size_t t, int label,
            Kind kind) const;
 
-  std::vector<std::int32_t> outgoing_;  // (L + 1) x kWidth: [from + 1][to], row 0 the line start
-  std::vector<std::int32_t> incoming_;  // L x kWidth: [to][from], for the backward pass
-  std::array<Bounds, kKindCount> bounds_{};
+  const Bounds& BoundsAt(int seam, Kind kind) const {
+    return bounds_[static_cast<std::size_t>(seam * kKindCount + static_cast<int>(kind))];
+  }
+  const std::int32_t* Outgoing(int seam, int from) const {
+    return &outgoing_[static_cast<std::size_t>((seam * (L + 1) + from + 1) * kWidth)];
+  }
+  const std::int32_t* Incoming(int seam, int to) const {
+    return &incoming_[static_cast<std::size_t>((seam * L + to) * kWidth)];
+  }
+
+  // Per seam class: (L + 1) x kWidth [from + 1][to], row 0 the line start.
+  std::vector<std::int32_t> outgoing_;
+  // Per seam class: L x kWidth [to][from], for the backward pass.
+  std::vector<std::int32_t> incoming_;
+  std::vector<Bounds> bounds_;  // [seam * kKindCount + kind]
   FeatureWeights weights_;
   TextWeights::Rows edge_;  // the weights the line's ends give its first and last token
   std::uint64_t serial_;    // names this tagger's weights to the per-thread TextWeights

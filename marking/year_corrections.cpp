@@ -1,5 +1,5 @@
 // Corrections to the model's date spans: the year of a book that closes the
-// line after its publisher or place.
+// line after its publisher or place, a bracketed year after the pages.
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
@@ -49,6 +49,23 @@ bool TakeClosingYear(std::string_view line, std::vector<Span>& spans, std::size_
   return true;
 }
 
+// The bracketed year word that ends span `s` («777 (2006).»), as a date
+// span of its own; `s` keeps the words before it.
+bool TakeBracketedYear(std::string_view line, std::vector<Span>& spans, std::size_t i) {
+  Span& s = spans[i];
+  const std::size_t b = WordBegin(line, s.end);
+  if (b <= s.begin || (line[b] != '(' && line[b] != '[') ||
+      !IsYearWord(line.substr(b, s.end - b))) {
+    return false;
+  }
+  std::size_t before = b;
+  while (before > s.begin && line[before - 1] == ' ') --before;
+  const Span year{Label::kDate, b, s.end, s.margin};
+  s.end = before;
+  spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(i) + 1, year);
+  return true;
+}
+
 bool IsNames(Label l) {
   return l == Label::kAuthor || l == Label::kEditor || l == Label::kCitation;
 }
@@ -73,6 +90,12 @@ void MendYears(std::string_view line, std::vector<Span>& spans, Kind kind) {
   }
   const std::size_t last = spans.size() - 1;
   const Label closing = spans[last].label;
+  // «Phys. Rev. 47, 777 (2006).»: with no date of the model's, a bracketed
+  // year that closes the pages is the date (no page number is bracketed).
+  if (first == spans.size() && closing == Label::kPages) {
+    TakeBracketedYear(line, spans, last);
+    return;
+  }
   const bool after_publisher =
       closing == Label::kPublisher || closing == Label::kLocation ||
       ((closing == Label::kOther || closing == Label::kDate) && last > 0 &&

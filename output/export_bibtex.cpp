@@ -227,8 +227,12 @@ void AppendBibtexEntry(const ExportEntry& e, std::string_view key, std::string& 
   });
   BibText("publisher", e.publisher, out);
   BibText("address", e.place, out);
+  BibText("edition", e.edition, out);
+  BibText("type", e.genre, out);
   BibVerbatim("doi", e.doi, out);
   BibVerbatim("url", e.url, out);
+  BibText("label", e.label, out);
+  BibText("note", e.note, out);
   // Every entry opens with its key and a comma, an entry without fields too.
   if (out.size() == fields) out += ',';
   out += std::string_view("\r\n}\r\n");

@@ -181,6 +181,10 @@ void AppendCslJsonEntry(const ExportEntry& e, std::string_view key, std::string&
   item.Text("publisher-place", e.place);
   item.Text("DOI", e.doi);
   item.Text("URL", e.url);
+  item.Text("edition", e.edition);
+  item.Text("genre", e.genre);
+  item.Text("citation-label", e.label);
+  item.Text("note", e.note);
 }
 
 }  // namespace quillmark

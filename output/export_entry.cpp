@@ -7,6 +7,9 @@
 #include <optional>
 
 #include "control/abbreviation_table.h"
+#include "output/export_keys.h"
+#include "output/export_notes.h"
+#include "output/export_typed.h"
 #include "output/rtf_escape.h"
 #include "parsing/reference_record.h"
 #include "parsing/text.h"
@@ -197,35 +200,6 @@ void ConvertCommands(std::string_view text, std::string& out) {
   }
 }
 
-// Appends the lower-case ASCII letters of a Windows-1252 name to `key`,
-// accented letters folded to their base letters; everything else dropped.
-void AppendKeyLetters(std::string_view name, std::string& key) {
-  // Folds for the bytes 192 to 255.
-  static constexpr std::array<std::string_view, 64> kFolds = {
-      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
-      "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "ss",
-      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
-      "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y"};
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 'A' && byte <= 'Z') {
-      key += static_cast<char>(byte - 'A' + 'a');
-    } else if (byte >= 'a' && byte <= 'z') {
-      key += c;
-    } else if (byte >= 192) {
-      key += kFolds[byte - 192];
-    } else if (byte == 0x8A || byte == 0x9A) {
-      key += 's';
-    } else if (byte == 0x8E || byte == 0x9E) {
-      key += 'z';
-    } else if (byte == 0x8C || byte == 0x9C) {
-      key += "oe";
-    } else if (byte == 0x9F) {
-      key += 'y';
-    }
-  }
-}
-
 // `initials` into `spaced` with a blank after every period that a letter
 // follows.
 void SpacedInitials(std::string_view initials, std::string& spaced) {
@@ -310,22 +284,31 @@ bool ForEachName(std::string_view normalized, Take take) {
   return et_al;
 }
 
-// The names of a list in UTF-8, into `names` (whose texts are reused);
-// returns whether the list holds «et al.».
-bool FillNames(std::string_view normalized, std::vector<ExportName>& names) {
+// The names of the list in `slot` in UTF-8, into `names` (whose texts are
+// reused), their "?" restored by `typed` when given; returns whether the
+// list holds «et al.».
+bool FillNames(const ReferenceRecord& record, int slot, TypedRestorer* typed,
+               std::vector<ExportName>& names) {
   std::size_t count = 0;
   thread_local std::string scratch;
+  thread_local std::vector<std::string> found;
+  found.clear();
+  if (typed != nullptr) typed->FindSlot(slot, found);
+  std::size_t next = 0;
   const bool et_al =
-      ForEachName(normalized, [&](std::string_view surname, std::string_view initials) {
+      ForEachName(record[slot], [&](std::string_view surname, std::string_view initials) {
         if (count == names.size()) names.emplace_back();
         ExportName& name = names[count++];
         ExportTextInto(surname, name.family);
         StripStyleMarks(name.family);
+        TypedRestorer::Apply(found, next, name.family);
         ExportTextInto(initials, scratch);
         StripStyleMarks(scratch);
+        TypedRestorer::Apply(found, next, scratch);
         SpacedInitials(scratch, name.given);
       });
   names.resize(count);
+  if (typed != nullptr) typed->CountLost(found, next);
   return et_al;
 }
 
@@ -389,8 +372,12 @@ std::vector<ExportName> SplitNames(std::string_view normalized) {
 }
 
 void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abbreviations,
-                     ExportEntry& entry) {
-  const auto text = [&](int slot, std::string& field) { ExportTextInto(record[slot], field); };
+                     ExportEntry& entry, std::string_view line, TypedRestorer* typed) {
+  if (typed != nullptr && !typed->active()) typed = nullptr;
+  const auto text = [&](int slot, std::string& field) {
+    ExportTextInto(record[slot], field);
+    if (typed != nullptr) typed->RestoreSlot(slot, field);
+  };
   const auto clear = [](std::string& field) { field.clear(); };
 
   // 1. The kind, from the container slot that holds text.
@@ -398,10 +385,11 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
   clear(entry.container);
   clear(entry.container_short);
   if (record.IsUnsplit()) {
-    std::string_view line = record[kUnsplit];
-    if (line.ends_with('*')) line.remove_suffix(1);  // the mark of a line that was not split
+    std::string_view unsplit = record[kUnsplit];
+    if (unsplit.ends_with('*')) unsplit.remove_suffix(1);  // the mark of a line that was not split
     entry = ExportEntry();
-    ExportTextInto(line, entry.title);
+    ExportTextInto(unsplit, entry.title);
+    if (typed != nullptr) typed->RestoreSlot(kUnsplit, entry.title);
     entry.key_base = "ref";
     return;
   }
@@ -423,8 +411,8 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
 
   // 2. The fields. A book's title is its container text; a title marked
   // beside it stays the title, and the book then is its container.
-  entry.authors_et_al = FillNames(record[kNames], entry.authors);
-  entry.editors_et_al = FillNames(record[kEditors], entry.editors);
+  entry.authors_et_al = FillNames(record, kNames, typed, entry.authors);
+  entry.editors_et_al = FillNames(record, kEditors, typed, entry.editors);
   text(kYear, entry.year);
   text(kTitle, entry.title);
   if (record[kJournal].empty() && record[kInBook].empty() && !record[kBook].empty()) {
@@ -444,6 +432,7 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
   text(kDoi, entry.doi);
   text(kUrl, entry.url);
   AddScheme(entry.url);
+  FillOtherTexts(record, line, typed, entry);
   // Formatting stays only in the texts that can carry it.
   for (std::string* plain : {&entry.year, &entry.volume, &entry.issue, &entry.article_number,
                              &entry.start_page, &entry.final_page, &entry.doi, &entry.url}) {
@@ -465,7 +454,12 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
     family.swap(spare);
   }
   entry.key_base.clear();
-  AppendKeyLetters(family, entry.key_base);
+  const std::vector<ExportName>& names = record[kNames].empty() ? entry.editors : entry.authors;
+  if (typed != nullptr && family.find('?') != std::string::npos && !names.empty()) {
+    AppendKeyLettersUtf8(names.front().family, entry.key_base);  // the letters as typed
+  } else {
+    AppendKeyLetters(family, entry.key_base);
+  }
   if (entry.key_base.empty()) entry.key_base = "ref";
   for (const char c : record[kYear]) {
     if (c >= '0' && c <= '9') entry.key_base += c;

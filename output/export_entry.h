@@ -9,6 +9,7 @@ namespace quillmark {
 
 class AbbreviationTable;
 class ReferenceRecord;
+class TypedRestorer;
 
 /// What kind of work a reference is, as the export formats tell it.
 enum class ExportKind {
@@ -47,6 +48,10 @@ struct ExportEntry {
   std::string place;
   std::string doi;
   std::string url;
+  std::string edition;   // the number of an edition statement
+  std::string genre;     // the kind of a thesis
+  std::string note;      // the other texts, "; " between two
+  std::string label;     // the citation number
   std::string key_base;  // family name of the first name + year, lower-case ASCII
 };
 
@@ -129,9 +134,13 @@ void AppendPages(const ExportEntry& entry, std::string_view dash, std::string& o
 ExportEntry MakeExportEntry(const ReferenceRecord& record, const AbbreviationTable& abbreviations);
 
 /// MakeExportEntry into `entry`, whose texts and lists are reused: the form
-/// for a loop over many records.
+/// for a loop over many records. `line` is the line the record was parsed
+/// from (empty for a reference table), for the texts after a further "*X"
+/// (FillOtherTexts); `typed`, when given (Reset for this record), restores
+/// the "?" of every text from the line as typed.
 void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abbreviations,
-                     ExportEntry& entry);
+                     ExportEntry& entry, std::string_view line = {},
+                     TypedRestorer* typed = nullptr);
 
 /// `text` (Windows-1252) in UTF-8, its formatting commands as style marks
 /// (see above), after the hash escapes: "#x" an asterisk,

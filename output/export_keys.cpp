@@ -1,6 +1,9 @@
 #include "output/export_keys.h"
 
+#include <array>
 #include <limits>
+
+#include "parsing/windows1252.h"
 
 namespace quillmark {
 
@@ -129,6 +132,65 @@ void ExportKeys::Grow() {
     std::size_t i = Spread(slot.print) & mask;
     while (slots_[i].print != 0) i = (i + 1) & mask;
     slots_[i] = slot;
+  }
+}
+
+void AppendKeyLetters(std::string_view name, std::string& key) {
+  // Folds for the bytes 192 to 255.
+  static constexpr std::array<std::string_view, 64> kFolds = {
+      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+      "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "ss",
+      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+      "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y"};
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 'A' && byte <= 'Z') {
+      key += static_cast<char>(byte - 'A' + 'a');
+    } else if (byte >= 'a' && byte <= 'z') {
+      key += c;
+    } else if (byte >= 192) {
+      key += kFolds[byte - 192];
+    } else if (byte == 0x8A || byte == 0x9A) {
+      key += 's';
+    } else if (byte == 0x8E || byte == 0x9E) {
+      key += 'z';
+    } else if (byte == 0x8C || byte == 0x9C) {
+      key += "oe";
+    } else if (byte == 0x9F) {
+      key += 'y';
+    }
+  }
+}
+
+void AppendKeyLettersUtf8(std::string_view name, std::string& key) {
+  // Base letters of U+0100 to U+017F ("I" for ij, "O" for oe) and of the
+  // Vietnamese letters U+1EA0 to U+1EF9.
+  static constexpr std::string_view kExtendedA =
+      "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiiiIIjjkkkllllllllllnnnnnnnnnooooooOOrrrrrr"
+      "ssssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs";
+  static constexpr std::string_view kVietnamese =
+      "aaaaaaaaaaaaaaaaaaaaaaaaeeeeeeeeeeeeeeeeiiiioooooooooooooooooooooooouuuuuuuuuuuuuuyyyyyyyy";
+  for (std::size_t i = 0; i < name.size();) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < name.size(); ++k) {
+      c = c << 6 | (static_cast<unsigned char>(name[i + k]) & 0x3F);
+    }
+    i += length;
+    if (const int byte = UnicodeToWindows1252(c); byte >= 0) {
+      const char one = static_cast<char>(byte);
+      AppendKeyLetters(std::string_view(&one, 1), key);
+    } else if (c >= 0x100 && c < 0x180) {
+      const char base = kExtendedA[c - 0x100];
+      key += base == 'I' ? std::string_view("ij") : base == 'O' ? "oe" : std::string_view(&base, 1);
+    } else if (c >= 0x1EA0 && c < 0x1EFA) {
+      key += kVietnamese[c - 0x1EA0];
+    } else if (c == 0x1A0 || c == 0x1A1) {
+      key += 'o';
+    } else if (c == 0x1AF || c == 0x1B0) {
+      key += 'u';
+    }
   }
 }
 

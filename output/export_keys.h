@@ -42,6 +42,15 @@ class ExportKeys {
   std::string candidate_;
 };
 
+/// Appends the lower-case ASCII letters of a Windows-1252 name to `key`,
+/// accented letters folded to their base letters; everything else dropped.
+void AppendKeyLetters(std::string_view name, std::string& key);
+
+/// AppendKeyLetters for a UTF-8 name: the letters Windows-1252 has as
+/// there, and the Latin letters of U+0100 to U+017F and the Vietnamese ones
+/// folded to their base letters («Łukasiewicz» gives "lukasiewicz").
+void AppendKeyLettersUtf8(std::string_view name, std::string& key);
+
 }  // namespace quillmark
 
 #endif  // QUILLMARK_OUTPUT_EXPORT_KEYS_H_

@@ -74,8 +74,13 @@ void AppendRisEntry(const ExportEntry& e, std::string_view key, std::string& out
   }
   RisTag("PB", e.publisher, out);
   RisTag("CY", e.place, out);
+  RisTag("ET", e.edition, out);
+  RisTag("M3", e.genre, out);
   RisTag("DO", e.doi, out);
   RisTag("UR", e.url, out);
+  // RIS has no tag for the citation number that its readers take (LB is
+  // reported unused), so the label is not written.
+  RisTag("N1", e.note, out);
   out += std::string_view("ER  - ");
   out += kEnd;
 }

@@ -94,19 +94,26 @@ int RunUnattended(const Options& options, Platform& platform, std::istream& in, 
   if (files->SourceIsStandardInput() || files->OutputIsStandardOutput()) {
     platform.UseBinaryStandardStreams();
   }
-  TextInput source = OpenRunSource(*files, platform, in, err);
+  // An export (UTF-8) is made from the list as typed, so that it keeps the
+  // characters Windows-1252 lacks; the count told is then of those it lost.
+  const bool export_run = options.action == Action::kExport;
+  TextInput source = OpenRunSource(*files, platform, in, err,
+                                   export_run ? TextForm::kTyped : TextForm::kWindows1252);
   if (!source.file) return kFailure;
   std::unique_ptr<OutputFile> output = OpenRunOutput(*files, platform, out, err);
   if (!output) return kFailure;
-  if (options.action == Action::kExport) {
-    ExportDocument(*source.file, *control, options.export_format,
-                   {options.invocation.threads, options.invocation.chunk_size}, *output);
+  std::size_t unmappable = 0;
+  if (export_run) {
+    unmappable = ExportDocument(*source.file, *control, options.export_format,
+                                {options.invocation.threads, options.invocation.chunk_size},
+                                *output, source.encoding);
   } else {
     ConvertDocument(*source.file, *control, choice,
                     {options.invocation.threads, options.invocation.chunk_size}, *output);
+    unmappable = source.unmappable();
   }
   output->Close();
-  TellUnmappable(source.unmappable(), err);
+  TellUnmappable(unmappable, err);
   return 0;
 }
 

@@ -98,7 +98,8 @@ std::vector<Example> ReadExamples(const std::string& bytes) {
   return examples;
 }
 
-double DecodeKind(const Weights& m, const std::vector<double>& emit, std::size_t n, int kind,
+double DecodeKind(const Weights& m, const std::vector<double>& emit,
+                  const std::vector<std::uint8_t>& seams, std::size_t n, int kind,
                   std::vector<int>& labels) {
   std::array<bool, L> allowed{};
   for (int y = 0; y < L; ++y) {
@@ -108,8 +109,7 @@ double DecodeKind(const Weights& m, const std::vector<double>& emit, std::size_t
   std::vector<double> score(n * L, -1e300);
   std::vector<int> back(n * L, 0);
   for (int y = 0; y < L; ++y) {
-    if (allowed[static_cast<std::size_t>(y)])
-      score[y] = m.tw[static_cast<std::size_t>(y)] + emit[y];
+    if (allowed[static_cast<std::size_t>(y)]) score[y] = m.Transition(-1, y, seams[0]) + emit[y];
   }
   for (std::size_t t = 1; t < n; ++t) {
     for (int y = 0; y < L; ++y) {
@@ -118,7 +118,7 @@ double DecodeKind(const Weights& m, const std::vector<double>& emit, std::size_t
       int arg = 0;
       for (int p = 0; p < L; ++p) {
         if (!allowed[static_cast<std::size_t>(p)]) continue;
-        const double s = score[(t - 1) * L + p] + m.tw[static_cast<std::size_t>((p + 1) * L + y)];
+        const double s = score[(t - 1) * L + p] + m.Transition(p, y, seams[t]);
         if (s > best) {
           best = s;
           arg = p;
@@ -162,8 +162,8 @@ double DecodeKind(const Weights& m, const std::vector<double>& emit, std::size_t
       int arg = 0;
       for (int q = 0; q < L; ++q) {
         if (!allowed[static_cast<std::size_t>(q)]) continue;
-        const double s = m.tw[static_cast<std::size_t>((p + 1) * L + q)] + emit[(t + 1) * L + q] +
-                         bwd[(t + 1) * L + q];
+        const double s =
+            m.Transition(p, q, seams[t + 1]) + emit[(t + 1) * L + q] + bwd[(t + 1) * L + q];
         if (s > best) {
           best = s;
           arg = q;
@@ -219,7 +219,8 @@ Guess Decode(const Weights& m, const quillmark::LineFeatures& f, Guess* runner_u
   best.score = second.score = -1e301;
   std::vector<int> labels;
   for (int k = 0; k < quillmark::kKindCount; ++k) {
-    const double s = DecodeKind(m, emit, n, k, labels) + kind_score[static_cast<std::size_t>(k)];
+    const double s =
+        DecodeKind(m, emit, f.seams, n, k, labels) + kind_score[static_cast<std::size_t>(k)];
     if (s > best.score) {
       second = std::move(best);
       best = Guess{k, labels, s};
@@ -252,8 +253,9 @@ void Update(Weights& m, const Example& e, const Guess& g) {
       }
     }
     if (e.gold[t] != guess[t] || prev_gold != prev_guess) {
-      m.AddTransition(prev_gold, e.gold[t], 1.0);
-      m.AddTransition(prev_guess, guess[t], -1.0);
+      const int seam = e.features.seams[t];
+      m.AddTransition(prev_gold, e.gold[t], seam, 1.0);
+      m.AddTransition(prev_guess, guess[t], seam, -1.0);
     }
   }
 }
@@ -272,6 +274,7 @@ Weights Averaged(const Weights& m) {
   for (std::size_t i = 0; i < a.tw.size(); ++i) {
     a.tw[i] = std::round((m.tw[i] - m.tu[i] / m.steps) * kScale);
   }
+  a.Resum();
   return a;
 }
 

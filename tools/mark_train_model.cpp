@@ -39,9 +39,10 @@ std::string Serialize(const Weights& a, int prune) {
     }
     if (!nonzero.empty() && key != 0) kept[key] = std::move(nonzero);
   }
-  std::string b = "QMM2";
+  std::string b = "QMM3";
   Put32(b, L);
   Put32(b, static_cast<std::uint32_t>(kept.size()));
+  Put32(b, kSeamClasses);
   for (double t : a.tw) Put16(b, static_cast<int>(t));
   for (const auto& [key, pairs] : kept) {
     Put32(b, key);
@@ -89,23 +90,30 @@ std::string Summary(const Weights& a, const std::string& blob, int prune,
                   mass[static_cast<std::size_t>(y)]);
     out << buf;
   }
-  out << "\ntransitions (row: from, column: to; first row: the line start)\n"
-      << std::string(10, ' ');
-  for (int y = 0; y < L; ++y) {
-    std::snprintf(buf, sizeof buf, "%7.6s", kLabelNames[static_cast<std::size_t>(y)]);
-    out << buf;
-  }
-  out << '\n';
-  for (int from = -1; from < L; ++from) {
-    std::snprintf(buf, sizeof buf, "%-10s",
-                  from < 0 ? "start" : kLabelNames[static_cast<std::size_t>(from)]);
-    out << buf;
-    for (int to = 0; to < L; ++to) {
-      std::snprintf(buf, sizeof buf, "%7d",
-                    static_cast<int>(a.tw[static_cast<std::size_t>((from + 1) * L + to)]));
+  for (int table = 0; table < kTables; ++table) {
+    if (table == 0) {
+      out << "\ntransitions (row: from, column: to; first row: the line start)\n";
+    } else {
+      out << "\nadded across a seam of class " << table - 1 << '\n';
+    }
+    out << std::string(10, ' ');
+    for (int y = 0; y < L; ++y) {
+      std::snprintf(buf, sizeof buf, "%7.6s", kLabelNames[static_cast<std::size_t>(y)]);
       out << buf;
     }
     out << '\n';
+    for (int from = -1; from < L; ++from) {
+      std::snprintf(buf, sizeof buf, "%-10s",
+                    from < 0 ? "start" : kLabelNames[static_cast<std::size_t>(from)]);
+      out << buf;
+      for (int to = 0; to < L; ++to) {
+        std::snprintf(buf, sizeof buf, "%7d",
+                      static_cast<int>(a.tw[static_cast<std::size_t>(table) * kTable +
+                                            static_cast<std::size_t>((from + 1) * L + to)]));
+        out << buf;
+      }
+      out << '\n';
+    }
   }
   out << "\ntraining:\n" << log;
   return out.str();

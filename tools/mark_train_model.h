@@ -11,16 +11,21 @@
 #include <unordered_map>
 
 #include "marking/labels.h"
+#include "marking/seams.h"
 
 namespace quillmark::training {
 
 constexpr int L = kLabelCount;
 constexpr double kScale = 64.0;  // weight units per perceptron step in the model
+// Transition tables: the base, then one per seam class.
+constexpr int kTables = 1 + kSeamClasses;
+constexpr std::size_t kTable = (L + 1) * L;
 
 // Weights with lazy averaging: avg = w - u / steps.
 struct Weights {
   std::unordered_map<std::uint32_t, std::array<double, L>> w, u;
-  std::array<double, (L + 1) * L> tw{}, tu{};
+  std::array<double, kTables * kTable> tw{}, tu{};
+  std::array<double, kSeamClasses * kTable> sums{};  // per seam class, the three tables summed
   double steps = 1;
 
   const std::array<double, L>* Find(std::uint32_t key) const {
@@ -31,9 +36,31 @@ struct Weights {
     w[key][static_cast<std::size_t>(y)] += delta;
     u[key][static_cast<std::size_t>(y)] += steps * delta;
   }
-  void AddTransition(int from, int to, double delta) {
-    tw[static_cast<std::size_t>((from + 1) * L + to)] += delta;
-    tu[static_cast<std::size_t>((from + 1) * L + to)] += steps * delta;
+  // The two tables a transition across a seam of class `seam` sums.
+  static std::array<std::size_t, 2> Cells(int from, int to, int seam) {
+    const auto cell = static_cast<std::size_t>((from + 1) * L + to);
+    return {cell, (1 + static_cast<std::size_t>(seam)) * kTable + cell};
+  }
+  double Transition(int from, int to, int seam) const {
+    return sums[static_cast<std::size_t>(seam) * kTable +
+                static_cast<std::size_t>((from + 1) * L + to)];
+  }
+  // Sets `sums` from the tables.
+  void Resum() {
+    for (std::size_t seam = 0; seam < kSeamClasses; ++seam) {
+      for (std::size_t cell = 0; cell < kTable; ++cell)
+        sums[seam * kTable + cell] = tw[cell] + tw[(1 + seam) * kTable + cell];
+    }
+  }
+  void AddTransition(int from, int to, int seam, double delta) {
+    for (const std::size_t c : Cells(from, to, seam)) {
+      tw[c] += delta;
+      tu[c] += steps * delta;
+    }
+    // Every class sums the base; the seam's class its own table too.
+    for (std::size_t other = 0; other < kSeamClasses; ++other)
+      sums[other * kTable + Cells(from, to, 0)[0]] += delta;
+    sums[static_cast<std::size_t>(seam) * kTable + Cells(from, to, 0)[0]] += delta;
   }
 };
 

@@ -14,7 +14,7 @@ people, ...). A style pattern counts a reference once, whatever the number of st
 styles that do are listed. The counts go to OUT/PART/counts.json.
 
     python3 tools/render-check.py --bin build/default/quillmark --out /tmp/render [--show 3] \\
-        [--parts core-good,ugly,grobid,synthetic,train]
+        [--parts core-good,ugly,grobid,synthetic,trial,train]
 """
 import argparse, collections, importlib.util, json, os, re, subprocess, sys
 import xml.etree.ElementTree as ET
@@ -103,6 +103,21 @@ RENDER_PATTERNS = [
     ('«?.» «?,» after a question mark', r'[?!][.,]'),
 ]
 
+RUN_TOGETHER = 'two fields run together «Handbook Wiley»'
+
+
+def run_together(rec, text):
+    """A title or container followed by the publisher or place with a blank alone between them."""
+    f = dict(zip(LET, rec[1:]))
+    for a in 'TDB':
+        va = f[a].decode('cp1252')
+        if not va or not va[-1].isalnum(): continue
+        for b in 'PC':
+            vb = f[b].decode('cp1252')
+            if vb and (va + ' ' + vb) in text: return True
+    return False
+
+
 CUE_END = re.compile(r'(?:^|\s)(In|In:|in:|pp\.|p\.|Vol\.|vol\.|no\.|No\.|\(Eds?\.|\(eds?\.|eds?\.|Eds?\.|edited by|Hrsg\.|Hg\.|\(Hg\.|trans\.|and|&|et|und)\s*$')
 CUE_START = re.compile(r'^\s*(In|In:|in:|edited by|Edited by|pp\.|p\.)\s')
 
@@ -150,7 +165,7 @@ def main():
     ap.add_argument('--bin', required=True)
     ap.add_argument('--out', required=True, help='folder for the files of each part')
     ap.add_argument('--control', default=os.path.join(ROOT, 'examples', 'Quillmark.txt'))
-    ap.add_argument('--parts', default='core-good,ugly,grobid,synthetic,train')
+    ap.add_argument('--parts', default='core-good,ugly,grobid,synthetic,trial,train')
     ap.add_argument('--show', type=int, default=0, help='print N examples per pattern')
     args = ap.parse_args()
     BIN = os.path.abspath(args.bin)
@@ -186,11 +201,12 @@ def main():
             texts = rtf_text(os.path.join(d, 's%d.rtf' % s))
             assert len(texts) == len(lines), (s, len(texts), len(lines))
             for i, t in enumerate(texts):
-                for name, rx in RENDER_PATTERNS:
-                    if re.search(rx, t):
-                        styl[name][i].append(s)
-                        if len(styl[name][i]) == 1: hit('style: ' + name, i, 's%d %s' % (s, t))
-                        per_ref[i].add(name)
+                found = [name for name, rx in RENDER_PATTERNS if re.search(rx, t)]
+                if run_together(recs[i], t): found.append(RUN_TOGETHER)
+                for name in found:
+                    styl[name][i].append(s)
+                    if len(styl[name][i]) == 1: hit('style: ' + name, i, 's%d %s' % (s, t))
+                    per_ref[i].add(name)
         # exports
         run(['--export', 'csl-json', 'refs_marked.txt'], d)
         run(['--export', 'bibtex', 'refs_marked.txt'], d)

@@ -56,6 +56,12 @@ BIB2XML_READINGS = [("\u2303", "^"), ("\\textbackslash", "\\")]
 FIELDS = ["kind", "authors", "editors", "year", "title", "container", "container_short", "volume",
           "issue", "pages", "publisher", "place", "doi", "url"]
 
+# The homes of the texts no other field holds (X, Z, L, K), compared with the
+# program's own CSL JSON export of the list: CSL names, then what each reader
+# gives back of them.
+OTHER_FIELDS = [("edition", "edition"), ("genre", "genre"), ("note", "note"),
+                ("label", "citation-label")]
+
 
 def decode(raw):
     """Windows-1252 bytes as text; the five undefined bytes as their own code points."""
@@ -299,6 +305,8 @@ def csl_entry(item):
                         ("place", "publisher-place"), ("doi", "DOI"), ("url", "URL")]:
         entry[field] = str(item.get(name, ""))
     entry["pages"] = re.sub("[\u2013-]+", "-", str(item.get("page", "")))
+    for field, name in OTHER_FIELDS:
+        entry[field] = str(item.get(name, ""))
     return entry
 
 
@@ -409,6 +417,10 @@ def mods_entry(mods):
     entry["place"] = first(mods, ".//m:placeTerm")
     entry["doi"] = first(mods, "m:identifier[@type='doi']")
     entry["url"] = first(mods, "m:location/m:url")
+    entry["edition"] = first(mods, "m:originInfo/m:edition", "m:relatedItem/m:originInfo/m:edition")
+    entry["genre"] = next((g.text or "" for g in mods.findall(MODS + "genre")
+                           if g.get("authority") is None), "")
+    entry["notes"] = texts(mods, "m:note")
     return entry
 
 
@@ -548,9 +560,82 @@ def compare(expected, actual, consumer, label):
     return problems
 
 
-def check_list(program, consumer, source, work, refusable=False):
+def compare_other(written, actual, consumer, label):
+    """The edition, genre, note and label of the program's CSL JSON export
+    (`written`) against what a consumer read: pandoc's BibTeX reader and
+    bib2xml drop a BibTeX label (RIS has none), ris2xml reads the genre (M3)
+    as a note."""
+    problems = []
+    if len(written) != len(actual):
+        return [f"{label}: {len(actual)} entries read back, {len(written)} written"]
+    for number, (item, got) in enumerate(zip(written, actual), 1):
+        want = {field: str(item.get(name, "")) for field, name in OTHER_FIELDS}
+        if consumer != "pandoc-csl-json":
+            want["label"] = ""
+            got = dict(got, label="")
+        if consumer.startswith("bibutils"):
+            notes = got.get("notes", [])
+            if consumer == "bibutils-ris":
+                want["note"] = sorted(part for part in (want["genre"], want["note"]) if part)
+                want["genre"] = ""
+            else:
+                want["note"] = [want["note"]] if want["note"] else []
+                want["note"] = [n.replace("--", "\u2013") for n in want["note"]]
+            got = dict(got, note=sorted(notes) if consumer == "bibutils-ris" else notes)
+        if consumer == "pandoc-bibtex":
+            want = {field: lone_braces_dropped(value) for field, value in want.items()}
+        for field, _ in OTHER_FIELDS:
+            expected = one_blank(plain_apostrophes(without_markup(want[field], CSL_MARKUP)))
+            read = one_blank(plain_apostrophes(without_markup(got.get(field, ""), CSL_MARKUP)))
+            if expected != read:
+                problems.append(f"{label} entry {number} {field}: expected {expected!r}, "
+                                f"read {read!r}")
+    return problems
+
+
+UNMAPPABLE = re.compile(rb"quillmark: \d+ characters? of the input had no Windows-1252 form "
+                        rb"and became \?\n")
+
+
+def cp1252_form(value):
+    """A value as the program reads it: a character Windows-1252 lacks as "?"."""
+    if isinstance(value, str):
+        return "".join(c if c.encode("cp1252", errors="ignore") else "?" for c in value)
+    if isinstance(value, (list, tuple)):
+        return type(value)(cp1252_form(item) for item in value)
+    return value
+
+
+def typed_problems(actual, typed, label):
+    """Every value read back keeps the characters of the list as typed: no
+    "?" (the typed lists hold none), and each word with a character that
+    Windows-1252 lacks is a word of the typed list."""
+    problems = []
+    typed_words = set(re.findall(r"\w+", re.sub(r"\*[A-Za-z]", " ", typed)))
+
+    def values(value):
+        if isinstance(value, str):
+            yield value
+        elif isinstance(value, (list, tuple)):
+            for item in value:
+                yield from values(item)
+
+    for number, entry in enumerate(actual, 1):
+        for field in FIELDS + [f for f, _ in OTHER_FIELDS]:
+            for value in values(entry.get(field, "")):
+                if "?" in value:
+                    problems.append(f"{label} entry {number} {field}: {value!r} holds a ?")
+                for word in re.findall(r"\w+", value):
+                    if cp1252_form(word) != word and word not in typed_words:
+                        problems.append(f"{label} entry {number} {field}: {word!r} is not as typed")
+    return problems
+
+
+def check_list(program, consumer, source, work, refusable=False, typed=False):
     """The problems found with one list; None for a list the program refuses
-    as a whole when `refusable`."""
+    as a whole when `refusable`. A `typed` list (UTF-8, unmarked) is marked
+    first (--mark) and its marked copy exported: the values read back must
+    be those of its reference tables with the characters as typed."""
     fmt, suffix, _ = CONSUMERS[consumer]
     name = os.path.basename(source)
     base = os.path.join(work, name[:-4])
@@ -560,6 +645,13 @@ def check_list(program, consumer, source, work, refusable=False):
     shutil.copy(source, work)
     shutil.copy(control, work)
     local = os.path.join(work, name)
+    problems = []
+    if typed:
+        marked = run([program, "--mark", local])
+        if marked.returncode != 0:
+            problems.append(f"{name}: --mark exit {marked.returncode}: {marked.stderr.decode()}")
+        base += "_marked"
+        local = base + ".txt"
 
     tables = run([program, "--split", "2", local])
     export = run([program, "--export", fmt, local])
@@ -567,9 +659,12 @@ def check_list(program, consumer, source, work, refusable=False):
             export.stderr.startswith(b"quillmark: The control file"):
         return None
     name = os.path.relpath(source, os.path.dirname(os.path.dirname(source)))
-    problems = [f"{name}: {step} exit {r.returncode}: {r.stderr.decode()}"
-                for step, r in (("--split 2", tables), ("--export", export))
-                if r.returncode != 0 or r.stderr]
+    # The reference tables of a typed list are Windows-1252: the run says so.
+    tables_stderr = UNMAPPABLE.sub(b"", tables.stderr) if typed else tables.stderr
+    problems += [f"{name}: {step} exit {r.returncode}: {err.decode()}"
+                 for step, r, err in (("--split 2", tables, tables_stderr),
+                                      ("--export", export, export.stderr))
+                 if r.returncode != 0 or err]
     if problems:
         return problems
     exported = base + suffix
@@ -589,6 +684,12 @@ def check_list(program, consumer, source, work, refusable=False):
     else:
         actual, read_problems = read_with_bibutils(
             exported, "bib2xml" if fmt == "bibtex" else "ris2xml")
+    written = json.loads(run([program, "--export", "csl-json", "-o", "-", local]).stdout)
+    problems += compare_other(written, actual, consumer, name)
+    if typed:
+        problems += typed_problems(actual, open(local, encoding="utf-8-sig").read(), name)
+        actual = [{field: cp1252_form(value) for field, value in entry.items()}
+                  for entry in actual]
     return problems + [f"{name}: {p}" for p in read_problems] + compare(
         expected, actual, consumer, name)
 
@@ -599,6 +700,9 @@ def main():
     parser.add_argument("--consumer", required=True, choices=sorted(CONSUMERS))
     parser.add_argument("--work", required=True)
     parser.add_argument("sources", nargs="+")
+    parser.add_argument("--typed", nargs="*", default=[],
+                        help="UTF-8 lists without markers: marked first, then exported; what "
+                             "is read back must keep the characters as typed")
     parser.add_argument("--refused-ok", nargs="*", default=[],
                         help="more lists, skipped when the program refuses them (exit 1 with a "
                              "message, as for a faulty control file)")
@@ -616,14 +720,15 @@ def main():
 
     problems = []
     refused = 0
-    lists = [(source, False) for source in args.sources]
-    lists += [(source, True) for source in args.refused_ok]
-    for index, (source, refusable) in enumerate(lists):
+    lists = [(source, False, False) for source in args.sources]
+    lists += [(source, False, True) for source in args.typed]
+    lists += [(source, True, False) for source in args.refused_ok]
+    for index, (source, refusable, typed) in enumerate(lists):
         work = os.path.join(args.work, str(index))
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
         found = check_list(os.path.abspath(args.program), args.consumer, os.path.abspath(source),
-                           work, refusable)
+                           work, refusable, typed)
         if found is None:
             refused += 1
             continue

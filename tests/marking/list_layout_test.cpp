@@ -40,6 +40,32 @@ TEST(ListLayoutTest, SeamIsThePunctuationBetweenTwoTokens) {
   for (const Case& c : cases) EXPECT_EQ(SeamOf(c.left, c.right), c.seam) << c.left << c.right;
 }
 
+// The tagger's transitions tell seams apart by what ends the left token; a
+// blank between words is class 0, as is the line start.
+TEST(ListLayoutTest, SeamClassesTellTheEndsOfFieldsApart) {
+  struct Case {
+    std::string_view left, right;
+    int seam_class;
+  };
+  const Case cases[] = {
+      {"Press", "Hill", 0},   {"Smith", "(2001)", 0},   {"Smith,", "J.", 1},
+      {"J.,", "&", 2},        {"Mind.", "Oxford", 3},   {"pp.", "\x96", 3},
+      {"control:", "The", 4}, {"1990;", "12(3)", 5},    {"1999)", "Press", 6},
+      {"[1]", "Smith", 6},    {"(1997).", "Self", 7},   {"(2001),", "\x93Title", 8},
+      {"(Eds.):", "Book", 9}, {"Title,\x94", "in", 10}, {"\xABTitre\xBB", "in", 10},
+      {"&", "Maple,", 11},    {"\x96", "Hill", 12},     {"1990-", "91", 12},
+      {"Hill/", "Wang", 13},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SeamClassOf(SeamOf(c.left, c.right)), c.seam_class) << c.left << " " << c.right;
+  const std::string_view line = "Birch, J. (1997). Self-efficacy.";
+  std::vector<Token> tokens;
+  Tokenize(line, tokens);
+  std::vector<std::uint8_t> classes;
+  FindSeamClasses(line, tokens, classes);
+  EXPECT_EQ(classes, (std::vector<std::uint8_t>{0, 1, 3, 7}));
+}
+
 LineLayout Line(std::vector<Label> labels, std::vector<std::uint32_t> seams, int margin) {
   LineLayout line;
   line.margins.assign(labels.size(), margin);
@@ -100,16 +126,17 @@ std::string Field(const std::string& marked, int slot) {
   return std::string(record[slot]);
 }
 
-// The doubtful book's place ends at its colon, as the list's places do; a
-// stretch of too few lines is marked as each line would be alone.
+// The doubtful book's publisher begins after the title's period, as the
+// list's publishers do; a stretch of too few lines is marked as each line
+// would be alone.
 TEST(MarkListTest, TheListsLayoutSettlesADoubtfulBoundary) {
   std::vector<MarkResult> together;
   MarkList(kStretch, together);
   ASSERT_EQ(together.size(), kStretch.size());
   const MarkResult alone = MarkReference(kStretch[2], MarkContext{});
-  EXPECT_EQ(Field(alone.line, SlotOf('C')), "Thessaloniki: Brepols");
-  EXPECT_EQ(Field(together[2].line, SlotOf('C')), "Thessaloniki");
-  EXPECT_EQ(Field(together[2].line, SlotOf('P')), "Brepols");
+  EXPECT_EQ(Field(alone.line, SlotOf('P')), "SETES EDITIONS");
+  EXPECT_EQ(Field(together[2].line, SlotOf('P')), "U.S. SETES EDITIONS");
+  EXPECT_EQ(Field(together[2].line, SlotOf('C')), "Grand Rapids");
   for (const MarkResult& result : together) {
     EXPECT_TRUE(result.marked);
     EXPECT_EQ(MarkReference(result.line, MarkContext{}).line, result.line);  // a fixed point

@@ -277,6 +277,8 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
       {"Wilson S. et al", "Wilson S., et al."},
       {"Smith, J., et al.", "Smith, J., et al."},
       {"Reiser, H. u. a", "Reiser, H., u. a."},
+      {"Smith, J. [et al.].", "Smith, J., et al."},
+      {"Smith J, Jones K [et al]", "Smith J., Jones K., et al."},
       // Joining words of other languages between two persons.
       {"Garc\xed"
        "a, G. y P\xe9rez, J.",
@@ -295,7 +297,7 @@ TEST(TaggerTest, UnreadableModelGivesATaggerWithoutWeights) {
   LineFeatures features;
   features.ids = {1, 2, 3};
   features.offsets = {0, 2, 3};
-  for (std::string_view model : {std::string_view(), std::string_view("QMM2\x01"),
+  for (std::string_view model : {std::string_view(), std::string_view("QMM3\x01"),
                                  std::string_view("XXXX\x0e\0\0\0\0\0\0\0", 12)}) {
     const Tagger tagger(model);
     std::vector<Label> labels;

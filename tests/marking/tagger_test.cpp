@@ -15,11 +15,13 @@ namespace quillmark {
 namespace {
 
 constexpr int L = kLabelCount;
+constexpr int kTables = 1 + kSeamClasses;
 
 // A model written in the tagger's format, with the weights kept for the
 // exhaustive search below.
 struct Model {
-  std::array<std::array<int, L>, L + 1> transition{};  // [from + 1][to], row 0 the line start
+  // The base, then the seam classes': [from + 1][to], row 0 the line start.
+  std::array<std::array<std::array<int, L>, L + 1>, kTables> transition{};
   std::map<std::uint32_t, std::array<int, L>> weights;
   std::string bytes;
 };
@@ -39,8 +41,10 @@ void Put16(std::string& out, int v) {
 Model RandomModel(std::mt19937& random, int features) {
   Model model;
   auto weight = [&] { return static_cast<int>(random() % 6001) - 3000; };
-  for (auto& row : model.transition) {
-    for (int& w : row) w = weight();
+  for (auto& table : model.transition) {
+    for (auto& row : table) {
+      for (int& w : row) w = weight();
+    }
   }
   struct Record {
     std::uint32_t key;
@@ -59,11 +63,14 @@ Model RandomModel(std::mt19937& random, int features) {
     }
     records.push_back(record);
   }
-  model.bytes = "QMM2";
+  model.bytes = "QMM3";
   Put32(model.bytes, L);
   Put32(model.bytes, static_cast<std::uint32_t>(records.size()));
-  for (const auto& row : model.transition) {
-    for (int w : row) Put16(model.bytes, w);
+  Put32(model.bytes, kSeamClasses);
+  for (const auto& table : model.transition) {
+    for (const auto& row : table) {
+      for (int w : row) Put16(model.bytes, w);
+    }
   }
   for (const Record& record : records) {
     Put32(model.bytes, record.key);
@@ -123,8 +130,11 @@ Expected Search(const Model& model, const LineFeatures& features) {
       for (std::size_t t = 0; t < n; ++t) {
         allowed = allowed && Allows(kind, static_cast<Label>(sequence[t]));
         holds = holds || sequence[t] == required;
+        const int from = t == 0 ? 0 : sequence[t - 1] + 1;
+        const int seam = features.seams.empty() ? 0 : features.seams[t];
         score += emit[t][static_cast<std::size_t>(sequence[t])] +
-                 model.transition[t == 0 ? 0 : sequence[t - 1] + 1][sequence[t]];
+                 model.transition[0][from][sequence[t]] +
+                 model.transition[1 + seam][from][sequence[t]];
       }
       if (allowed) {
         for (std::size_t t = 0; t < n; ++t) {
@@ -170,7 +180,8 @@ Expected Search(const Model& model, const LineFeatures& features) {
 
 // The tagger's look-ups and its pruned passes against trying every label
 // sequence of every kind, on random models and lines of one to four tokens
-// whose features are known ones, unknown ones and repeats.
+// whose features are known ones, unknown ones and repeats, with the seams
+// between them of random classes (none given: all of class 0).
 TEST(TaggerTest, FindsTheBestKindAndSequenceOfAnExhaustiveSearch) {
   std::mt19937 random(7);
   int compared = 0;
@@ -195,6 +206,11 @@ TEST(TaggerTest, FindsTheBestKindAndSequenceOfAnExhaustiveSearch) {
       features.offsets.push_back(static_cast<std::uint32_t>(features.ids.size()));
     }
     for (int k = 0; k < 5; ++k) features.line_ids.push_back(some_id());
+    if (trial % 5 != 4) {
+      features.seams.assign(n, 0);
+      for (std::size_t t = 1; t < n; ++t)
+        features.seams[t] = static_cast<std::uint8_t>(random() % kSeamClasses);
+    }
 
     const Expected expected = Search(model, features);
     std::vector<Label> labels;

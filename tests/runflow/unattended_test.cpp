@@ -191,10 +191,8 @@ TEST_F(UnattendedTest, MarkingWeighsTheListsLayout) {
     std::string_view copy, page;
   };
   const Case cases[] = {
-      {{}, "*CThessaloniki: *PBrepols, ", "<td data-field=\"P\">Brepols</td>"},
-      {{"--no-list-layout"},
-       "*CThessaloniki: Brepols, ",
-       "<td data-field=\"C\">Thessaloniki: Brepols</td>"},
+      {{}, "*PU.S. SETES EDITIONS, ", "<td data-field=\"P\">U.S. SETES EDITIONS</td>"},
+      {{"--no-list-layout"}, "U.S. *PSETES EDITIONS, ", "<td data-field=\"P\">SETES EDITIONS</td>"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> mark = {"--mark"};
