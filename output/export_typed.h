@@ -26,11 +26,11 @@ struct TypedForm {
 /// Gives the "?" of a record's texts back the characters they stand for in
 /// the line as typed. The parser keeps no positions, so a text is looked
 /// for within its field's stretch of the line (after its marker up to the
-/// next asterisk, else where FindFieldSpans finds it), word by word and in
-/// order; a word of a text ("?ukasz" in «Łukasz») is a run of letters,
-/// digits and "?", and a word that the parser cut to its first letter (an
-/// initial) is taken from the next unused word that begins with it. A "?"
-/// whose word is not found stays "?" and is counted as lost.
+/// next asterisk, else where FindFieldSpans finds it; in a reference-table
+/// block the value TableBlockSpans finds), word by word and in order; a word of a text ("?ukasz" in
+/// «Łukasz») is a run of letters, digits and "?", and a word that the parser cut to its first
+/// letter (an initial) is taken from the next unused word that begins with it. A "?" whose word is
+/// not found stays "?" and is counted as lost.
 class TypedRestorer {
  public:
   /// Readies the restorer for `record`, parsed from `form.read`, or read from
