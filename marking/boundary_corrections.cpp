@@ -458,3 +458,26 @@ void TakeEditionOut(std::string_view line, const std::vector<Token>& tokens,
 }
 
 }  // namespace quillmark::marker_detail
+
+namespace quillmark::marker_detail {
+
+void TakePublisherAfterPlace(std::string_view line, const std::vector<Token>& tokens,
+                             std::vector<Label>& labels) {
+  const std::size_t n = tokens.size();
+  // The publisher's run right after a place and its colon («Cambridge: |
+  // CUP.»), where an earlier run took the label too («Canto Edition.»).
+  std::size_t after = n;
+  for (std::size_t k = 1; k < n; ++k) {
+    if (labels[k] == Label::kPublisher && labels[k - 1] == Label::kLocation &&
+        TokenText(line, tokens[k - 1]).ends_with(':')) {
+      after = k;
+      break;
+    }
+  }
+  if (after == n) return;
+  for (std::size_t k = 0; k < after; ++k) {
+    if (labels[k] == Label::kPublisher) labels[k] = Label::kOther;
+  }
+}
+
+}  // namespace quillmark::marker_detail

@@ -58,12 +58,17 @@ class Table {
   // The facts of the text whose FNV-1a hash is `hash` (0: unknown).
   std::uint32_t Facts(std::uint64_t hash) const {
     if (mask_ == 0) return 0;
-    const auto key = static_cast<std::uint32_t>(hash ^ (hash >> 32)) & ~kLowBits;
-    for (std::uint32_t i = (key * 2654435769U) >> (32 - bits_);; i = (i + 1) & mask_) {
+    const std::uint32_t key = KeyOf(hash);
+    for (std::uint32_t i = HomeOf(key);; i = (i + 1) & mask_) {
       const std::uint32_t slot = Read32(slots_, 4 * std::size_t{i});
       if (slot == 0) return 0;
       if ((slot & ~kLowBits) == key) return slot & kFacts;
     }
+  }
+
+  // Starts fetching the slot where Facts(hash) begins from memory.
+  void Prefetch(std::uint64_t hash) const {
+    if (mask_ != 0) __builtin_prefetch(slots_.data() + 4 * std::size_t{HomeOf(KeyOf(hash))});
   }
 
  private:
@@ -75,6 +80,11 @@ class Table {
     std::memcpy(&v, b.data() + at, sizeof v);
     return v;
   }
+
+  static std::uint32_t KeyOf(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32)) & ~kLowBits;
+  }
+  std::uint32_t HomeOf(std::uint32_t key) const { return (key * 2654435769U) >> (32 - bits_); }
 
   std::string_view slots_;
   std::uint32_t mask_ = 0;

@@ -1,5 +1,6 @@
 #include "marking/journal_names.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -72,6 +73,9 @@ char* AppendWords(std::string_view text, char* out) {
   return out;
 }
 
+void FindNames(std::string_view line, const std::vector<Token>& tokens,
+               std::vector<std::uint8_t>& codes);
+
 }  // namespace
 
 void JournalWords(std::string_view text, std::string& out) {
@@ -81,6 +85,29 @@ void JournalWords(std::string_view text, std::string& out) {
 
 void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
                       std::vector<std::uint8_t>& codes) {
+  // The codes of the last line, kept per thread: the marker asks for the
+  // names of a line more than once.
+  thread_local std::vector<char> last_line;
+  thread_local std::vector<Token> last_tokens;
+  thread_local std::vector<std::uint8_t> last_codes;
+  const auto same_token = [](Token a, Token b) { return a.begin == b.begin && a.end == b.end; };
+  if (std::string_view(last_line.data(), last_line.size()) == line &&
+      std::equal(tokens.begin(), tokens.end(), last_tokens.begin(), last_tokens.end(),
+                 same_token)) {
+    codes = last_codes;
+    return;
+  }
+  FindNames(line, tokens, codes);
+  last_line.assign(line.begin(), line.end());
+  last_tokens = tokens;
+  last_codes = codes;
+}
+
+namespace {
+
+// FindJournalNames, looked up.
+void FindNames(std::string_view line, const std::vector<Token>& tokens,
+               std::vector<std::uint8_t>& codes) {
   const hashed_table::Table& table = BuiltInNames();
   const std::size_t n = tokens.size();
   codes.assign(n, 0);
@@ -96,6 +123,16 @@ void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
   auto words = [&all, &at](std::size_t i) {
     return std::string_view(all).substr(at[i], at[i + 1] - at[i]);
   };
+  // The table is too large for the processor's caches: the first word of
+  // every token is fetched from memory before the names are looked up.
+  for (std::size_t t = 0; t < n; ++t) {
+    std::uint64_t h = kFnvOffset;
+    for (const char c : words(t)) {
+      if (c == ' ') break;
+      h = (h ^ static_cast<unsigned char>(c)) * kFnvPrime;
+    }
+    if (at[t + 1] > at[t]) table.Prefetch(h);
+  }
   std::size_t i = 0;
   while (i < n) {
     if (words(i).empty()) {
@@ -148,5 +185,7 @@ void FindJournalNames(std::string_view line, const std::vector<Token>& tokens,
     i = best_end + 1;
   }
 }
+
+}  // namespace
 
 }  // namespace quillmark

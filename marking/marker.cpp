@@ -56,6 +56,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   TakeYearBeforeJournal(line, tokens, labels);
   TakeEditionOut(line, tokens, labels);
   MendPlaceStart(line, tokens, labels);
+  TakePublisherAfterPlace(line, tokens, labels);
   TakeSocietyAfterJournal(line, tokens, labels);
   TakeSeriesNumber(line, tokens, labels);
   TakeBodyBeforeDate(line, tokens, labels);

@@ -120,6 +120,10 @@ void TakeEditionOut(std::string_view line, const std::vector<Token>& tokens,
 // Cambridge:») begins after it (boundary_corrections.cpp).
 void MendPlaceStart(std::string_view line, const std::vector<Token>& tokens,
                     std::vector<Label>& labels);
+// Of two publisher runs, the one after a place and its colon («Cambridge: CUP.»)
+// is the publisher, an earlier one other text (boundary_corrections.cpp).
+void TakePublisherAfterPlace(std::string_view line, const std::vector<Token>& tokens,
+                             std::vector<Label>& labels);
 // The end of a journal's or larger work's name (work_corrections.cpp).
 void MendWorkNames(std::string_view line, const std::vector<Token>& tokens,
                    std::vector<Label>& labels);

@@ -14,6 +14,11 @@ void AddLanes(const std::int32_t* add, std::int32_t* row) {
   for (int y = 0; y < kWidth; ++y) row[y] += add[y];
 }
 
+// row += add, lane by lane: sixteen 16-bit numbers widened to 32 bits.
+void AddShortLanes(const std::int16_t* add, std::int32_t* row) {
+  for (int y = 0; y < kWidth; ++y) row[y] += add[y];
+}
+
 // Appends the ids of `features` as three tokens: own, of_previous, of_next.
 void Append(const TextFeatures& features, std::vector<std::uint64_t>& ids,
             std::vector<std::uint32_t>& offsets) {
@@ -55,13 +60,24 @@ void TextWeights::AddLine(const std::vector<std::string_view>& texts, const Feat
   missed_.clear();
   missed_ids_.clear();
   missed_offsets_.assign(1, 0);
+  // The table is too large for the processor's first caches: the places of
+  // the line's texts are fetched from memory before they are read.
+  places_.resize(n);
+  for (std::size_t t = 0; t < n; ++t) {
+    if (texts[t].size() > kLongest) continue;
+    places_[t] = PlaceOf(texts[t]);
+    const char* entry = reinterpret_cast<const char*>(&entries_[places_[t]]);
+    for (std::size_t at = 0; at < sizeof(Entry); at += 64) __builtin_prefetch(entry + at);
+  }
   TextFeatures features;
   for (std::size_t t = 0; t < n; ++t) {
     const std::string_view text = texts[t];
     if (text.size() <= kLongest) {
-      const Entry& entry = entries_[PlaceOf(text)];
+      const Entry& entry = entries_[places_[t]];
       if (entry.length == text.size() && std::memcmp(entry.text, text.data(), text.size()) == 0) {
-        add(entry.rows, t);
+        AddShortLanes(entry.rows[0], emit + t * kWidth);
+        if (t > 0) AddShortLanes(entry.rows[2], emit + (t - 1) * kWidth);
+        if (t + 1 < n) AddShortLanes(entry.rows[1], emit + (t + 1) * kWidth);
         continue;
       }
     }
@@ -77,21 +93,28 @@ void TextWeights::AddLine(const std::vector<std::string_view>& texts, const Feat
     const std::size_t t = missed_[m];
     add(missed_rows_[m], t);
     const std::string_view text = texts[t];
-    if (text.size() > kLongest) continue;
-    Entry& entry = entries_[PlaceOf(text)];
+    const std::int32_t* sums = missed_rows_[m].own;
+    if (text.size() > kLongest || std::any_of(sums, sums + 3 * kWidth, [](std::int32_t v) {
+          return v != static_cast<std::int16_t>(v);
+        })) {
+      continue;
+    }
+    Entry& entry = entries_[places_[t]];
     std::memset(entry.text, 0, sizeof entry.text);
     std::memcpy(entry.text, text.data(), text.size());
     entry.length = text.size();
-    entry.rows = missed_rows_[m];
+    for (int k = 0; k < 3 * kWidth; ++k)
+      entry.rows[k / kWidth][k % kWidth] = static_cast<std::int16_t>(sums[k]);
   }
 }
 
 std::size_t TextWeights::PlaceOf(std::string_view text) {
+  constexpr int kShift = 64 - kBits;
   std::uint64_t words[3] = {0, 0, 0};
   std::memcpy(words, text.data(), text.size());
   const std::uint64_t h = (words[0] * 0x9E3779B97F4A7C15ULL) ^ (words[1] * 0xC2B2AE3D27D4EB4FULL) ^
                           (words[2] * 0x165667B19E3779F9ULL) ^ text.size();
-  return static_cast<std::size_t>(((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ULL) >> 52) & (kPlaces - 1);
+  return static_cast<std::size_t>(((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ULL) >> kShift);
 }
 
 }  // namespace quillmark

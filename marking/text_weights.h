@@ -41,13 +41,15 @@ class TextWeights {
 
  private:
   // Texts of up to 24 bytes are kept, in a table of fixed size where a new
-  // text replaces the one at its place.
+  // text replaces the one at its place; their rows in 16 bits (a text whose
+  // sums do not fit is not kept), so that an entry is two cache lines.
   static constexpr std::size_t kLongest = 24;
-  static constexpr std::size_t kPlaces = std::size_t{1} << 12;
-  struct Entry {
+  static constexpr int kBits = 13;
+  static constexpr std::size_t kPlaces = std::size_t{1} << kBits;
+  struct alignas(64) Entry {
     std::uint64_t text[3] = {0, 0, 0};  // the bytes, zero after the end
     std::size_t length = 0;             // 0 = free
-    Rows rows;
+    std::int16_t rows[3][kWidth] = {};  // own, of_previous, of_next
   };
 
   // The place of a text of up to kLongest bytes.
@@ -55,6 +57,7 @@ class TextWeights {
 
   std::vector<Entry> entries_;
   std::uint64_t owner_ = 0;
+  std::vector<std::size_t> places_;  // of the line's texts
   // The texts of a line not in the table: their tokens, features and rows,
   // whose weights are looked up together.
   std::vector<std::uint32_t> missed_;

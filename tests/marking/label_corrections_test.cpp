@@ -403,7 +403,8 @@ TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
 // A place run that opens inside the field before it begins after that
 // field's last sentence; a journal begins where its known name does; a
 // society's short name after a journal and its comma is the publisher, a
-// series' number the journal's.
+// series' number the journal's; an edition is other text; of two publishers
+// the one after the place's colon counts.
 TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
   struct Case {
     std::string_view line, letters, expected;
@@ -430,6 +431,9 @@ TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
        "A=Smith J.|Y=2009|B=Title|P=Texas Tech University Press|X=Third Edition"},
       {"Newton, I. Notes on the 2nd edition of the Principia. Cambridge, 1999.", "AATTTTTTTTCY",
        "A=Newton I.|Y=1999|B=Notes on the 2nd edition of the Principia|C=Cambridge"},
+      // Of two publishers, the one after the place's colon.
+      {"Barber, C. (2000). The English Language. Canto Edition. Cambridge: CUP.", "AAYTTTPPCP",
+       "A=Barber C.|Y=2000|B=The English Language|P=CUP|C=Cambridge|X=Canto Edition"},
       // Kept: a run that opens a sentence of its own, a state's code, words
       // no place holds.
       {"Denker, A. Heidegger und die Logik. Amsterdam. New York 2006.", "AATTTTCCCY",
