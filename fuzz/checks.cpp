@@ -326,6 +326,7 @@ bool RenderByRules(const ReferenceRecord& record, const StyleEntry& entry, std::
   if (text.size() < 2 || text.back() != '!') return false;
   result.clear();
   std::size_t scan = 0;  // 0-based index of the last "!" taken
+  char left_out = 0;     // the separator opening the prefix of the last segment left out
   while (scan + 1 < text.size()) {
     const std::size_t bang = text.find('!', scan + 1);
     const std::string segment = text.substr(scan + 1, bang - scan);  // "!" included
@@ -333,8 +334,17 @@ bool RenderByRules(const ReferenceRecord& record, const StyleEntry& entry, std::
     const std::size_t star = segment.find('*');
     const std::size_t letter = star == std::string::npos ? 0 : star + 1;  // 0-based
     const std::string& value = record[SlotOf(segment[letter])];
-    if (value.empty()) continue;
     const std::string prefix = segment.substr(0, letter == 0 ? 0 : letter - 1);
+    if (value.empty()) {
+      // A left-out field passes the separator its prefix opens with to the
+      // next field rendered behind a lone blank.
+      if (!prefix.empty() && std::string_view(".,;:").find(prefix[0]) != std::string_view::npos) {
+        left_out = prefix[0];
+      }
+      continue;
+    }
+    if (left_out != 0 && prefix == " ") result += left_out;
+    left_out = 0;
     // A segment whose field letter is its own "!" has no emphasis and no suffix.
     const char code = letter + 1 < segment.size() ? segment[letter + 1] : '!';
     const std::size_t suffix_from = letter + 1 + (code == 'b' || code == 'i');
@@ -375,12 +385,28 @@ bool RenderByRules(const ReferenceRecord& record, const StyleEntry& entry, std::
     } else {
       result += prefix;
     }
+    // A journal or larger work beginning «in » or «in:» takes a capital
+    // where the text before it (closing quotes and blanks aside) ends a
+    // sentence or is empty.
+    std::string shown = value;
+    const int slot = SlotOf(segment[letter]);
+    if ((slot == kJournal || slot == kInBook) &&
+        (shown.rfind("in ", 0) == 0 || shown.rfind("in:", 0) == 0)) {
+      std::string before = result;
+      while (!before.empty() &&
+             std::string_view(" \"'\x92\x94").find(before.back()) != std::string_view::npos) {
+        before.pop_back();
+      }
+      if (before.empty() || before.back() == '.' || before.back() == '?' || before.back() == '!') {
+        shown[0] = 'I';
+      }
+    }
     if (code == 'b') {
-      result += "\\b " + value + "\\b0 ";
+      result += "\\b " + shown + "\\b0 ";
     } else if (code == 'i') {
-      result += "\\i " + value + "\\i0 ";
+      result += "\\i " + shown + "\\i0 ";
     } else {
-      result += value;
+      result += shown;
     }
     result += suffix;
   }
@@ -423,6 +449,20 @@ void FinishByRules(std::string& line) {
   }};
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& pair : kCleanUp) PlainReplaceAll(line, pair[0], pair[1]);
+    // Behind "?" or "!", also across "\i0" and "\b0", a "." or "," goes; behind
+    // a control word it turns into the blank that ends the word.
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] != '?' && line[i] != '!') continue;
+      std::size_t j = i + 1;
+      while (line.substr(j, 3) == "\\i0" || line.substr(j, 3) == "\\b0") j += 3;
+      if (j < line.size() && (line[j] == '.' || line[j] == ',')) {
+        if (j == i + 1) {
+          line.erase(j, 1);
+        } else {
+          line[j] = ' ';
+        }
+      }
+    }
     if (line.size() >= 2 && kEdgeChars.Contains(line[line.size() - 2])) {
       line.erase(line.size() - 2, 1);
     }
