@@ -13,62 +13,10 @@
 #include "marking/tagger.h"
 #include "marking/tokens.h"
 #include "parsing/reference_record.h"
+#include "tests/marking/placement_fixture.h"
 
 namespace quillmark::marker_detail {
 namespace {
-
-Label LabelOfLetter(char c) {
-  switch (c) {
-    case 'K':
-      return Label::kCitation;
-    case 'A':
-      return Label::kAuthor;
-    case 'Y':
-      return Label::kDate;
-    case 'T':
-      return Label::kTitle;
-    case 'J':
-      return Label::kJournal;
-    case 'D':
-      return Label::kContainer;
-    case 'E':
-      return Label::kEditor;
-    case 'V':
-      return Label::kVolume;
-    case 'S':
-      return Label::kPages;
-    case 'P':
-      return Label::kPublisher;
-    case 'C':
-      return Label::kLocation;
-    case 'O':
-      return Label::kDoi;
-    case 'U':
-      return Label::kUrl;
-    default:
-      return Label::kOther;
-  }
-}
-
-// The fields the parser reads from `line` marked with one label a token
-// (`letters`: one letter a token, as the field letters; X other text).
-std::string Fields(std::string_view line, std::string_view letters) {
-  std::vector<Token> tokens;
-  Tokenize(line, tokens);
-  EXPECT_EQ(tokens.size(), letters.size()) << line;
-  std::vector<Label> labels;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    labels.push_back(LabelOfLetter(i < letters.size() ? letters[i] : 'X'));
-  }
-  const auto has = [&labels](Label l) {
-    return std::find(labels.begin(), labels.end(), l) != labels.end();
-  };
-  const Kind kind = has(Label::kJournal)     ? Kind::kJournal
-                    : has(Label::kContainer) ? Kind::kInWork
-                                             : Kind::kWork;
-  std::vector<int> margins(tokens.size(), 30000);
-  return DebugString(PlaceMarkers(line, tokens, labels, margins, kind).record);
-}
 
 // A name of a journal or book is not cut where no punctuation stands; a
 // date's bracket closes in the date; a cue or a number after the name
@@ -365,9 +313,6 @@ TEST(MendKindTest, TheKindFollowsTheFieldsTheLabelsHold) {
   }
 }
 
-// A place and a publisher in one run are cut where the model's scores of
-// the two sides lean apart; a state's code is no publisher, and a journal
-// article or a conference paper keeps its one place.
 // A book's year closes its line after the publisher or the place: taken
 // where the model gave it to them, and preferred to a year it took from
 // the title; a year alone after the title's full stop, or before a
@@ -400,73 +345,9 @@ TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
   }
 }
 
-// A place run that opens inside the field before it begins after that
-// field's last sentence; a journal begins where its known name does; a
-// society's short name after a journal and its comma is the publisher, a
-// series' number the journal's; an edition is other text; of two publishers
-// the one after the place's colon counts.
-TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
-  struct Case {
-    std::string_view line, letters, expected;
-  };
-  constexpr Case kCases[] = {
-      // The end of a title, of a translator's name, of a series in brackets.
-      {"Levine, R. Romance: Studies in Brown, Cooper, and Melville. Cambridge: Harvard UP, 1989.",
-       "AATTTTCCCCPPY",
-       "A=Levine R.|Y=1989|B=Romance: Studies in Brown, Cooper, and Melville|P=Harvard UP|"
-       "C=Cambridge"},
-      {"Gabilliet, J. (2010). Of Comics. Trans. Bart Nguyen. Jackson: UP of Mississippi.",
-       "AAYTTXXCCPPP",
-       "A=Gabilliet J.|Y=2010|B=Of Comics|P=UP of Mississippi|C=Jackson|X=Trans. Bart Nguyen"},
-      {"Winther, N. (1995). A display of Joshua (Applicatio 13). Amsterdam: VU.", "AAYTTTTCCCP",
-       "A=Winther N.|Y=1995|B=A display of Joshua (Applicatio 13)|P=VU|C=Amsterdam"},
-      // An edition at the edge of a title or a publisher is other text; inside
-      // a title it stays.
-      {"Korte, H. Geschichte der Soziologie. 9. Auflage. Wiesbaden: Springer, 2011.", "AATTTTTCPY",
-       "A=Korte H.|Y=2011|B=Geschichte der Soziologie|P=Springer|C=Wiesbaden|X=9. Auflage"},
-      {"Blickle, P.: Die Revolution von 1525, 4. Aufl., M\xfcnchen 2004.", "AATTTTCCCY",
-       "A=Blickle P.|Y=2004|B=Die Revolution von 1525|C=M\xfcnchen|X=4. Aufl"},
-
-      {"Smith, J. Title. Third Edition. Texas Tech University Press, 2009.", "AATPPPPPPY",
-       "A=Smith J.|Y=2009|B=Title|P=Texas Tech University Press|X=Third Edition"},
-      {"Newton, I. Notes on the 2nd edition of the Principia. Cambridge, 1999.", "AATTTTTTTTCY",
-       "A=Newton I.|Y=1999|B=Notes on the 2nd edition of the Principia|C=Cambridge"},
-      // Of two publishers, the one after the place's colon.
-      {"Barber, C. (2000). The English Language. Canto Edition. Cambridge: CUP.", "AAYTTTPPCP",
-       "A=Barber C.|Y=2000|B=The English Language|P=CUP|C=Cambridge|X=Canto Edition"},
-      // Kept: a run that opens a sentence of its own, a state's code, words
-      // no place holds.
-      {"Denker, A. Heidegger und die Logik. Amsterdam. New York 2006.", "AATTTTCCCY",
-       "A=Denker A.|Y=2006|B=Heidegger und die Logik|C=Amsterdam. New York"},
-      {"Rignall, J. Realism. Malden. MA: Blackwell, 1989.", "AATCCPY",
-       "A=Rignall J.|Y=1989|B=Realism|P=Blackwell|C=Malden. MA"},
-      {"Pl\xfcss, C. Network of Physicians, Switzerland. Disponible sur: www.a.ch/b.pdf",
-       "AATTTCCCU",
-       "A=Pl\xfcss C.|B=Network of Physicians|C=Switzerland. Disponible sur|U=www.a.ch/b.pdf"},
-      // The society after the journal; a roman volume and a country stay.
-      {"Purba, R. (2009). Shear walls. J. Struct. Eng., ASCE, 135(11), 1367-1376.", "AAYTTJJJJVS",
-       "A=Purba R.|Y=2009|T=Shear walls|J=J. Struct. Eng.|P=ASCE|V=135|N=11|S=1367|F=1376"},
-      // A known journal's name that the title took the first words of, not
-      // across the title's full stop.
-      {"Poll, A. AIDS Res. Hum. Retrovirus, 191-197 (1992).", "AATJJJSY",
-       "A=Poll A.|Y=1992|J=AIDS Res. Hum. Retrovirus|S=191|F=197"},
-      {"Sato, S. Allelotype of the breast. Cancer Res 1994; 54:5652-5655.", "AATTTTJJYV",
-       "A=Sato S.|Y=1994|T=Allelotype of the breast|J=Cancer Res|V=54|S=5652|F=5655"},
-      // A series' number after its word, with the volume behind it.
-      {"Palibin, J. (1906). Especes. Bulletin de l'Herbier Boissier, Serie 2 6: 18-22.",
-       "AAYTJJJJJVVS",
-       "A=Palibin J.|Y=1906|T=Especes|J=Bulletin de l'Herbier Boissier, Serie 2|V=6|S=18|F=22"},
-      {"Ho, A. (2009). Diabetes. Ont. Health Technol. Assess. Ser., 9, 1-45.", "AAYTJJJJJVS",
-       "A=Ho A.|Y=2009|T=Diabetes|J=Ont. Health Technol. Assess. Ser.|V=9|S=1|F=45"},
-      {"Pope, K. (1999). Ejecta. Lunar and Planetary Science, XXX, 10-12.", "AAYTJJJJJS",
-       "A=Pope K.|Y=1999|T=Ejecta|J=Lunar and Planetary Science, XXX|S=10|F=12"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
-  }
-}
-
+// A place and a publisher in one run are cut where the model's scores of
+// the two sides lean apart; a state's code is no publisher, and a journal
+// article or a conference paper keeps its one place.
 TEST(SplitPlaceAndPublisherTest, CutsWhereTheModelsScoresLeanApart) {
   struct Case {
     std::string_view line, letters;

@@ -1,0 +1,81 @@
+// Corrections at the edges of a work's name and imprint, on labels given by
+// hand: where a place or a journal begins, a society, a series' number and an
+// edition behind a name, and which of two publishers counts.
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "tests/marking/placement_fixture.h"
+
+namespace quillmark::marker_detail {
+namespace {
+
+// A place run that opens inside the field before it begins after that
+// field's last sentence; a journal begins where its known name does; a
+// society's short name after a journal and its comma is the publisher, a
+// series' number the journal's; an edition is other text; of two publishers
+// the one after the place's colon counts.
+TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      // The end of a title, of a translator's name, of a series in brackets.
+      {"Levine, R. Romance: Studies in Brown, Cooper, and Melville. Cambridge: Harvard UP, 1989.",
+       "AATTTTCCCCPPY",
+       "A=Levine R.|Y=1989|B=Romance: Studies in Brown, Cooper, and Melville|P=Harvard UP|"
+       "C=Cambridge"},
+      {"Gabilliet, J. (2010). Of Comics. Trans. Bart Nguyen. Jackson: UP of Mississippi.",
+       "AAYTTXXCCPPP",
+       "A=Gabilliet J.|Y=2010|B=Of Comics|P=UP of Mississippi|C=Jackson|X=Trans. Bart Nguyen"},
+      {"Winther, N. (1995). A display of Joshua (Applicatio 13). Amsterdam: VU.", "AAYTTTTCCCP",
+       "A=Winther N.|Y=1995|B=A display of Joshua (Applicatio 13)|P=VU|C=Amsterdam"},
+      // An edition at the edge of a title or a publisher is other text; inside
+      // a title it stays.
+      {"Korte, H. Geschichte der Soziologie. 9. Auflage. Wiesbaden: Springer, 2011.", "AATTTTTCPY",
+       "A=Korte H.|Y=2011|B=Geschichte der Soziologie|P=Springer|C=Wiesbaden|X=9. Auflage"},
+      {"Blickle, P.: Die Revolution von 1525, 4. Aufl., M\xfcnchen 2004.", "AATTTTCCCY",
+       "A=Blickle P.|Y=2004|B=Die Revolution von 1525|C=M\xfcnchen|X=4. Aufl"},
+
+      {"Smith, J. Title. Third Edition. Texas Tech University Press, 2009.", "AATPPPPPPY",
+       "A=Smith J.|Y=2009|B=Title|P=Texas Tech University Press|X=Third Edition"},
+      {"Newton, I. Notes on the 2nd edition of the Principia. Cambridge, 1999.", "AATTTTTTTTCY",
+       "A=Newton I.|Y=1999|B=Notes on the 2nd edition of the Principia|C=Cambridge"},
+      // Of two publishers, the one after the place's colon.
+      {"Barber, C. (2000). The English Language. Canto Edition. Cambridge: CUP.", "AAYTTTPPCP",
+       "A=Barber C.|Y=2000|B=The English Language|P=CUP|C=Cambridge|X=Canto Edition"},
+      // Kept: a run that opens a sentence of its own, a state's code, words
+      // no place holds.
+      {"Denker, A. Heidegger und die Logik. Amsterdam. New York 2006.", "AATTTTCCCY",
+       "A=Denker A.|Y=2006|B=Heidegger und die Logik|C=Amsterdam. New York"},
+      {"Rignall, J. Realism. Malden. MA: Blackwell, 1989.", "AATCCPY",
+       "A=Rignall J.|Y=1989|B=Realism|P=Blackwell|C=Malden. MA"},
+      {"Pl\xfcss, C. Network of Physicians, Switzerland. Disponible sur: www.a.ch/b.pdf",
+       "AATTTCCCU",
+       "A=Pl\xfcss C.|B=Network of Physicians|C=Switzerland. Disponible sur|U=www.a.ch/b.pdf"},
+      // The society after the journal; a roman volume and a country stay.
+      {"Purba, R. (2009). Shear walls. J. Struct. Eng., ASCE, 135(11), 1367-1376.", "AAYTTJJJJVS",
+       "A=Purba R.|Y=2009|T=Shear walls|J=J. Struct. Eng.|P=ASCE|V=135|N=11|S=1367|F=1376"},
+      // A known journal's name that the title took the first words of, not
+      // across the title's full stop.
+      {"Poll, A. AIDS Res. Hum. Retrovirus, 191-197 (1992).", "AATJJJSY",
+       "A=Poll A.|Y=1992|J=AIDS Res. Hum. Retrovirus|S=191|F=197"},
+      {"Sato, S. Allelotype of the breast. Cancer Res 1994; 54:5652-5655.", "AATTTTJJYV",
+       "A=Sato S.|Y=1994|T=Allelotype of the breast|J=Cancer Res|V=54|S=5652|F=5655"},
+      // A series' number after its word, with the volume behind it.
+      {"Palibin, J. (1906). Especes. Bulletin de l'Herbier Boissier, Serie 2 6: 18-22.",
+       "AAYTJJJJJVVS",
+       "A=Palibin J.|Y=1906|T=Especes|J=Bulletin de l'Herbier Boissier, Serie 2|V=6|S=18|F=22"},
+      {"Ho, A. (2009). Diabetes. Ont. Health Technol. Assess. Ser., 9, 1-45.", "AAYTJJJJJVS",
+       "A=Ho A.|Y=2009|T=Diabetes|J=Ont. Health Technol. Assess. Ser.|V=9|S=1|F=45"},
+      {"Pope, K. (1999). Ejecta. Lunar and Planetary Science, XXX, 10-12.", "AAYTJJJJJS",
+       "A=Pope K.|Y=1999|T=Ejecta|J=Lunar and Planetary Science, XXX|S=10|F=12"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace quillmark::marker_detail
