@@ -69,10 +69,7 @@ bool IsJoiningWord(std::string_view token) {
       "and", "&",   "of",     "the", "for", "on",  "to", "with", "und",   "der", "des",
       "die", "du",  "de",     "la",  "le",  "les", "di", "del",  "della", "et",  "y",
       "zur", "zum", "f\xfcr", "van", "von", "e",   "a",  "an",   "am",    "im",  "vs."};
-  for (std::string_view w : kWords) {
-    if (token == w) return true;
-  }
-  return false;
+  return IsOneOf(token, kWords);
 }
 
 // «XI», «IV»: a roman number, which stands for a volume.
@@ -323,10 +320,7 @@ bool IsPlaceWord(std::string_view t) {
   if (t.ends_with(',') || t.ends_with(':')) t.remove_suffix(1);
   static constexpr std::string_view kWords[] = {"am", "an", "upon", "on",  "de", "la", "del",
                                                 "di", "im", "en",   "and", "&",  "et"};
-  for (std::string_view w : kWords) {
-    if (t == w) return true;
-  }
-  return false;
+  return IsOneOf(t, kWords);
 }
 
 }  // namespace
@@ -401,10 +395,7 @@ bool IsEditionNumber(std::string_view t) {
   LowerCase(t, lower);
   static constexpr std::string_view kWords[] = {"first", "second", "third",   "fourth",
                                                 "fifth", "sixth",  "revised", "new"};
-  for (std::string_view w : kWords) {
-    if (lower == w) return true;
-  }
-  return false;
+  return IsOneOf(lower, kWords);
 }
 
 // «ed.», «edn», «Edition.», «éd.», «Aufl.,», «Auflage», «Ed.)»: an edition's word.
@@ -426,10 +417,7 @@ bool IsEditionWord(std::string_view t) {
                                                 "aufl.",
                                                 "auflage",
                                                 "auflage."};
-  for (std::string_view w : kWords) {
-    if (lower == w) return true;
-  }
-  return false;
+  return IsOneOf(lower, kWords);
 }
 
 bool IsNameOfWorkOrImprint(Label l) {

@@ -3,6 +3,7 @@
 // parts use. Internal to marking/; marking/marker.h is the public header.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,10 @@ struct Plan {
 };
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Whether `t` is one of `words`, byte for byte.
+inline bool IsOneOf(std::string_view t, std::span<const std::string_view> words) {
+  return std::find(words.begin(), words.end(), t) != words.end();
+}
 inline bool IsLowerAscii(char c) { return c >= 'a' && c <= 'z'; }
 
 // Shared helpers (label_corrections.cpp).
