@@ -19,6 +19,12 @@ in data/marker-training/SOURCES.md.
 
     python3 tools/mark_synth.py [--styles 120] [--per-style 40] [--out FILE]
 
+With --extras the records also hold what humanities, report and web lists
+add to the fields (editions, years of the original, series and their numbers,
+several places, bodies as authors, works without names, the date a page was
+read; translators with --translators), and the words between the fields that lead into them
+(«trans.», «[Online]», «Available from:») are labelled with them.
+
 The held-out check tests/marking/data/dev-synthetic.xml: other styles, other
 records, the field values of the core/good development part:
 
@@ -26,7 +32,7 @@ records, the field values of the core/good development part:
         --values tests/marking/data/dev-core-good.xml --out /tmp/held.tsv \
         --xml tests/marking/data/dev-synthetic.xml
 """
-import argparse, json, os, random, re, subprocess, sys, tempfile
+import argparse, json, os, random, re, subprocess, sys, tempfile, unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from mark_data import ROOT, clean, gap_tag  # noqa: E402
@@ -34,7 +40,7 @@ from mark_data import ROOT, clean, gap_tag  # noqa: E402
 STYLES = '/usr/share/citation-style-language/styles'
 CLOSE = '\ue0ff'
 FIELDS = ['author', 'title', 'journal', 'volume', 'pages', 'doi', 'container-title', 'editor',
-          'publisher', 'location', 'url', 'genre']
+          'publisher', 'location', 'url', 'genre', 'edition', 'translator', 'collection-title', 'note']
 OPEN = {f: chr(0xe001 + i) for i, f in enumerate(FIELDS)}
 FIELD_OF = {v: k for k, v in OPEN.items()}
 
@@ -45,7 +51,8 @@ def wrap(field, text):
 
 def pools(path, skip_markup=False):
     """Field values of the training references, tidied: {field: [values]} and the people."""
-    values = {k: set() for k in ('title', 'journal', 'container-title', 'publisher', 'location')}
+    values = {k: set() for k in ('title', 'journal', 'container-title', 'publisher', 'location', 'collection-title',
+                                 'body')}
     families, givens = set(), set()
     name = re.compile(r"([A-Z][a-z\xe0-\xff'\-]{2,}(?: [A-Z][a-z\xe0-\xff'\-]{2,})?), "
                       r"((?:[A-Z]\. ?)+|[A-Z][a-z\xe0-\xff\-]{2,}(?: [A-Z]\.)?)(?=[,;.&]| and|$)")
@@ -62,6 +69,8 @@ def pools(path, skip_markup=False):
         for tag, text in zip(parts[0::2], parts[1::2]):
             if skip_markup and re.search('[<>?\ufffd]', text):  # markup, or bytes the source lost
                 continue
+            if tag == 'author' and BODY.search(text) and not re.search(r'\d|[,;&]| and ', text.strip(' .,')):
+                values['body'].add(text.strip(' .,;:'))
             if tag == 'author':
                 for fam, giv in name.findall(text):
                     families.add(fam)
@@ -79,12 +88,65 @@ def person(rng, families, givens, field):
     return {'family': wrap(field, rng.choice(families)), 'given': rng.choice(givens)}
 
 
+# A name list that is a body («World Health Organization», «Institut für Sozialforschung»)
+BODY = re.compile(r'\b(Institute|Department|Society|Association|Organi[sz]ation|Ministry|Bureau|Commission|Council|'
+                  r'Agency|Office|Board|Committee|Foundation|Cent(?:er|re)|Institut\w*|Verband|Ministère|'
+                  r'Ministerium|Bundesamt|Société|Academy|Akademie|Union|Survey|Service|Group)\b')
+# The term a style writes after an edition's number, in the languages of the locales
+EDITION_TERM = re.compile(r"^\(?(?:ed|edn|edition|Aufl|Auflage|éd|édition|ed\.? rev|Ausg|edición|edizione|"
+                          r"ed\.\)|edn\.\))[.,;:)]*$", re.I)
+ORDINAL = {'de': '{}.', 'fr': '{}e', 'it': '{}a', 'es': '{}a'}
+
+
+def ordinal(n, lang):
+    if lang and lang[:2] in ORDINAL:
+        return ORDINAL[lang[:2]].format(n)
+    return f'{n}' + ('th' if 10 <= n % 100 <= 20 else {1: 'st', 2: 'nd', 3: 'rd'}.get(n % 10, 'th'))
+
+
+MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October',
+          'November', 'December']
+
+
+def extras(rng, rec, kind, year, pool, families, givens, lang, translators):
+    """--extras: what humanities and report lists hold besides the fields (editions, translators, the year
+    of the original, series with their numbers, several places, bodies as authors, works without names,
+    the date a web page was read). Labels: edition, translator, collection-title and note are fields of
+    no role; a series number is a volume, as the labelled files have it. `translators`: the share of books
+    and chapters with translators (--translators)."""
+    if kind in ('book', 'chapter', 'report', 'thesis') and rng.random() < 0.12:
+        rec['edition'] = wrap('edition', ordinal(rng.randint(2, 9), lang))
+    if kind in ('book', 'chapter') and rng.random() < translators:
+        rec['translator'] = [person(rng, families, givens, 'translator') for _ in range(rng.randint(1, 2))]
+    if kind in ('book', 'chapter') and rng.random() < 0.05:
+        rec['original-date'] = {'literal': wrap('note', str(rng.randint(1600, max(1601, year - 10))))}
+    if kind in ('book', 'chapter', 'paper-conference', 'report') and pool['collection-title'] and \
+            rng.random() < 0.12:
+        rec['collection-title'] = wrap('collection-title', rng.choice(pool['collection-title']))
+        if rng.random() < 0.7:
+            rec['collection-number'] = wrap('volume', str(rng.randint(1, 400)))
+    if 'publisher-place' in rec and rng.random() < 0.08:
+        places = [p for p in pool['location'] if re.fullmatch(r'[A-Z][a-z\xe0-\xff]+', p)]
+        if places:
+            rec['publisher-place'] = wrap('location', rng.choice(places) + rng.choice(['; ', '/', ' and ', ' – ', ', ']) +
+                                          rng.choice(places))
+    if pool['body'] and rng.random() < 0.05:
+        rec['author'] = [{'literal': wrap('author', rng.choice(pool['body']))}]
+    elif kind in ('book', 'report', 'webpage', 'article-newspaper') and rng.random() < 0.08:
+        del rec['author']
+    if 'URL' in rec and rng.random() < 0.6:
+        m = rng.randint(1, 12)
+        rec['accessed'] = {'literal': wrap('note', rng.choice([f'{MONTHS[m - 1]} {rng.randint(1, 28)}, {year + 1}',
+                                                               f'{rng.randint(1, 28)} {MONTHS[m - 1]} {year + 1}',
+                                                               f'{year + 1}-{m:02d}-{rng.randint(1, 28):02d}']))}
+
+
 REPORTS = ['Technical Report', 'Tech. Rep.', 'Working Paper', 'Discussion Paper', 'Research Report',
            'Arbeitspapier', 'Forschungsbericht', 'Rapport technique']
 SITES = ['example', 'archive', 'library', 'institute', 'data', 'museum']
 
 
-def record(rng, i, pool, families, givens, more_kinds=False):
+def record(rng, i, pool, families, givens, more_kinds=False, more=False, lang=None, translators=0.0):
     """A CSL record with every field value wrapped, and what is needed to label it."""
     kinds, shares = ['article-journal', 'chapter', 'book', 'paper-conference', 'thesis'], [50, 18, 20, 7, 5]
     if more_kinds:
@@ -132,12 +194,46 @@ def record(rng, i, pool, families, givens, more_kinds=False):
     if 'URL' not in rec and rng.random() < 0.08:
         rec['URL'] = wrap('url', f'http://www.{rng.choice(["example", "archive", "library"])}.org/'
                           f'{rng.randint(1, 9999)}')
+    if more:
+        extras(rng, rec, kind, year, pool, families, givens, lang, translators)
     given = set()
-    for p in people + rec.get('editor', []):
+    for p in rec.get('author', []) + rec.get('editor', []) + rec.get('translator', []):
+        if 'given' not in p:
+            continue
         for w in re.findall(r"[^\s.\-]+", p['given']):
             given.add(w.lower())
             given.add(w[0].lower())
     return rec, year, given
+
+
+# --extras also labels, between the fields, the cue words of translators («trans.», «Übers.») with the
+# translators, «u. a.» with the names, a medium («[Online]», «[en ligne]») and the words that lead to a web
+# address («Available from:», «Retrieved from») as fields of no role, and «(Éd.)» like «(Ed.)».
+EXTRA_LABELS = False
+TRANSLATOR_CUES = {'trans', 'transl', 'tran', 'tr', 'übers', 'ubers', 'trad', 'traduit', 'traduction', 'übersetzt',
+                   'ubersetzt', 'translated', 'by', 'von', 'par', 'de', 'aus', 'dem', 'from', 'the'}
+MEDIUM = re.compile(r'^[\[(<]?(?:online|en ligne|internet|online-ausg\.?|electronic)[\])>]?[.,:;]*$', re.I)
+
+
+def between(words, tags, i):
+    """The label of a token of no field, as gap_tag gives it, with --extras' cases before it."""
+    word = words[i][0]
+    before = tags[i - 1] if i else None
+    after = next((x for x in tags[i + 1:] if x), None)
+    if EXTRA_LABELS:
+        bare = unicodedata.normalize('NFKD', word.lower())
+        bare = re.sub(r'[^a-z]+', '', bare)
+        if before == 'translator' and bare in TRANSLATOR_CUES:
+            return 'translator'
+        if before == 'author' and bare in ('u', 'a', 'ua', 'et', 'al'):
+            return 'author'
+        if MEDIUM.match(word):
+            return 'medium'
+        if after == 'url' and not re.search(r'\d', word):
+            return 'source'
+        if bare in ('ed', 'eds', 'dir', 'coord') and before in ('author', 'editor'):
+            return before
+    return before if before and before == after else gap_tag(word, before, after)
 
 
 def label(entry, year, given):
@@ -180,15 +276,16 @@ def label(entry, year, given):
                 continue
             near = [tags[j] for j in (i - 1, i + 1) if 0 <= j < len(tags)]
             for n in near:
-                if n in ('author', 'editor'):
+                if n in ('author', 'editor', 'translator'):
                     tags[i] = n
                     changed = True
                     break
+    for i, t in enumerate(tags):  # the term after an edition's number («2nd ed.», «3. Aufl.») is the edition's
+        if t is None and i and tags[i - 1] == 'edition' and EDITION_TERM.match(words[i][0]):
+            tags[i] = 'edition'
     for i, t in enumerate(tags):
         if t is None:
-            before = tags[i - 1] if i else None
-            after = next((x for x in tags[i + 1:] if x), None)
-            tags[i] = before if before and before == after else gap_tag(words[i][0], before, after)
+            tags[i] = between(words, tags, i)
     runs = []
     for (word, _), tag in zip(words, tags):
         b = word.encode('cp1252', errors='replace')
@@ -217,10 +314,21 @@ def main():
                     'a style does not fix itself (default: pandoc\'s)')
     ap.add_argument('--more-kinds', action='store_true',
                     help='records of reports, newspaper articles and web pages as well')
+    ap.add_argument('--extras', action='store_true',
+                    help='editions, translators, original years, series, several places, bodies as authors, '
+                    'works without names and the dates web pages were read (see extras)')
+    # Translators at 4 % of the books and chapters taught the model to take a publisher written with
+    # initials («W. H. Freeman», «C. H. Beck») for other text, so the works file has none.
+    ap.add_argument('--translators', type=float, default=0.0,
+                    help='with --extras: the share of books and chapters with translators')
+    ap.add_argument('--sample', action='store_true',
+                    help='with --pick: a random sample of the matching styles rather than the first ones')
     ap.add_argument('--xml', help='also write the references as labelled XML, for the evaluation script')
     ap.add_argument('--out', default=os.path.join(ROOT, 'data', 'marker-training', 'train-synthetic.tsv'))
     args = ap.parse_args()
     rng = random.Random(args.seed)
+    global EXTRA_LABELS
+    EXTRA_LABELS = args.extras
     pool, families, givens = {}, set(), set()
     for path in args.values or [os.path.join(ROOT, 'data', 'marker-training', 'train-core-good.tsv')]:
         p, f, g = pools(path, args.skip_markup)
@@ -236,7 +344,10 @@ def main():
         held = styles[10::max(1, len(styles) // 40)][:40]
         stems = {'-'.join(h[:-4].split('-')[:2]) for h in held}
         styles = [f for f in styles if re.search(args.pick, f) and f not in held and
-                  '-'.join(f[:-4].split('-')[:2]) not in stems][:args.styles]
+                  '-'.join(f[:-4].split('-')[:2]) not in stems]
+        if args.sample:
+            styles = sorted(rng.sample(styles, min(args.styles, len(styles))))
+        styles = styles[:args.styles]
     else:
         styles = styles[args.offset::max(1, len(styles) // args.styles)][:args.styles]
     langs = args.langs.split(',') if args.langs else [None]
@@ -247,7 +358,8 @@ def main():
             lang = rng.choice(langs)
             with open(doc, 'w') as fh:
                 fh.write("---\nnocite: '@*'\n" + (f'lang: {lang}\n' if lang else '') + "---\n")
-            made = [record(rng, i, pool, families, givens, args.more_kinds) for i in range(args.per_style)]
+            made = [record(rng, i, pool, families, givens, args.more_kinds, args.extras, lang, args.translators)
+                    for i in range(args.per_style)]
             bib = os.path.join(tmp, 'refs.json')
             with open(bib, 'w') as fh:
                 json.dump([r for r, _, _ in made], fh)

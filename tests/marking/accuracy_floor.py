@@ -57,8 +57,9 @@ FLOORS = {
         'volume': 96.0, 'pages': 98.0, 'editor': 90.0, 'publisher': 85.5, 'location': 89.0,
         'whole': 71.5,
     },
+    # Names here move between 83 and 85 % from one retraining to another (about 190 references).
     'altered-ugly.xml': {
-        'authors': 84.5, 'year': 95.0, 'title': 44.0, 'kind': 72.5, 'container': 46.5,
+        'authors': 82.5, 'year': 95.0, 'title': 44.0, 'kind': 72.5, 'container': 46.5,
         'volume': 90.0, 'pages': 85.0, 'editor': 37.0, 'publisher': 43.0, 'location': 62.0,
         'whole': 21.0,
     },
