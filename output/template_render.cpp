@@ -142,7 +142,18 @@ void AppendSegment(std::string_view segment, const ReferenceRecord& record, std:
 
 EditorNumber EditorNumberOf(std::string_view names) {
   if (names.empty()) return EditorNumber::kAsWritten;
-  return names.find(", ") == std::string_view::npos ? EditorNumber::kOne : EditorNumber::kSeveral;
+  if (names.find(", ") != std::string_view::npos || names.ends_with("u.a.")) {
+    return EditorNumber::kSeveral;  // «u. a.» (and others) reads as initials of the entry
+  }
+  // One entry: one person, unless its surname runs to three words or more,
+  // where given names written out have run persons together («Cole Peter
+  // Morgan Jerry L.»); then the number is not known.
+  const std::size_t last_blank = names.rfind(' ');
+  const std::string_view surname =
+      names.substr(0, last_blank == std::string_view::npos ? 0 : last_blank);
+  std::size_t words = surname.empty() ? 0 : 1;
+  for (const char c : surname) words += c == ' ' ? 1 : 0;
+  return words > 2 ? EditorNumber::kAsWritten : EditorNumber::kOne;
 }
 
 void RenderTemplate(const ReferenceRecord& record, const StyleEntry& entry, std::string& line,

@@ -13,7 +13,10 @@ struct StyleEntry;
 enum class EditorNumber { kAsWritten, kOne, kSeveral };
 
 /// The number of persons of a normalized name list («Lerner R.M., Damon W.»
-/// is several, «et al.» counts as a further person); kAsWritten when empty.
+/// is several, «et al.» counts as a further person, and so does «u.a.»
+/// behind the last entry's initials); kAsWritten when empty,
+/// and for one entry whose surname holds three words or more (persons whose
+/// given names were written out, run together).
 EditorNumber EditorNumberOf(std::string_view names);
 
 /// Renders `record` into `line` (replacing it) by the StyleTemplate of its

@@ -231,6 +231,13 @@ TEST(RenderTemplateTest, EditorWordsTakeTheNumberOfEditors) {
   EXPECT_EQ(EditorNumberOf("Lerner R.M., Damon W."), EditorNumber::kSeveral);
   EXPECT_EQ(EditorNumberOf("Lerner R.M., et al."), EditorNumber::kSeveral);
   EXPECT_EQ(EditorNumberOf(""), EditorNumber::kAsWritten);
+  EXPECT_EQ(EditorNumberOf("Kocka J\xfcrgen"), EditorNumber::kOne);
+  EXPECT_EQ(EditorNumberOf("Garc\xed"
+                           "a M\xe1"
+                           "rquez G."),
+            EditorNumber::kOne);
+  EXPECT_EQ(EditorNumberOf("Cole Peter Morgan Jerry L."), EditorNumber::kAsWritten);
+  EXPECT_EQ(EditorNumberOf("Mommsen Hans u.a."), EditorNumber::kSeveral);
 }
 
 TEST(RenderTemplateTest, EditedBookIsAWholeWorkWithEditorsOnly) {
