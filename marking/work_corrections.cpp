@@ -1,6 +1,7 @@
 // Corrections to the model's labels around the name of a journal, book or
 // larger work: where the name ends, the editors behind their cue, a year
 // left in the title, and the kind of reference the labels show.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -106,6 +107,38 @@ void TakeEditorsAfterCue(std::string_view line, const std::vector<Token>& tokens
                          std::vector<Label>& labels) {
   const std::size_t n = tokens.size();
   const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
+  // «Freedom. | Ed. William L. Andrews. | Urbana»: a line without editors
+  // whose text of no field holds an editor's cue and a person behind it
+  // gives the cue the editors' label (not after an edition, «2nd ed.»).
+  if (std::find(labels.begin(), labels.end(), Label::kEditor) == labels.end()) {
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+      const std::string_view cue = text(k);
+      if (labels[k] != Label::kOther || !IsEditorCueWord(cue) || cue == "and" || cue == "by" ||
+          cue == "v." || cue == "von" || cue.starts_with("Trans") || cue.starts_with("trans")) {
+        continue;
+      }
+      const std::string_view before = k > 0 ? text(k - 1) : "";
+      if (!before.empty() && (IsDigit(before.front()) || before.ends_with("th") ||
+                              before == "Rev." || before == "rev.")) {
+        continue;
+      }
+      std::size_t names = k + 1;
+      if (text(names) == "by" && names + 1 < n) ++names;
+      bool family = false;
+      std::size_t end = names;
+      while (end < n && end < names + 4 && labels[end] == Label::kOther &&
+             IsEditorNameWord(text(end))) {
+        std::string_view word = text(end);
+        if (word.ends_with(',') || word.ends_with('.')) word.remove_suffix(1);
+        family = family || (IsFamilyName(word) && !IsInitial(std::string(word) + '.'));
+        ++end;
+      }
+      if (family && end >= names + 2) {
+        for (std::size_t j = k; j < names; ++j) labels[j] = Label::kEditor;
+      }
+      break;
+    }
+  }
   for (std::size_t b = 0; b < n;) {
     std::size_t e = b;
     while (e < n && labels[e] == labels[b]) ++e;

@@ -238,6 +238,12 @@ TEST(PlaceMarkersTest, MendsTheNamesOfWorksAndTheirEditors) {
        "A=Sharples R.|Y=2003|B=Theophrastus|E=Sharples R.W.|P=Brill|C=Leiden|X=Trans. and ed"},
       {"Rossi, M. (a cura di), Storia di Roma, Bari, Laterza, 1995.", "EEEEEBBBCPY",
        "Y=1995|B=Storia di Roma|E=Rossi M.|P=Laterza|C=Bari|X=(a cura di)"},
+      // A cue and a person in text of no field are the editors; an
+      // edition's «ed.» is not.
+      {"Douglass, Frederick. Freedom. Ed. William L. Andrews. Urbana: Press, 1987.", "AABXXXXCPY",
+       "A=Douglass Frederick.|Y=1987|B=Freedom|E=Andrews William L.|P=Press|C=Urbana|X=Ed"},
+      {"Smith, J. Biology. 2nd ed. William Smith Press, 1990.", "AABXXPPPY",
+       "A=Smith J.|Y=1990|B=Biology. 2nd ed|P=William Smith Press"},
       // A person the model gave another label between two runs of editors.
       {"Adamson, Joni, Mei Mei Evans, and Stein, Rachel, eds. The Reader. Tucson: Press, 2002.",
        "AABBBEEEEBBCPY",
