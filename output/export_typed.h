@@ -23,14 +23,15 @@ struct TypedForm {
   std::span<const std::size_t> starts;
 };
 
-/// Gives the "?" of a record's texts back the characters they stand for in
-/// the line as typed. The parser keeps no positions, so a text is looked
-/// for within its field's stretch of the line (after its marker up to the
-/// next asterisk, else where FindFieldSpans finds it), word by word and in
-/// order; a word of a text ("?ukasz" in «Łukasz») is a run of letters,
-/// digits and "?", and a word that the parser cut to its first letter (an
-/// initial) is taken from the next unused word that begins with it. A "?"
-/// whose word is not found stays "?" and is counted as lost.
+/// Gives the "?" of a record's texts back the characters they stand for in the
+/// line as typed. The parser keeps no positions, so a text is looked for within
+/// its field's stretch of the line (after its marker up to the next asterisk,
+/// else where FindFieldSpans finds it; in a reference-table block the value
+/// TableBlockSpans finds), word by word and in order. A word of a text
+/// ("?ukasz" in «Łukasz») is a run of letters, digits and "?"; a word of one
+/// "?" that is not found whole (an initial) is the first character of the
+/// next unused word that begins with a "?". A "?" whose word is not found
+/// stays "?" and is counted as lost.
 class TypedRestorer {
  public:
   /// Readies the restorer for `record`, parsed from `form.read`, or read from

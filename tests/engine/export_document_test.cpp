@@ -109,6 +109,20 @@ TEST(ExportDocumentTest, OtherSourcesAsRead) {
             std::string::npos)
       << table.document;
   EXPECT_EQ(table.lost, 0u);
+
+  // UTF-16 (either byte order) exports as its UTF-8 form does.
+  const std::string utf8 = "*A\u0141ukasz K. *TT\u03b1 *JJ\r\n";
+  std::string little = "\xFF\xFE";
+  std::string big = "\xFE\xFF";
+  for (const char32_t c : std::u32string(U"*A\u0141ukasz K. *TT\u03b1 *JJ\r\n")) {
+    little += static_cast<char>(c & 0xFF);
+    little += static_cast<char>(c >> 8);
+    big += static_cast<char>(c >> 8);
+    big += static_cast<char>(c & 0xFF);
+  }
+  EXPECT_EQ(ExportRis(little).document, ExportRis(utf8).document);
+  EXPECT_EQ(ExportRis(big).document, ExportRis(utf8).document);
+  EXPECT_NE(ExportRis(utf8).document.find("TI  - T\u03b1\r\n"), std::string::npos);
 }
 
 }  // namespace

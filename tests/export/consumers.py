@@ -573,6 +573,8 @@ def compare_other(written, actual, consumer, label):
         if consumer != "pandoc-csl-json":
             want["label"] = ""
             got = dict(got, label="")
+        if consumer == "bibutils-bibtex" and item.get("type") == "article-journal":
+            want["edition"] = ""  # bib2xml reads no edition of an article
         if consumer.startswith("bibutils"):
             notes = got.get("notes", [])
             if consumer == "bibutils-ris":
@@ -597,6 +599,18 @@ UNMAPPABLE = re.compile(rb"quillmark: \d+ characters? of the input had no Window
                         rb"and became \?\n")
 
 
+def is_unicode(path):
+    """True for a list the program reads as UTF-8 or UTF-16 (a byte-order
+    mark, or UTF-8 with a character beyond ASCII)."""
+    raw = open(path, "rb").read()
+    if raw.startswith((b"\xef\xbb\xbf", b"\xff\xfe", b"\xfe\xff")):
+        return True
+    try:
+        return raw.decode("utf-8") != raw.decode("ascii", errors="ignore")
+    except UnicodeDecodeError:
+        return False
+
+
 def cp1252_form(value):
     """A value as the program reads it: a character Windows-1252 lacks as "?"."""
     if isinstance(value, str):
@@ -611,7 +625,9 @@ def typed_problems(actual, typed, label):
     "?" (the typed lists hold none), and each word with a character that
     Windows-1252 lacks is a word of the typed list."""
     problems = []
-    typed_words = set(re.findall(r"\w+", re.sub(r"\*[A-Za-z]", " ", typed)))
+    # A marker's letter may begin a word («*JRuch») or be a table line's («A*Name*»).
+    typed_words = set(re.findall(r"\w+", typed.replace("*", " "))) | \
+        set(re.findall(r"\w+", re.sub(r"\*[A-Za-z]", " ", typed)))
 
     def values(value):
         if isinstance(value, str):
@@ -660,7 +676,8 @@ def check_list(program, consumer, source, work, refusable=False, typed=False):
         return None
     name = os.path.relpath(source, os.path.dirname(os.path.dirname(source)))
     # The reference tables of a typed list are Windows-1252: the run says so.
-    tables_stderr = UNMAPPABLE.sub(b"", tables.stderr) if typed else tables.stderr
+    tables_stderr = UNMAPPABLE.sub(b"", tables.stderr) if typed or is_unicode(local) \
+        else tables.stderr
     problems += [f"{name}: {step} exit {r.returncode}: {err.decode()}"
                  for step, r, err in (("--split 2", tables, tables_stderr),
                                       ("--export", export, export.stderr))
@@ -686,8 +703,11 @@ def check_list(program, consumer, source, work, refusable=False, typed=False):
             exported, "bib2xml" if fmt == "bibtex" else "ris2xml")
     written = json.loads(run([program, "--export", "csl-json", "-o", "-", local]).stdout)
     problems += compare_other(written, actual, consumer, name)
-    if typed:
-        problems += typed_problems(actual, open(local, encoding="utf-8-sig").read(), name)
+    if typed or is_unicode(local):
+        text = open(local, "rb").read()
+        text = text.decode("utf-16") if text.startswith((b"\xff\xfe", b"\xfe\xff")) else \
+            text.decode("utf-8-sig")
+        problems += typed_problems(actual, text, name)
         actual = [{field: cp1252_form(value) for field, value in entry.items()}
                   for entry in actual]
     return problems + [f"{name}: {p}" for p in read_problems] + compare(
