@@ -290,8 +290,8 @@ bool ForEachName(std::string_view normalized, Take take) {
 bool FillNames(const ReferenceRecord& record, int slot, TypedRestorer* typed,
                std::vector<ExportName>& names) {
   std::size_t count = 0;
-  thread_local std::string scratch;
-  thread_local std::vector<std::string> found;
+  std::string scratch;
+  std::vector<std::string> found;
   found.clear();
   if (typed != nullptr) typed->FindSlot(slot, found);
   std::size_t next = 0;
@@ -329,10 +329,11 @@ void ExportTextInto(std::string_view text, std::string& out) {
     return;
   }
   // The escapes change the Windows-1252 text first, then the commands are
-  // read; the scratch texts are the thread's own, so that no call allocates
-  // once they have grown.
-  thread_local std::string escaped;
-  thread_local std::string spare;
+  // read. The scratch texts are the call's own: the MinGW build's worker
+  // threads crashed now and then at their exit while freeing thread_local
+  // strings and vectors, so the export path keeps none.
+  std::string escaped;
+  std::string spare;
   escaped.assign(text);
   if (escapes) ReplaceEscapes(escaped, spare);
   ConvertCommands(escaped, spare);
@@ -440,8 +441,8 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
   }
 
   // 3. The key's base: the first author's (else editor's) family name and the year.
-  thread_local std::string family;
-  thread_local std::string spare;
+  std::string family;
+  std::string spare;
   family.clear();
   ForEachName(!record[kNames].empty() ? record[kNames] : record[kEditors],
               [&](std::string_view surname, std::string_view) {

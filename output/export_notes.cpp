@@ -187,7 +187,7 @@ void PlainExport(std::string_view text, TypedRestorer* typed, int slot, std::siz
   ExportTextInto(text, out);
   StripStyleMarks(out);
   if (typed == nullptr || !typed->active()) return;
-  thread_local std::vector<std::string> found;
+  std::vector<std::string> found;
   if (slot >= 0) {
     typed->FindSlot(slot, found);
   } else {
@@ -212,9 +212,9 @@ void FillOtherTexts(const ReferenceRecord& record, std::string_view line, TypedR
   entry.genre.clear();
   entry.note.clear();
   entry.label.clear();
-  thread_local std::string text;
-  thread_local std::string exported;
-  thread_local std::vector<std::pair<std::size_t, std::size_t>> further;
+  std::string text;
+  std::string exported;
+  std::vector<std::pair<std::size_t, std::size_t>> further;
 
   // The other texts, each read for what it is; a bracket at the start of
   // one («(2nd ed.). Reprint», «[PhD thesis, Oslo]. Oslo») is a part of its own.

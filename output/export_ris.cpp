@@ -30,7 +30,7 @@ void RisTag(std::string_view tag, std::string_view value, std::string& out) {
     RisLine(tag, {value}, out);
     return;
   }
-  thread_local std::string plain;
+  std::string plain;
   plain.assign(value);
   StripStyleMarks(plain);
   if (!plain.empty()) RisLine(tag, {plain}, out);
