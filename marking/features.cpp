@@ -167,7 +167,27 @@ void ViewOf(std::string_view text, TokenView& v, bool own) {
 // The groups of a token's features: those of its own text, those of the
 // previous or the next token's text alone, and those of its place in the
 // line (its position, its neighbours together with it, the line's state).
-enum Group : unsigned { kOwn = 1, kOfPrevious = 2, kOfNext = 4, kOfPlace = 8, kAll = 15 };
+// kPlaceCodes: the place features of one small value go out as codes.
+enum Group : unsigned {
+  kOwn = 1,
+  kOfPrevious = 2,
+  kOfNext = 4,
+  kOfPlace = 8,
+  kAll = 15,
+  kPlaceCodes = 16
+};
+
+constexpr int kCodeValues = 128;  // values of a kind's codes: kind * kCodeValues + value
+static_assert(kDictionaryShape < kPlaceCodeCount / kCodeValues &&
+              kSeamShape < kPlaceCodeCount / kCodeValues);
+
+// Where AddTokenFeatures writes: ids, and the codes of kPlaceCodes.
+struct Out {
+  std::uint64_t* ids;
+  std::size_t& count;
+  std::uint16_t* codes = nullptr;
+  std::size_t code_count = 0;
+};
 
 // What the place features of a token need of the line.
 struct Place {
@@ -196,13 +216,20 @@ struct Place {
 // own and 6 line cues.
 template <unsigned G>
 void AddTokenFeatures(std::string_view text, const TokenView& v, const TokenView& prev,
-                      const TokenView& next, const Place& p, std::uint64_t* ids,
-                      std::size_t& count) {
+                      const TokenView& next, const Place& p, Out& out) {
   constexpr bool own = (G & kOwn) != 0;
   constexpr bool of_prev = (G & kOfPrevious) != 0;
   constexpr bool of_next = (G & kOfNext) != 0;
   constexpr bool of_place = (G & kOfPlace) != 0;
-  auto add = [ids, &count](std::uint64_t id) { ids[count++] = id; };
+  auto add = [&out](std::uint64_t id) { out.ids[out.count++] = id; };
+  // A feature of one small value (below kCodeValues).
+  auto add_value = [&out](Kind kind, int value) {
+    if constexpr ((G & kPlaceCodes) != 0) {
+      out.codes[out.code_count++] = static_cast<std::uint16_t>(kind * kCodeValues + value);
+    } else {
+      out.ids[out.count++] = Hash(kind, value);
+    }
+  };
   const std::string_view shape2 = std::string_view(v.shape).substr(0, 2);
   if constexpr (own) {
     add(Hash(kBias, 0));
@@ -215,8 +242,8 @@ void AddTokenFeatures(std::string_view text, const TokenView& v, const TokenView
     if (v.year) add(Hash(kYearToken, 1));
   }
   if constexpr (of_place) {
-    add(Hash(kPosition, p.i < 3 ? static_cast<int>(p.i) : (p.i + 1 == p.n ? 9 : 3)));
-    add(Hash(kRelative, static_cast<int>(p.i * 8 / p.n)));
+    add_value(kPosition, p.i < 3 ? static_cast<int>(p.i) : (p.i + 1 == p.n ? 9 : 3));
+    add_value(kRelative, static_cast<int>(p.i * 8 / p.n));
   }
   if constexpr (of_prev) add(Hash(kPrevWord, prev.word));
   if constexpr (of_next) add(Hash(kNextWord, next.word));
@@ -225,11 +252,11 @@ void AddTokenFeatures(std::string_view text, const TokenView& v, const TokenView
   if constexpr (of_prev) add(Hash(kPrevLast, std::string_view(&prev.last, 1)));
   if constexpr (of_next) add(Hash(kNextFirst, std::string_view(&next.first, 1)));
   if constexpr (of_place) {
-    add(Hash(kYearSide, p.year_side));
+    add_value(kYearSide, p.year_side);
     add(Hash(kYearSideShape, p.year_side, v.shape));
-    add(Hash(kQuoted, p.quote_now ? 1 : 0));
-    add(Hash(kBracketed, p.bracketed ? 1 : 0));
-    add(Hash(kSegment, std::min(p.segment, 6)));
+    add_value(kQuoted, p.quote_now ? 1 : 0);
+    add_value(kBracketed, p.bracketed ? 1 : 0);
+    add_value(kSegment, std::min(p.segment, 6));
   }
   if constexpr (own) add(Hash(kWordClass, v.word_class));
   if constexpr (of_prev) add(Hash(kPrevClass, prev.word_class));
@@ -237,12 +264,12 @@ void AddTokenFeatures(std::string_view text, const TokenView& v, const TokenView
   if constexpr (of_place) {
     add(Hash(kPrevWordPair, 0, prev.word, v.word));
     add(Hash(kNextWordPair, 0, v.word, next.word));
-    add(Hash(kFromEnd, static_cast<int>(std::min<std::size_t>(p.n - 1 - p.i, 4))));
+    add_value(kFromEnd, static_cast<int>(std::min<std::size_t>(p.n - 1 - p.i, 4)));
     // What the token starts: after which punctuation, with which shape.
     add(Hash(kPrevLastShape, 0, std::string_view(&prev.last, 1),
              std::string_view(v.shape).substr(0, 3)));
-    add(Hash(kAfterIn, p.seen_in ? 1 : 0));
-    add(Hash(kQuoteEdge, (p.opens_quote ? 1 : 0) + (p.closes_quote ? 2 : 0)));
+    add_value(kAfterIn, p.seen_in ? 1 : 0);
+    add_value(kQuoteEdge, (p.opens_quote ? 1 : 0) + (p.closes_quote ? 2 : 0));
     if (p.after_quote) add(Hash(kAfterQuote, shape2));
   }
   if constexpr (own) {
@@ -257,11 +284,11 @@ void AddTokenFeatures(std::string_view text, const TokenView& v, const TokenView
     // the name, a word only abbreviations hold, what follows a name.
     const std::uint8_t code = p.journal;
     if ((code & JournalNameCode::kPlace) != 0) {
-      add(Hash(kJournalRun, code & ~JournalNameCode::kAbbreviatedWord));
-      add(Hash(kJournalPlace, code & JournalNameCode::kPlace));
+      add_value(kJournalRun, code & ~JournalNameCode::kAbbreviatedWord);
+      add_value(kJournalPlace, code & JournalNameCode::kPlace);
     }
     if ((code & JournalNameCode::kAbbreviatedWord) != 0) {
-      add(Hash(kJournalAbbreviatedWord, text.back() == '.' ? 1 : 0));
+      add_value(kJournalAbbreviatedWord, text.back() == '.' ? 1 : 0);
     }
     if ((p.journal_prev & JournalNameCode::kPlace) == 1 ||
         (p.journal_prev & JournalNameCode::kPlace) == 4) {
@@ -269,8 +296,8 @@ void AddTokenFeatures(std::string_view text, const TokenView& v, const TokenView
     }
     // A title-case run; the side of the first quotation with the sentence
     // against the year's (one feature: both are layouts of a few values).
-    if (p.capital_run > 0) add(Hash(kCapitalRun, p.capital_run * 2 + (p.capital_first ? 1 : 0)));
-    add(Hash(kQuoteYearSide, p.quote_year_side));
+    if (p.capital_run > 0) add_value(kCapitalRun, p.capital_run * 2 + (p.capital_first ? 1 : 0));
+    add_value(kQuoteYearSide, p.quote_year_side);
   }
   if constexpr (own) {
     // Dictionary words: a title is mostly words of a language, a family
@@ -293,6 +320,8 @@ void ComputeLine(std::string_view line, const std::vector<Token>& tokens, LineFe
   features.offsets.clear();
   features.line_ids.clear();
   features.texts.clear();
+  features.codes.clear();
+  features.code_offsets.assign((G & kPlaceCodes) != 0 ? 1 : 0, 0);
   FindSeamClasses(line, tokens, features.seams);
   const std::size_t n = tokens.size();
   // Made per line: kept per thread, its strings crashed the Windows build's
@@ -422,10 +451,16 @@ void ComputeLine(std::string_view line, const std::vector<Token>& tokens, LineFe
     }
     p.seam = features.seams[i];
     std::uint64_t ids[48];
+    std::uint16_t codes[24];
     std::size_t count = 0;
+    Out out{ids, count, codes};
     AddTokenFeatures<G>(text, v, i > 0 ? views[i - 1] : Edge(), i + 1 < n ? views[i + 1] : Edge(),
-                        p, ids, count);
+                        p, out);
     features.ids.insert(features.ids.end(), ids, ids + count);
+    if constexpr ((G & kPlaceCodes) != 0) {
+      features.codes.insert(features.codes.end(), codes, codes + out.code_count);
+      features.code_offsets.push_back(static_cast<std::uint32_t>(features.codes.size()));
+    }
 
     // State carried to the next token.
     for (char c : text) {
@@ -449,7 +484,7 @@ void ComputeFeatures(std::string_view line, const std::vector<Token>& tokens,
 
 void ComputePlaceFeatures(std::string_view line, const std::vector<Token>& tokens,
                           LineFeatures& features) {
-  ComputeLine<kOfPlace>(line, tokens, features);
+  ComputeLine<kOfPlace | kPlaceCodes>(line, tokens, features);
 }
 
 void ComputeTextFeatures(std::string_view text, TextFeatures& features) {
@@ -457,24 +492,29 @@ void ComputeTextFeatures(std::string_view text, TextFeatures& features) {
   ViewOf(text, v, true);
   const Place p;
   features.own_count = 0;
-  AddTokenFeatures<kOwn>(text, v, Edge(), Edge(), p, features.own.data(), features.own_count);
+  Out own{features.own.data(), features.own_count};
+  AddTokenFeatures<kOwn>(text, v, Edge(), Edge(), p, own);
   features.of_previous_count = 0;
-  AddTokenFeatures<kOfPrevious>(text, Edge(), v, Edge(), p, features.of_previous.data(),
-                                features.of_previous_count);
+  Out of_previous{features.of_previous.data(), features.of_previous_count};
+  AddTokenFeatures<kOfPrevious>(text, Edge(), v, Edge(), p, of_previous);
   features.of_next_count = 0;
-  AddTokenFeatures<kOfNext>(text, Edge(), Edge(), v, p, features.of_next.data(),
-                            features.of_next_count);
+  Out of_next{features.of_next.data(), features.of_next_count};
+  AddTokenFeatures<kOfNext>(text, Edge(), Edge(), v, p, of_next);
 }
 
 void ComputeEdgeFeatures(TextFeatures& features) {
   const Place p;
   features.own_count = 0;
   features.of_previous_count = 0;
-  AddTokenFeatures<kOfPrevious>("<", Edge(), Edge(), Edge(), p, features.of_previous.data(),
-                                features.of_previous_count);
+  Out of_previous{features.of_previous.data(), features.of_previous_count};
+  AddTokenFeatures<kOfPrevious>("<", Edge(), Edge(), Edge(), p, of_previous);
   features.of_next_count = 0;
-  AddTokenFeatures<kOfNext>("<", Edge(), Edge(), Edge(), p, features.of_next.data(),
-                            features.of_next_count);
+  Out of_next{features.of_next.data(), features.of_next_count};
+  AddTokenFeatures<kOfNext>("<", Edge(), Edge(), Edge(), p, of_next);
+}
+
+std::uint64_t PlaceCodeId(std::uint16_t code) {
+  return Hash(static_cast<Kind>(code / kCodeValues), code % kCodeValues);
 }
 
 }  // namespace quillmark

@@ -27,7 +27,19 @@ struct LineFeatures {
   /// place (ComputePlaceFeatures): those of the texts alone (TextFeatures)
   /// are left to the tagger, which finds their weights once per text.
   std::vector<std::string_view> texts;
+  /// With `texts`: the place features of one small value each (a position,
+  /// a side, a count) as codes below kPlaceCodeCount, token i's from
+  /// codes[code_offsets[i]] to codes[code_offsets[i + 1] - 1]; the feature of
+  /// a code is PlaceCodeId(code).
+  std::vector<std::uint16_t> codes;
+  std::vector<std::uint32_t> code_offsets;
 };
+
+/// The number of codes of place features.
+inline constexpr std::size_t kPlaceCodeCount = 64 * 128;
+
+/// The feature id of a code of LineFeatures::codes.
+std::uint64_t PlaceCodeId(std::uint16_t code);
 
 /// The features a token's text gives by itself: its own (its word, affixes,
 /// shape, character facts, word class, dictionary facts), those it gives the

@@ -135,6 +135,15 @@ Tagger::Tagger(std::string_view model) {
   }
   // 3. The feature weights.
   if (readable) weights_.Read(model, at, ReadModel32(model, 8));
+  code_rows_.assign(kPlaceCodeCount, {});
+  for (std::size_t code = 0; code < kPlaceCodeCount; ++code) {
+    const std::uint64_t id = PlaceCodeId(static_cast<std::uint16_t>(code));
+    const std::uint32_t offsets[2] = {0, 1};
+    std::int32_t row[kWidth] = {};
+    weights_.AddTokenWeights(&id, offsets, 1, row);
+    // One feature's weights, each a 16-bit number of the model.
+    for (int y = 0; y < kWidth; ++y) code_rows_[code][y] = static_cast<std::int16_t>(row[y]);
+  }
   TextFeatures edge;
   ComputeEdgeFeatures(edge);
   TextWeights::Sum(edge, weights_, edge_);
@@ -174,6 +183,15 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
     texts.AddLine(features.texts, weights_, serial_, edge_, emit.data());
   }
   weights_.AddTokenWeights(features, emit.data());
+  if (features.code_offsets.size() == n + 1) {
+    for (std::size_t t = 0; t < n; ++t) {
+      std::int32_t* row = &emit[t * kWidth];
+      for (std::size_t k = features.code_offsets[t]; k < features.code_offsets[t + 1]; ++k) {
+        const std::array<std::int16_t, kWidth>& add = code_rows_[features.codes[k]];
+        for (int y = 0; y < kWidth; ++y) row[y] += add[static_cast<std::size_t>(y)];
+      }
+    }
+  }
   if (emissions != nullptr) *emissions = emit;
   std::array<std::int64_t, kWidth> kind_score{};
   weights_.AddWeights(features.line_ids, kind_score);

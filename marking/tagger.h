@@ -138,7 +138,10 @@ class Tagger {
   std::vector<Bounds> bounds_;  // [seam * kKindCount + kind]
   FeatureWeights weights_;
   TextWeights::Rows edge_;  // the weights the line's ends give its first and last token
-  std::uint64_t serial_;    // names this tagger's weights to the per-thread TextWeights
+  // The weights of the feature of each code of place features (features.h),
+  // read at once instead of looked up.
+  std::vector<std::array<std::int16_t, kWidth>> code_rows_;
+  std::uint64_t serial_;  // names this tagger's weights to the per-thread TextWeights
 };
 
 }  // namespace quillmark

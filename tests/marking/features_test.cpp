@@ -18,7 +18,7 @@ std::vector<std::uint64_t> Sorted(std::vector<std::uint64_t> ids) {
   return ids;
 }
 
-// A token's features are those of its place with those of its own text and
+// A token's features are those of its place (ids and codes) with those of its own text and
 // its neighbours' texts (the line's edges at its ends): the tagger sums the
 // texts' weights once per text, so any feature put in the wrong group would
 // change the labels.
@@ -72,6 +72,10 @@ TEST(FeaturesTest, PlaceAndTextFeaturesMakeUpEveryTokensFeatures) {
       const TextFeatures& own = texts[t];
       const TextFeatures& before = t > 0 ? texts[t - 1] : edge;
       const TextFeatures& after = t + 1 < tokens.size() ? texts[t + 1] : edge;
+      ASSERT_EQ(place.code_offsets.size(), tokens.size() + 1);
+      for (std::size_t k = place.code_offsets[t]; k < place.code_offsets[t + 1]; ++k) {
+        made.push_back(PlaceCodeId(place.codes[k]));
+      }
       made.insert(made.end(), own.own.begin(), own.own.begin() + own.own_count);
       made.insert(made.end(), before.of_previous.begin(),
                   before.of_previous.begin() + before.of_previous_count);
