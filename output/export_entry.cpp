@@ -10,6 +10,7 @@
 #include "output/export_keys.h"
 #include "output/export_notes.h"
 #include "output/export_typed.h"
+#include "output/name_format.h"
 #include "output/rtf_escape.h"
 #include "parsing/reference_record.h"
 #include "parsing/text.h"
@@ -270,6 +271,13 @@ bool ForEachName(std::string_view normalized, Take take) {
     if (entry.empty()) continue;
     if (entry == "et al.") {
       et_al = true;
+      continue;
+    }
+    // A body is one whole name; the period behind its last word is the
+    // list's stop («World Health Organization.»), not an initial's.
+    if (NamesABody(entry)) {
+      if (entry.size() > 1 && entry.back() == '.') entry.remove_suffix(1);
+      take(entry, std::string_view());
       continue;
     }
     // The initials are the word after the last blank, when it holds a period.

@@ -126,26 +126,6 @@ constexpr std::array<std::string_view, 34> kBodyWords{
     "Ministry",   "Nations",        "Network",    "Office",      "Organisation",  "Organization",
     "Service",    "Services",       "Society",    "University"};
 
-bool NamesABody(std::string_view entry) {
-  std::size_t begin = 0;
-  while (begin < entry.size()) {
-    std::size_t end = entry.find(' ', begin);
-    if (end == std::string_view::npos) end = entry.size();
-    std::string_view word = entry.substr(begin, end - begin);
-    begin = end + 1;
-    while (!word.empty() && (word.back() == '.' || word.back() == ',')) word.remove_suffix(1);
-    if (word.empty() || !IsAsciiLetter(word[0]) || LowerAscii(word[0]) == word[0]) continue;
-    for (const std::string_view body : kBodyWords) {
-      if (word.size() != body.size()) continue;
-      bool same = true;
-      for (std::size_t i = 0; i < word.size() && same; ++i)
-        same = LowerAscii(word[i]) == LowerAscii(body[i]);
-      if (same) return true;
-    }
-  }
-  return false;
-}
-
 bool IsWordByte(unsigned char c) {
   return IsAsciiLetter(static_cast<char>(c)) || (c >= 0xc0 && c != 0xd7 && c != 0xf7);
 }
@@ -177,6 +157,26 @@ std::string_view WithoutClosingPeriod(std::string_view entry) {
 }
 
 }  // namespace
+
+bool NamesABody(std::string_view entry) {
+  std::size_t begin = 0;
+  while (begin < entry.size()) {
+    std::size_t end = entry.find(' ', begin);
+    if (end == std::string_view::npos) end = entry.size();
+    std::string_view word = entry.substr(begin, end - begin);
+    begin = end + 1;
+    while (!word.empty() && (word.back() == '.' || word.back() == ',')) word.remove_suffix(1);
+    if (word.empty() || !IsAsciiLetter(word[0]) || LowerAscii(word[0]) == word[0]) continue;
+    for (const std::string_view body : kBodyWords) {
+      if (word.size() != body.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < word.size() && same; ++i)
+        same = LowerAscii(word[i]) == LowerAscii(body[i]);
+      if (same) return true;
+    }
+  }
+  return false;
+}
 
 void FormatNames(std::string& names, std::string_view format) {
   if (names.empty()) return;

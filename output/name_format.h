@@ -24,6 +24,12 @@ namespace quillmark {
 ///   inner separator instead of the pair or last one.
 void FormatNames(std::string& names, std::string_view format);
 
+/// True when the name-list entry `entry` names a body («World Health
+/// Organization», «Bureau of Labor Statistics»): it holds a capitalised word
+/// such as «Organization», «Institute» or «Society». Such an entry is one
+/// whole name, not a surname with a given name.
+bool NamesABody(std::string_view entry);
+
 }  // namespace quillmark
 
 #endif  // QUILLMARK_OUTPUT_NAME_FORMAT_H_

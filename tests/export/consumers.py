@@ -142,12 +142,31 @@ def lone_braces_dropped(text):
     return "".join(c for i, c in enumerate(text) if i not in lone)
 
 
+# Words that make a name-list entry a body, one whole name (as the exports read them).
+BODY_WORDS = {w.lower() for w in (
+    "Academy Administration Agency Association Authority Bank Board Bureau Center Centre "
+    "Collaboration Commission Committee Company Consortium Corporation Council Department "
+    "Federation Foundation Group Inc Institute Ltd Ministry Nations Network Office Organisation "
+    "Organization Service Services Society University").split()}
+
+
+def names_a_body(entry):
+    for word in entry.split(" "):
+        word = word.rstrip(".,")
+        if word and word[0].isascii() and word[0].isalpha() and word[0].isupper() and word.lower() in BODY_WORDS:
+            return True
+    return False
+
+
 def split_names(normalized):
     """The names of a list; «et al.» is no name (BibTeX gets «and others»)."""
     names = []
     for entry in normalized.split(", "):
         entry = entry.strip(" ")
         if not entry or entry == "et al.":
+            continue
+        if names_a_body(entry):
+            names.append((unescape(entry[:-1] if entry.endswith(".") and len(entry) > 1 else entry), ""))
             continue
         family, _, initials = entry.rpartition(" ")
         if family and "." in initials:

@@ -86,6 +86,10 @@ TEST(ExportNamesTest, NormalizedListsSplitIntoFamilyAndInitials) {
       {"van der Berg A.B., de la Cruz R.", "van der Berg|A.B. / de la Cruz|R."},
       {"Smith J., Brown", "Smith|J. / Brown|"},
       {"World Health", "World Health|"},
+      // A body is one whole name, without the list's closing period.
+      {"World Health Organization.", "World Health Organization|"},
+      {"Smith J., Bureau of Labor Statistics.", "Smith|J. / Bureau of Labor Statistics|"},
+      {"Hawthorne Nathaniel.", "Hawthorne|Nathaniel."},
       {"J.K.,  B.", "J.K.| / B.|"},  // entries with empty surnames
       {"", ""},
   };
