@@ -166,6 +166,16 @@ bool HasCapitalFamilyNames(std::string_view body) {
   });
 }
 
+// «SJ.» at the end of «Pocock SJ.»: bare Vancouver initials followed by the
+// list's closing period, which reads like one dotted initial but is not.
+bool IsBareInitialsWithStop(std::string_view w) {
+  if (w.size() < 3 || w.back() != '.') return false;
+  for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+    if (!IsCapital(w[i])) return false;
+  }
+  return true;
+}
+
 // «Oak, A., Elm, B. C., & Ash, C.», «Oak A. B., van Elm C.»: each piece
 // between commas one family name, or family names and then dotted initials,
 // after an «and» or «&» at most. Such a list is read as typed.
@@ -180,6 +190,7 @@ bool IsPlainFamilyFirst(std::string_view body) {
     if (piece.starts_with("& ")) piece.remove_prefix(2);
     if (piece.starts_with("and ")) piece.remove_prefix(4);
     if (piece.find(' ') == std::string_view::npos) {
+      if (IsBareInitialsWithStop(piece)) return false;
       if (!IsFamilyName(piece) && !IsInitial(piece)) return false;
       continue;
     }
@@ -193,6 +204,8 @@ bool IsPlainFamilyFirst(std::string_view body) {
       if (w.empty()) continue;
       if (w == "&" || w == "and") {
         initials = false;
+      } else if (IsBareInitialsWithStop(w)) {
+        return false;
       } else if (IsInitial(w)) {
         initials = true;
       } else if (initials || (!IsFamilyName(w) && !IsParticle(w))) {

@@ -253,6 +253,10 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
       // Vancouver initials get their periods, one person per entry.
       {"Lander ES, Linton LM, Birren B", "Lander E.S., Linton L.M., Birren B."},
       {"de la Macorra JC, Peters OA.", "de la Macorra J.C., Peters O.A."},
+      // One person too: the list's closing period makes «SJ.» no dotted initial.
+      {"Pocock SJ.", "Pocock S.J."},
+      {"Smith, JA.", "Smith, J.A."},
+      {"M\xfcller, Ch.", "M\xfcller, Ch."},
       {"Zijlstra GAR, Kempen GIJM, Pine R", "Zijlstra GAR., Kempen GIJM., Pine R."},
       {"Katz LM, Lightfoot R Jr, Paulus H", "Katz L.M., Lightfoot R. Jr, Paulus H."},
       {"Meek DW, Simon S, W Eckhart", "Meek D.W., Simon S., Eckhart, W."},
