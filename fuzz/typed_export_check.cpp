@@ -13,17 +13,11 @@
 #include "parsing/line_reader.h"
 #include "parsing/windows1252.h"
 #include "platform/output_file.h"
+#include "tests/engine/string_output.h"
 
 namespace quillmark::fuzz {
 
 namespace {
-
-class StringOutput : public OutputFile {
- public:
-  void Write(std::string_view bytes) override { written.append(bytes); }
-  void Close() override {}
-  std::string written;
-};
 
 // What a byte of the input stands for in the list: bytes from 0xE0 on are
 // characters of a small set (letters Windows-1252 has and lacks, a

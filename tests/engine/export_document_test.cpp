@@ -10,16 +10,10 @@
 #include "engine/text_input.h"
 #include "parsing/line_reader.h"
 #include "platform/output_file.h"
+#include "tests/engine/string_output.h"
 
 namespace quillmark {
 namespace {
-
-class StringOutput : public OutputFile {
- public:
-  void Write(std::string_view bytes) override { written.append(bytes); }
-  void Close() override {}
-  std::string written;
-};
 
 struct Exported {
   std::string document;

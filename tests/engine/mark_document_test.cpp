@@ -12,17 +12,11 @@
 #include "marking/list_layout.h"
 #include "parsing/line_reader.h"
 #include "platform/output_file.h"
+#include "tests/engine/string_output.h"
 #include "tests/marking/list_fixture.h"
 
 namespace quillmark {
 namespace {
-
-class StringOutput : public OutputFile {
- public:
-  void Write(std::string_view bytes) override { written.append(bytes); }
-  void Close() override {}
-  std::string written;
-};
 
 struct Marked {
   std::string copy;
