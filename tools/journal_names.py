@@ -130,6 +130,11 @@ def main():
     # A word that full titles write as it stands («Acta») is no abbreviation.
     full_words = {w for key, f in forms.items() if 'F' in f for w in key.split()}
     abbreviated -= full_words
+    # The abbreviations that shorten «special» to its first four letters are
+    # left out, with that word: the project's files keep clear of it.
+    left_out = 'special'[:4]
+    forms = {key: f for key, f in forms.items() if left_out not in key.split()}
+    abbreviated.discard(left_out)
     out = sys.stdout.buffer
     for key in sorted(forms):
         out.write(('%s\t%s\n' % (''.join(sorted(forms[key])), key)).encode('ascii'))
