@@ -54,6 +54,54 @@ QUILLMARK_INLINE int ArgMax(const Lanes& scores, unsigned candidates) {
   return std::countr_zero(AtLeast(scores, MaxOf(scores)) & candidates);
 }
 
+using CodeRow = std::array<std::int16_t, FeatureWeights::kWidth>;
+
+// emit[t * kWidth + y] += the weight for label y of each place code of token
+// t (rows[code]), the token's codes summed in registers: sixteen 16-bit
+// weights widened to 32 bits.
+QUILLMARK_INLINE void AddCodeRows(const CodeRow* rows, const LineFeatures& features, std::size_t n,
+                                  std::int32_t* emit) {
+  using Shorts = std::int16_t __attribute__((vector_size(16)));
+  using Ints = std::int32_t __attribute__((vector_size(32)));
+  static_assert(sizeof(CodeRow) == 2 * sizeof(Shorts));
+  const std::uint16_t* codes = features.codes.data();
+  const std::uint32_t* offsets = features.code_offsets.data();
+  for (std::size_t t = 0; t < n; ++t) {
+    Ints low{};
+    Ints high{};
+    for (std::size_t k = offsets[t]; k < offsets[t + 1]; ++k) {
+      Shorts first;
+      Shorts second;
+      std::memcpy(&first, rows[codes[k]].data(), sizeof first);
+      std::memcpy(&second, rows[codes[k]].data() + 8, sizeof second);
+      low += __builtin_convertvector(first, Ints);
+      high += __builtin_convertvector(second, Ints);
+    }
+    std::int32_t* row = emit + t * FeatureWeights::kWidth;
+    Ints sum_low;
+    Ints sum_high;
+    std::memcpy(&sum_low, row, sizeof sum_low);
+    std::memcpy(&sum_high, row + 8, sizeof sum_high);
+    sum_low += low;
+    sum_high += high;
+    std::memcpy(row, &sum_low, sizeof sum_low);
+    std::memcpy(row + 8, &sum_high, sizeof sum_high);
+  }
+}
+
+void AddCodeRowsForAny(const CodeRow* rows, const LineFeatures& features, std::size_t n,
+                       std::int32_t* emit) {
+  AddCodeRows(rows, features, n, emit);
+}
+
+#ifdef QUILLMARK_AVX2
+__attribute__((target("avx2"))) void AddCodeRowsWithAvx2(const CodeRow* rows,
+                                                         const LineFeatures& features,
+                                                         std::size_t n, std::int32_t* emit) {
+  AddCodeRows(rows, features, n, emit);
+}
+#endif
+
 }  // namespace
 
 // The decoding of one kind. Scores are stored relative to the best label at
@@ -184,13 +232,17 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   }
   weights_.AddTokenWeights(features, emit.data());
   if (features.code_offsets.size() == n + 1) {
-    for (std::size_t t = 0; t < n; ++t) {
-      std::int32_t* row = &emit[t * kWidth];
-      for (std::size_t k = features.code_offsets[t]; k < features.code_offsets[t + 1]; ++k) {
-        const std::array<std::int16_t, kWidth>& add = code_rows_[features.codes[k]];
-        for (int y = 0; y < kWidth; ++y) row[y] += add[static_cast<std::size_t>(y)];
-      }
+    const CodeRow* rows = code_rows_.data();
+#ifdef QUILLMARK_AVX2
+    static const bool avx2_codes = __builtin_cpu_supports("avx2");
+    if (avx2_codes) {
+      AddCodeRowsWithAvx2(rows, features, n, emit.data());
+    } else {
+      AddCodeRowsForAny(rows, features, n, emit.data());
     }
+#else
+    AddCodeRowsForAny(rows, features, n, emit.data());
+#endif
   }
   if (emissions != nullptr) *emissions = emit;
   std::array<std::int64_t, kWidth> kind_score{};
