@@ -346,12 +346,9 @@ void RefineExportKind(std::string_view line, std::size_t other_end, ExportEntry&
   entry.month.clear();
   entry.day.clear();
   if (entry.kind == ExportKind::kArticle) {
+    if ((!entry.volume.empty() && AllDigits(entry.volume)) || !entry.issue.empty()) return;
     const ExportKind press = PressKind(FoldedWords(entry.container));
-    if (press == ExportKind::kGeneric || (!entry.volume.empty() && AllDigits(entry.volume)) ||
-        !entry.issue.empty()) {
-      return;
-    }
-    if (TakeDate(line, other_end, entry)) entry.kind = press;
+    if (press != ExportKind::kGeneric && TakeDate(line, other_end, entry)) entry.kind = press;
     return;
   }
   if (entry.kind != ExportKind::kBook && entry.kind != ExportKind::kGeneric) return;
