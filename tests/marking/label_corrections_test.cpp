@@ -379,6 +379,25 @@ TEST(PlaceMarkersTest, FindsTheYearTheModelLeftToOtherFields) {
   }
 }
 
+// The parser makes an «http://» its own marker: a cue before it goes to no
+// field, not to the title before; a bracket alone stays with the title.
+TEST(PlaceMarkersTest, KeepsTheCueBeforeAnHttpAddressOutOfTheFieldBefore) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      {"Greenberg, A. (2015). Hackers Kill a Jeep. Retrieved from http://www.wired.com/x",
+       "AAYTTTTUUU",
+       "A=Greenberg A.|Y=2015|B=Hackers Kill a Jeep|X=Retrieved from|U=//www.wired.com/x"},
+      {"Pearson (2011). Versant Test. (http://www.versanttest.com)", "AYTTU",
+       "A=Pearson|Y=2011|B=Versant Test. (|U=//www.versanttest.com)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
 // A place and a publisher in one run are cut where the model's scores of
 // the two sides lean apart; a state's code is no publisher, and a journal
 // article or a conference paper keeps its one place.
