@@ -1,16 +1,15 @@
-# Writes a data file (INPUT, the marker's model by default) as a C++ source
-# (OUTPUT) that holds its bytes in an array and defines quillmark::FUNCTION()
-# (BuiltInModel, declared in HEADER). Run in script mode by the build, so a
-# cross build needs no tool of the target system.
+# Writes a data file (INPUT) as a C++ source (OUTPUT) that holds its bytes in an
+# array and defines quillmark::FUNCTION(), declared in HEADER. Run in script mode
+# by the build (quillmark_embed in CMakeLists.txt), so a cross build needs no
+# tool of the target system.
 #
-#   cmake -DINPUT=model.qmm -DOUTPUT=model_data.cpp [-DFUNCTION=F -DHEADER=H] -P EmbedModel.cmake
+#   cmake -DINPUT=model.qmm -DOUTPUT=model_data.cpp -DFUNCTION=F -DHEADER=H -P EmbedModel.cmake
 
-if(NOT DEFINED FUNCTION)
-  set(FUNCTION BuiltInModel)
-endif()
-if(NOT DEFINED HEADER)
-  set(HEADER marking/model_data.h)
-endif()
+foreach(name INPUT OUTPUT FUNCTION HEADER)
+  if(NOT DEFINED ${name})
+    message(FATAL_ERROR "EmbedModel.cmake needs -D${name}=...")
+  endif()
+endforeach()
 
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" length)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,25 +21,34 @@ bool IsPersonSuffix(std::string_view t) {
   return t == "Jr." || t == "Jr" || t == "Jr.," || t == "Sr." || t == "Sr";
 }
 
-// The first run of name labels, [begin, end), and whether a work's field (a
-// title, a container or a journal) follows it right after.
+// The first run of name labels, [begin, end), when a work's field (a title,
+// a container or a journal) follows it right after and it holds at least
+// `least` tokens.
 struct NameRun {
   std::size_t begin = 0;
   std::size_t end = 0;
-  bool before_work = false;
 };
 
-NameRun FirstNameRun(const std::vector<Label>& labels) {
+std::optional<NameRun> NamesBeforeWork(const std::vector<Label>& labels, std::size_t least) {
   NameRun run;
   const std::size_t n = labels.size();
   while (run.begin < n && labels[run.begin] != Label::kAuthor) ++run.begin;
   run.end = run.begin;
   while (run.end < n && labels[run.end] == Label::kAuthor) ++run.end;
-  if (run.end < n) {
-    const Label next = labels[run.end];
-    run.before_work = next == Label::kTitle || next == Label::kContainer || next == Label::kJournal;
+  if (run.end == n || run.end < run.begin + least) return std::nullopt;
+  const Label next = labels[run.end];
+  if (next != Label::kTitle && next != Label::kContainer && next != Label::kJournal) {
+    return std::nullopt;
   }
   return run;
+}
+
+// A token without the commas, stops, colons and semicolons at its end.
+std::string_view WithoutClosingMarks(std::string_view t) {
+  while (!t.empty() && std::string_view(",.:;").find(t.back()) != std::string_view::npos) {
+    t.remove_suffix(1);
+  }
+  return t;
 }
 
 // «Koeberl,C., Laser | Argon dating…», «Serge Stolf, Héros | et modèles»,
@@ -55,10 +65,10 @@ NameRun FirstNameRun(const std::vector<Label>& labels) {
 void ReleaseTitleWords(std::string_view line, const std::vector<Token>& tokens,
                        std::vector<Label>& labels) {
   const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
-  const NameRun run = FirstNameRun(labels);
-  const std::size_t b = run.begin;
-  const std::size_t e = run.end;
-  if (!run.before_work || e < b + 3) return;
+  const std::optional<NameRun> run = NamesBeforeWork(labels, 3);
+  if (!run) return;
+  const std::size_t b = run->begin;
+  const std::size_t e = run->end;
   const Label next = labels[e];
   const std::string_view after = text(e);
   if (after.empty() || !IsLetter(after.front()) || IsInitialToken(after) ||
@@ -81,11 +91,7 @@ void ReleaseTitleWords(std::string_view line, const std::vector<Token>& tokens,
     bool person_words = true;
     for (std::size_t k = p + 1; k < e; ++k) {
       const std::string_view t = text(k);
-      std::string_view word = t;
-      while (!word.empty() &&
-             std::string_view(",.:;").find(word.back()) != std::string_view::npos) {
-        word.remove_suffix(1);
-      }
+      const std::string_view word = WithoutClosingMarks(t);
       // «P.E.,et al.,»: initials or «et al.» inside a token are a person's.
       const std::size_t period = word.find('.');
       if (word.empty() || IsNameInitials(word) || HasDigit(t) || IsConjunction(t) ||
@@ -143,10 +149,7 @@ void ReleaseTitleWords(std::string_view line, const std::vector<Token>& tokens,
 // A word of a title that no name list holds: initials, a joining word,
 // «et al.», an editor word, digits or a word in capitals.
 bool IsNoNameWord(std::string_view t) {
-  std::string_view word = t;
-  while (!word.empty() && std::string_view(",.:;").find(word.back()) != std::string_view::npos) {
-    word.remove_suffix(1);
-  }
+  const std::string_view word = WithoutClosingMarks(t);
   if (word.empty() || IsNameInitials(word) || IsInitialToken(t) || IsConjunction(word) ||
       IsForeignConjunction(word) || IsEt(word) || IsAl(t) || HasDigit(t) || ClassOf(t) == 3) {
     return true;
@@ -166,10 +169,10 @@ bool IsNoNameWord(std::string_view t) {
 void ReleaseTitleAfterStop(std::string_view line, const std::vector<Token>& tokens,
                            std::vector<Label>& labels) {
   const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
-  const NameRun run = FirstNameRun(labels);
-  const std::size_t b = run.begin;
-  const std::size_t e = run.end;
-  if (!run.before_work || e < b + 3) return;
+  const std::optional<NameRun> run = NamesBeforeWork(labels, 3);
+  if (!run) return;
+  const std::size_t b = run->begin;
+  const std::size_t e = run->end;
   const auto bare = [](std::string_view t) { return !t.ends_with(',') && !t.ends_with(':'); };
   const auto given = [&](std::string_view t) {
     std::string_view word = t;
@@ -227,10 +230,10 @@ void JoinBodyName(std::string_view line, const std::vector<Token>& tokens,
                   std::vector<Label>& labels) {
   const std::size_t n = tokens.size();
   const auto text = [&](std::size_t k) { return TokenText(line, tokens[k]); };
-  const NameRun run = FirstNameRun(labels);
-  const std::size_t b = run.begin;
-  const std::size_t e = run.end;
-  if (!run.before_work || e == b) return;
+  const std::optional<NameRun> run = NamesBeforeWork(labels, 1);
+  if (!run) return;
+  const std::size_t b = run->begin;
+  const std::size_t e = run->end;
   const Label next = labels[e];
   if (!IsBodyName(line.substr(tokens[b].begin, tokens[e - 1].end - tokens[b].begin))) return;
   const std::string_view last = text(e - 1);

@@ -185,9 +185,9 @@ bool IsEditedBook(const ReferenceRecord& record) {
 
 std::string EditorWord(const StyleEntry& entry, EditorNumber editors) {
   const std::string_view text = entry.lines[StyleEntry::kInBookTemplate];
-  std::size_t at = text.find("*E");
-  if (at == std::string_view::npos) return {};
-  at += 2;
+  const std::size_t field = text.find("*E");
+  if (field == std::string_view::npos) return {};
+  std::size_t at = field + 2;
   if (at < text.size() && (text[at] == 'b' || text[at] == 'i')) ++at;
   std::string_view word = text.substr(at, text.find('!', at) - at);
   while (!word.empty() &&
@@ -195,6 +195,20 @@ std::string EditorWord(const StyleEntry& entry, EditorNumber editors) {
     word.remove_suffix(1);
   }
   std::string out;
+  if (word.empty()) {
+    // A cue before the editors («edited by *E», «ed. by *E») gives its word
+    // behind them, «edited» as «editor».
+    const std::size_t bang = text.rfind('!', field);
+    const std::size_t begin = bang == std::string_view::npos ? 0 : bang + 1;
+    std::string_view cue = text.substr(begin, field - begin);
+    while (!cue.empty() && cue.back() == ' ') cue.remove_suffix(1);
+    if (!cue.ends_with(" by")) return {};
+    cue.remove_suffix(3);
+    cue = cue.substr(cue.rfind(' ') + 1);
+    if (cue.empty() || !IsAsciiLetter(cue.front())) return {};
+    out = ", ";
+    word = cue == "edited" ? "editor" : cue;
+  }
   AppendEditorWords(word, editors, out);
   return out;
 }

@@ -44,7 +44,9 @@ bool IsEditedBook(const ReferenceRecord& record);
 /// behind the editors: its segment of field E from behind the field (and
 /// its emphasis code) to the segment's end, without the commas, semicolons,
 /// colons and blanks that end it («(Eds.)» of « (Eds.),», «, ed.» of
-/// «, ed.,»). Empty where that segment has nothing behind the field.
+/// «, ed.,»). Where nothing stands behind the field, the word of a cue
+/// before it behind a comma («, editor» of «edited by *E», «, ed.» of «ed. by
+/// *E»); else empty.
 std::string EditorWord(const StyleEntry& entry, EditorNumber editors = EditorNumber::kAsWritten);
 
 }  // namespace quillmark

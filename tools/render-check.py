@@ -10,7 +10,7 @@ program is run as
 
 and every rendered reference, export entry and reference-table record is searched for the patterns below
 (doubled punctuation, «J. -P.», «et, al.», «http:https:», a cue word left in a field, a name entry of two
-people, ...). A style pattern counts a reference once, whatever the number of styles that show it; the
+people, a book's volume or an edited book's editor word left out, ...). A style pattern counts a reference once, whatever the number of styles that show it; the
 styles that do are listed. The counts go to OUT/PART/counts.json.
 
     python3 tools/render-check.py --bin build/default/quillmark --out /tmp/render [--show 3] \\
@@ -118,6 +118,22 @@ def run_together(rec, text):
     return False
 
 
+BOOK_VOLUME = 'book volume lost'
+EDITOR_WORD = 'edited book without an editor word'
+
+
+def lost_in_style(rec, text):
+    """Fields a style drops that the user needs: a book's volume, the editor word of an edited book."""
+    f = dict(zip(LET, rec[1:]))
+    found = []
+    book = f['B'] and not f['J'] and not f['D']
+    if book and f['V'] and not re.search(r'\b%s\b' % re.escape(f['V'].decode('cp1252')), text):
+        found.append(BOOK_VOLUME)
+    if book and f['E'] and not f['A'] and not re.search(r'\b([Ee]ds?\b|[Ee]ditors?\b|Hrsg|Hg\.)', text):
+        found.append(EDITOR_WORD)
+    return found
+
+
 CUE_END = re.compile(r'(?:^|\s)(In|In:|in:|pp\.|p\.|Vol\.|vol\.|no\.|No\.|\(Eds?\.|\(eds?\.|eds?\.|Eds?\.|edited by|Hrsg\.|Hg\.|\(Hg\.|trans\.|and|&|et|und)\s*$')
 CUE_START = re.compile(r'^\s*(In|In:|in:|edited by|Edited by|pp\.|p\.)\s')
 
@@ -203,6 +219,7 @@ def main():
             for i, t in enumerate(texts):
                 found = [name for name, rx in RENDER_PATTERNS if re.search(rx, t)]
                 if run_together(recs[i], t): found.append(RUN_TOGETHER)
+                found += lost_in_style(recs[i], t)
                 for name in found:
                     styl[name][i].append(s)
                     if len(styl[name][i]) == 1: hit('style: ' + name, i, 's%d %s' % (s, t))

@@ -191,7 +191,9 @@ TEST(RenderTemplateTest, EditorWordOfTheStyle) {
       {"D*A.! \x93*T.\x94! In *E, ed.,! *D!", ", ed."},
       {"D*A.! *T.! In: *E, editors.! *D!", ", editors."},
       {"D*A,! in *Ei (ed.),! *D!", " (ed.)"},
-      {"D*A.! \x93*T.\x94! *D!, edited by *E!, *P!", ""},
+      {"D*A.! \x93*T.\x94! *D!, edited by *E!, *P!", ", editor"},
+      {"D*A,! \x91*T\x92,! *D!, ed. by *E!, *C:! *P!", ", ed."},
+      {"D*A.! *T.! *D!, by *E!", ""},
       {"D*A.! *T.! In: *E", ""},
       {"D*A.! *T.! *D!", ""},
   };
@@ -227,6 +229,9 @@ TEST(RenderTemplateTest, EditorWordsTakeTheNumberOfEditors) {
     EXPECT_EQ(line, c.expected);
   }
   EXPECT_EQ(EditorWord(MakeEntry("", "D*E (Eds.),! *D!", ""), EditorNumber::kOne), " (Ed.)");
+  EXPECT_EQ(EditorWord(MakeEntry("", "D*D!, edited by *E!", ""), EditorNumber::kSeveral),
+            ", editors");
+  EXPECT_EQ(EditorWord(MakeEntry("", "D*D!, ed. by *E!", ""), EditorNumber::kSeveral), ", eds.");
   EXPECT_EQ(EditorNumberOf("Lerner R.M."), EditorNumber::kOne);
   EXPECT_EQ(EditorNumberOf("Lerner R.M., Damon W."), EditorNumber::kSeveral);
   EXPECT_EQ(EditorNumberOf("Lerner R.M., et al."), EditorNumber::kSeveral);
