@@ -262,6 +262,8 @@ bool IsDottedInitials(std::string_view w);
 bool IsNameInitials(std::string_view w);
 // A lower-case word of the family name that follows it («van», «de»).
 bool IsParticle(std::string_view w);
+// The same written with a capital («Van», «De», «Ten»).
+bool IsCapitalParticle(std::string_view w);
 // A body's name (a word such as «Institute», «Verband»).
 bool IsBodyName(std::string_view body);
 // «and», «&», «und»; «et», «y», «e», «i», «og»; the two words of «et al.».

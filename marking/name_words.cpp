@@ -176,8 +176,6 @@ bool IsGivenFirst(WordList w, BareInitials bare) {
   return true;
 }
 
-namespace {
-
 // «Van», «De», «Von»: a particle written with a capital, at the front of a
 // family name («Van der Werf»).
 bool IsCapitalParticle(std::string_view w) {
@@ -186,8 +184,6 @@ bool IsCapitalParticle(std::string_view w) {
   small.front() = static_cast<char>(small.front() - 'A' + 'a');
   return IsParticle(small);
 }
-
-}  // namespace
 
 // A family name alone: one to three family-name words, particles before
 // them («Smith», «van der Berg», «García Márquez»); after a particle with a

@@ -371,7 +371,11 @@ std::string RewriteNames(std::string_view names, bool initials) {
       ++p;
     } else if (IsGivenFirst(w, bare)) {
       std::size_t family = w.size() - 1;
-      while (family > 1 && IsParticle(w[family - 1])) --family;
+      // Particles go with the family name, with a capital too after a given
+      // name («T.R. Ten Have», «Anna La Rocca»).
+      while (family > 1 && (IsParticle(w[family - 1]) || IsCapitalParticle(w[family - 1]))) {
+        --family;
+      }
       entry.append(Joined(w, family, w.size()))
           .append(", ")
           .append(GivenNames(w, 0, family, initials));

@@ -282,6 +282,8 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
       {"Zorn, TE, J Roper & CK Weaver", "Zorn, T.E., Roper, J., & Weaver, C.K."},
       {"DS Reimer, BD Halbrook and C Tibiletti", "Reimer, D.S., Halbrook, B.D., and Tibiletti, C."},
       {"Michael B Porter.", "Porter, Michael B."},
+      {"T.R. Ten Have, L.L. Adams", "Ten Have, T.R., Adams, L.L."},
+      {"Anna La Rocca and Van Morrison", "La Rocca, Anna, and Morrison, Van"},
       {"HE Ying, LI Ming", "HE Ying, LI Ming"},
       {"Smith AB Jones", "Smith AB Jones"},
       {"Lander ES, Linton LM Birren", "Lander E.S., Linton LM Birren"},
