@@ -74,6 +74,8 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
        "AAAAAATTJJJVS",
        "A=Taylor K.I., Crutcher R.A., Norton P.G.|T=Promoting health|J=Biol. Res. "
        "Nurs.|V=6|S=207|F=215"},
+      {"A. Heinemann, T. Straub: A bonus system. Proc. Mobile Commerce, 2004.", "AAATTTTDDDY",
+       "A=Heinemann A., Straub T.|Y=2004|T=A bonus system|D=Proc. Mobile Commerce"},
       // Words after a whole person and its comma that are no person open
       // the title; a family name alone, a person with initials or a
       // German «Name:» stay names.
