@@ -141,6 +141,10 @@ void TakePublisherAfterPlace(std::string_view line, const std::vector<Token>& to
 // The end of a journal's or larger work's name (work_corrections.cpp).
 void MendWorkNames(std::string_view line, const std::vector<Token>& tokens,
                    std::vector<Label>& labels);
+// A title that ends in a joining word goes on to the end of its phrase
+// (work_corrections.cpp).
+void MendTitleEnd(std::string_view line, const std::vector<Token>& tokens,
+                  std::vector<Label>& labels);
 // The kind of reference the labels show where the model's kind does not
 // fit them (an edited book taken for a part of it), its labels made to fit.
 Kind MendKind(std::string_view line, const std::vector<Token>& tokens, std::vector<Label>& labels,
