@@ -65,6 +65,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   if (emissions != nullptr) {
     TakeLeadingNames(line, tokens, *emissions, labels);
     SplitPlaceAndPublisher(line, tokens, *emissions, kind, labels);
+    JoinRegionToPlace(line, tokens, *emissions, labels);
   }
   JoinJournalAbbreviations(line, tokens, labels);
   MendJournalStart(line, tokens, labels);
