@@ -170,6 +170,12 @@ void MendYears(std::string_view line, std::vector<Span>& spans, Kind kind);
 // The numbers of volume and page spans (number_plan.cpp): the markers of a
 // volume span, and which digit run of a page span is the start page.
 void PlanVolume(std::string_view line, const Span& s, bool has_pages, Plan& plan);
+// The marker of a place or publisher span (`letter` C or P) that opens or
+// closes a bracket group of them: the bracket goes behind a second marker of
+// `unread`, a field marked before (0: none, markers as usual). `open` carries
+// the bracket a span before left open.
+void PlanBracketedFacts(std::string_view line, const Span& s, char letter, char unread, char& open,
+                        Plan& plan);
 std::size_t FirstPage(std::string_view line,
                       const std::vector<std::pair<std::size_t, std::size_t>>& runs);
 

@@ -293,10 +293,12 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
     }
   }
 
+  char facts_bracket = 0;  // a bracket a place or publisher left open
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const Span& s = spans[i];
     const char letter = letters[i];
     const int slot = SlotOf(letter);
+    if (letter != 'C' && letter != 'P') facts_bracket = 0;
     const std::string_view text = line.substr(s.begin, s.end - s.begin);
     const bool holds_http = http >= s.begin && http < s.end;
     const bool holds_doi = doi >= s.begin && doi < s.end;
@@ -448,6 +450,11 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
         plan.expected[static_cast<std::size_t>(slot)] = text;
         break;
       }
+      case 'C':
+      case 'P':
+        PlanBracketedFacts(line, s, letter, container_at < s.begin ? container : 0, facts_bracket,
+                           plan);
+        break;
       default:
         plan.insertions.push_back({s.begin, Marker(letter)});
         if (letter != 'X' && letter != 'K') plan.expected[static_cast<std::size_t>(slot)] = text;

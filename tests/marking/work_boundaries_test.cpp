@@ -77,5 +77,34 @@ TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
   }
 }
 
+// Place and publisher in brackets, «(Oxford: Clarendon, 1925)»: the brackets
+// go into no field; a bracket inside a field, or one that no field before it
+// opened, stays.
+TEST(PlaceMarkersTest, BracketsAroundPlaceAndPublisherGoIntoNoField) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      {"Parker, R., Miasma: Pollution and Purification (Oxford: Oxford University Press, 1983).",
+       "AATTTTCPPPY",
+       "A=Parker R.|Y=1983|B=Miasma: Pollution and Purification|P=Oxford University Press|"
+       "C=Oxford"},
+      {"Judd, K. 1998, Numerical Methods in Economics (MIT Press: Cambridge, MA).", "AAYTTTTPPCC",
+       "A=Judd K.|Y=1998|B=Numerical Methods in Economics|P=MIT Press|C=Cambridge, MA"},
+      {"Jain, N. 1986, Approach, in Goyal, D. (ed.), Non-Alignment [Delhi: Ajanta Publications]",
+       "AAYTXEEXDCPP",
+       "A=Jain N.|Y=1986|T=Approach|D=Non-Alignment|E=Goyal D.|P=Ajanta Publications|C=Delhi|"
+       "X=in"},
+      {"Doe, J. 2001. Rivers. Newport (Kent): River Press.", "AAYTCCPP",
+       "A=Doe J.|Y=2001|B=Rivers|P=River Press|C=Newport (Kent)"},
+      {"Doe, J. 2001. Rivers. Kon), London: River Press.", "AAYTCCPP",
+       "A=Doe J.|Y=2001|B=Rivers|P=River Press|C=Kon), London"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::marker_detail
