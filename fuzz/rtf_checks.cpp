@@ -126,6 +126,17 @@ bool RenderByRules(const ReferenceRecord& record, const StyleEntry& entry, std::
         shown[0] = 'I';
       }
     }
+    // One beginning «In » or «In:» goes on in small letters behind a comma
+    // (closing quotes and blanks aside).
+    if ((slot == kJournal || slot == kInBook) &&
+        (shown.rfind("In ", 0) == 0 || shown.rfind("In:", 0) == 0)) {
+      std::string before = result;
+      while (!before.empty() &&
+             std::string_view(" \"'\x92\x94").find(before.back()) != std::string_view::npos) {
+        before.pop_back();
+      }
+      if (!before.empty() && before.back() == ',') shown[0] = 'i';
+    }
     if (code == 'b') {
       result += "\\b " + shown + "\\b0 ";
     } else if (code == 'i') {

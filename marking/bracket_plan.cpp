@@ -1,6 +1,6 @@
-// Where the markers of a place and a publisher go when the two stand in
-// brackets («(Oxford: Clarendon Press, 1925)», «(MIT Press: Cambridge, MA)»):
-// the brackets go into no field.
+// Brackets around fields that belong to none: those around a place and a
+// publisher («(Oxford: Clarendon Press, 1925)», «(MIT Press: Cambridge, MA)»)
+// and the one that closes a bracketed DOI or address.
 #include <cstddef>
 #include <string_view>
 
@@ -51,6 +51,30 @@ void PlanBracketedFacts(std::string_view line, const Span& s, char letter, char 
     open = 0;
   }
   plan.expected[static_cast<std::size_t>(SlotOf(letter))] = text.substr(from, to - from);
+}
+
+void CloseLinkBracket(std::string_view line, const Span& s, char unread, Plan& plan) {
+  const std::string_view text = line.substr(s.begin, s.end - s.begin);
+  std::size_t last = text.size();
+  while (last > 0 && std::string_view(" ,.;").find(text[last - 1]) != std::string_view::npos) {
+    --last;
+  }
+  if (unread == 0 || last == 0 || (text[last - 1] != ')' && text[last - 1] != ']')) return;
+  // The link's own brackets: those of its last word, behind the brackets that
+  // open the word; a DOI and an address hold a slash.
+  std::size_t first = text.rfind(' ', last - 1) + 1;  // 0 without a blank
+  while (first < last && (text[first] == '(' || text[first] == '[')) ++first;
+  const std::string_view word = text.substr(first, last - first);
+  if (word.find('/') == std::string_view::npos ||
+      OpenBrackets(word, text[last - 1] == ')' ? '(' : '[') >= 0) {
+    return;
+  }
+  plan.insertions.push_back({s.begin + last - 1, Marker(unread)});
+  const std::string_view tail = text.substr(last - 1);
+  for (const int slot : {kDoi, kUrl}) {
+    std::string& expected = plan.expected[static_cast<std::size_t>(slot)];
+    if (expected.ends_with(tail)) expected.resize(expected.size() - tail.size());
+  }
 }
 
 }  // namespace quillmark::marker_detail

@@ -298,6 +298,7 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
     const Span& s = spans[i];
     const char letter = letters[i];
     const int slot = SlotOf(letter);
+    const char unread = container_at < s.begin ? container : 0;  // a marker no field reads
     if (letter != 'C' && letter != 'P') facts_bracket = 0;
     const std::string_view text = line.substr(s.begin, s.end - s.begin);
     const bool holds_http = http >= s.begin && http < s.end;
@@ -452,14 +453,14 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
       }
       case 'C':
       case 'P':
-        PlanBracketedFacts(line, s, letter, container_at < s.begin ? container : 0, facts_bracket,
-                           plan);
+        PlanBracketedFacts(line, s, letter, unread, facts_bracket, plan);
         break;
       default:
         plan.insertions.push_back({s.begin, Marker(letter)});
         if (letter != 'X' && letter != 'K') plan.expected[static_cast<std::size_t>(slot)] = text;
         break;
     }
+    if (letter == 'O' || letter == 'U') CloseLinkBracket(line, s, unread, plan);
   }
   std::stable_sort(plan.insertions.begin(), plan.insertions.end(),
                    [](const Insertion& a, const Insertion& b) { return a.at < b.at; });
