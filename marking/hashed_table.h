@@ -55,6 +55,12 @@ class Table {
     for (std::uint32_t s = size; s > 1; s >>= 1) ++bits_;
   }
 
+  // The part of a hash the table tells texts apart by: texts of one key
+  // have the same facts.
+  static std::uint32_t KeyOf(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32)) & ~kLowBits;
+  }
+
   // The facts of the text whose FNV-1a hash is `hash` (0: unknown).
   std::uint32_t Facts(std::uint64_t hash) const {
     if (mask_ == 0) return 0;
@@ -81,14 +87,40 @@ class Table {
     return v;
   }
 
-  static std::uint32_t KeyOf(std::uint64_t hash) {
-    return static_cast<std::uint32_t>(hash ^ (hash >> 32)) & ~kLowBits;
-  }
   std::uint32_t HomeOf(std::uint32_t key) const { return (key * 2654435769U) >> (32 - bits_); }
 
   std::string_view slots_;
   std::uint32_t mask_ = 0;
   int bits_ = 0;
+};
+
+// The facts of the keys a thread looked up last, in front of a table too
+// large for the processor's first caches: a word met again is one read of
+// 16 KB kept close instead of one from memory. A place holds a key whole,
+// so the facts are the table's.
+class Recent {
+ public:
+  std::uint32_t Facts(const Table& table, std::uint64_t hash) {
+    std::uint32_t& place = PlaceOf(hash);
+    const std::uint32_t key = Table::KeyOf(hash);
+    if ((place & ~kFacts) == (key | kTaken)) return place & kFacts;
+    const std::uint32_t facts = table.Facts(hash);
+    place = key | kTaken | facts;
+    return facts;
+  }
+
+  // Starts fetching the table's slot of `hash` unless it is kept here.
+  void Prefetch(const Table& table, std::uint64_t hash) {
+    if ((PlaceOf(hash) & ~kFacts) != (Table::KeyOf(hash) | kTaken)) table.Prefetch(hash);
+  }
+
+ private:
+  static constexpr std::uint32_t kTaken = 16;  // a place that holds a key
+  static constexpr int kBits = 12;
+  std::uint32_t& PlaceOf(std::uint64_t hash) {
+    return places_[static_cast<std::uint32_t>(hash * 0x9E3779B97F4A7C15ULL >> 32) >> (32 - kBits)];
+  }
+  std::array<std::uint32_t, std::size_t{1} << kBits> places_{};
 };
 
 }  // namespace quillmark::hashed_table

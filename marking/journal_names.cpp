@@ -109,6 +109,7 @@ namespace {
 void FindNames(std::string_view line, const std::vector<Token>& tokens,
                std::vector<std::uint8_t>& codes) {
   const hashed_table::Table& table = BuiltInNames();
+  thread_local hashed_table::Recent recent;
   const std::size_t n = tokens.size();
   codes.assign(n, 0);
   // The words of every token, one after the other: token i's are
@@ -131,7 +132,7 @@ void FindNames(std::string_view line, const std::vector<Token>& tokens,
       if (c == ' ') break;
       h = (h ^ static_cast<unsigned char>(c)) * kFnvPrime;
     }
-    if (at[t + 1] > at[t]) table.Prefetch(h);
+    if (at[t + 1] > at[t]) recent.Prefetch(table, h);
   }
   std::size_t i = 0;
   while (i < n) {
@@ -154,7 +155,7 @@ void FindNames(std::string_view line, const std::vector<Token>& tokens,
           h = (h ^ static_cast<unsigned char>(w[k])) * kFnvPrime;
           continue;
         }
-        const std::uint32_t facts = table.Facts(h);
+        const std::uint32_t facts = recent.Facts(table, h);
         // A token of one word that only abbreviations hold.
         if (j == i && k == w.size() && w.find(' ') == std::string_view::npos &&
             (facts & kAbbreviatedWord) != 0 && TokenText(line, tokens[i]).back() != ',') {

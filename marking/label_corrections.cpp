@@ -420,6 +420,25 @@ void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind 
   out.insert(out.begin() + static_cast<std::ptrdiff_t>(index),
              {Span{Label::kDate, found.year, found.volume, margin},
               Span{Label::kVolume, found.volume, found.end, margin}});
+  // «…Interview Survey, 1993. … Vital Health Stat 1995;10:144-9»: an earlier
+  // date of another year that closes a title is the title's; the parser
+  // would read it first.
+  for (std::size_t i = 1; i < index; ++i) {
+    const Span& d = out[i];
+    if (d.label != Label::kDate || out[i - 1].label != Label::kTitle) continue;
+    const std::size_t year = YearAt(line, d.begin, d.end);
+    if (year == std::string_view::npos || line.compare(year, 4, line, found.year, 4) == 0 ||
+        line[d.begin] == '(' || line[d.begin] == '[') {
+      continue;
+    }
+    out[i - 1].end = d.end;
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+    if (out[i].label == Label::kTitle) {
+      out[i - 1].end = out[i].end;
+      out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    break;
+  }
   spans = std::move(out);
 }
 

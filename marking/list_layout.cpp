@@ -202,16 +202,18 @@ bool ListLayout::Decode(const std::vector<std::int32_t>& emissions, const std::v
     }
     // The model's transition across the seam and the layout's seam score,
     // pair by pair.
-    std::array<std::int32_t, kPairs> weights;
+    by_seam.emplace_back();
+    by_seam.back().first = seam;
+    std::array<std::int32_t, kPairs>& weights = by_seam.back().second;
     const int seam_class = SeamClassOf(seam);
-    for (std::size_t pair = 0; pair < kPairs; ++pair)
-      weights[pair] =
-          tagger.Transition(static_cast<int>(pair / L), static_cast<int>(pair % L), seam_class);
-    by_seam.emplace_back(seam, weights);
-    if (const SeamCounts* counted = Find(seam)) {
-      for (const std::size_t pair : known) by_seam.back().second[pair] += Score(*counted, pair);
+    for (int a = 0; a < L; ++a) {
+      for (int b = 0; b < L; ++b)
+        weights[static_cast<std::size_t>(a * L + b)] = tagger.Transition(a, b, seam_class);
     }
-    return by_seam.back().second;
+    if (const SeamCounts* counted = Find(seam)) {
+      for (const std::size_t pair : known) weights[pair] += Score(*counted, pair);
+    }
+    return weights;
   };
   constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min() / 4;
   thread_local std::vector<std::uint8_t> back;

@@ -398,7 +398,13 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
       }
       case 'U': {
         if (holds_http) {
-          plan.expected[kUrl] = text;
+          // The parser makes «http://» its own marker; a cue before it
+          // («Retrieved from») goes to a field of no role, not to the field
+          // before (a bracket alone stays there).
+          bool cue = false;
+          for (std::size_t k = s.begin; k < http; ++k) cue = cue || kLetters.Contains(line[k]);
+          if (cue) plan.insertions.push_back({s.begin, Marker('X')});
+          plan.expected[kUrl] = text.substr(http - s.begin);
           break;
         }
         // A cue before the address («Available at:», «Retrieved from») goes to

@@ -54,6 +54,54 @@ QUILLMARK_INLINE int ArgMax(const Lanes& scores, unsigned candidates) {
   return std::countr_zero(AtLeast(scores, MaxOf(scores)) & candidates);
 }
 
+using CodeRow = std::array<std::int16_t, FeatureWeights::kWidth>;
+
+// emit[t * kWidth + y] += the weight for label y of each place code of token
+// t (rows[code]), the token's codes summed in registers: sixteen 16-bit
+// weights widened to 32 bits.
+QUILLMARK_INLINE void AddCodeRows(const CodeRow* rows, const LineFeatures& features, std::size_t n,
+                                  std::int32_t* emit) {
+  using Shorts = std::int16_t __attribute__((vector_size(16)));
+  using Ints = std::int32_t __attribute__((vector_size(32)));
+  static_assert(sizeof(CodeRow) == 2 * sizeof(Shorts));
+  const std::uint16_t* codes = features.codes.data();
+  const std::uint32_t* offsets = features.code_offsets.data();
+  for (std::size_t t = 0; t < n; ++t) {
+    Ints low{};
+    Ints high{};
+    for (std::size_t k = offsets[t]; k < offsets[t + 1]; ++k) {
+      Shorts first;
+      Shorts second;
+      std::memcpy(&first, rows[codes[k]].data(), sizeof first);
+      std::memcpy(&second, rows[codes[k]].data() + 8, sizeof second);
+      low += __builtin_convertvector(first, Ints);
+      high += __builtin_convertvector(second, Ints);
+    }
+    std::int32_t* row = emit + t * FeatureWeights::kWidth;
+    Ints sum_low;
+    Ints sum_high;
+    std::memcpy(&sum_low, row, sizeof sum_low);
+    std::memcpy(&sum_high, row + 8, sizeof sum_high);
+    sum_low += low;
+    sum_high += high;
+    std::memcpy(row, &sum_low, sizeof sum_low);
+    std::memcpy(row + 8, &sum_high, sizeof sum_high);
+  }
+}
+
+void AddCodeRowsForAny(const CodeRow* rows, const LineFeatures& features, std::size_t n,
+                       std::int32_t* emit) {
+  AddCodeRows(rows, features, n, emit);
+}
+
+#ifdef QUILLMARK_AVX2
+__attribute__((target("avx2"))) void AddCodeRowsWithAvx2(const CodeRow* rows,
+                                                         const LineFeatures& features,
+                                                         std::size_t n, std::int32_t* emit) {
+  AddCodeRows(rows, features, n, emit);
+}
+#endif
+
 }  // namespace
 
 // The decoding of one kind. Scores are stored relative to the best label at
@@ -184,13 +232,17 @@ Kind Tagger::Tag(const LineFeatures& features, std::vector<Label>& labels,
   }
   weights_.AddTokenWeights(features, emit.data());
   if (features.code_offsets.size() == n + 1) {
-    for (std::size_t t = 0; t < n; ++t) {
-      std::int32_t* row = &emit[t * kWidth];
-      for (std::size_t k = features.code_offsets[t]; k < features.code_offsets[t + 1]; ++k) {
-        const std::array<std::int16_t, kWidth>& add = code_rows_[features.codes[k]];
-        for (int y = 0; y < kWidth; ++y) row[y] += add[static_cast<std::size_t>(y)];
-      }
+    const CodeRow* rows = code_rows_.data();
+#ifdef QUILLMARK_AVX2
+    static const bool avx2_codes = __builtin_cpu_supports("avx2");
+    if (avx2_codes) {
+      AddCodeRowsWithAvx2(rows, features, n, emit.data());
+    } else {
+      AddCodeRowsForAny(rows, features, n, emit.data());
     }
+#else
+    AddCodeRowsForAny(rows, features, n, emit.data());
+#endif
   }
   if (emissions != nullptr) *emissions = emit;
   std::array<std::int64_t, kWidth> kind_score{};
@@ -213,13 +265,21 @@ QUILLMARK_INLINE Kind Tagger::Choose(const std::vector<std::int32_t>& emit, std:
                                      std::vector<Label>& labels, std::vector<int>& margins,
                                      std::int64_t* kind_margin) const {
   // 2. The best kind with its best sequence (ties go to the earlier kind).
+  // The kinds' forward passes and traces go token by token side by side:
+  // each is a chain of dependent steps, and the processor overlaps them.
+  Forward<Lanes>(emit, n, passes);
+  std::array<bool, kKindCount> holds_required{};
+  std::array<std::int64_t, kKindCount> total{};
+  Trace<Lanes>(n, passes, holds_required, total);
   int best = 0;
   std::int64_t best_score = std::numeric_limits<std::int64_t>::min();
   std::int64_t runner_up = std::numeric_limits<std::int64_t>::min();
   for (int k = 0; k < kKindCount; ++k) {
-    const std::int64_t s =
-        Decode<Lanes>(emit, n, static_cast<Kind>(k), passes[static_cast<std::size_t>(k)]) +
-        kind_score[static_cast<std::size_t>(k)];
+    const auto kk = static_cast<std::size_t>(k);
+    const std::int64_t s = (holds_required[kk] ? total[kk]
+                                               : DecodeWithRequired<Lanes>(
+                                                     emit, n, static_cast<Kind>(k), passes[kk])) +
+                           kind_score[kk];
     if (s > best_score) {
       runner_up = best_score;
       best_score = s;
@@ -279,41 +339,54 @@ __attribute__((target("avx2"))) Kind Tagger::ChooseWithAvx2(
 }
 #endif
 
-// Best score of a sequence ending in each label at each token.
+// Best score of a sequence ending in each label at each token, for every
+// kind (each kind's steps as if alone).
 template <typename Lanes>
 QUILLMARK_INLINE void Tagger::Forward(const std::vector<std::int32_t>& emit, std::size_t n,
-                                      Kind kind, Pass& pass) const {
-  const Lanes allowed = Load<Lanes>(BoundsAt(0, kind).allowed);
-  pass.fwd.resize(n * kWidth);
-  pass.fwd_base.resize(n);
-  std::int64_t base = 0;
+                                      std::array<Pass, kKindCount>& passes) const {
+  std::array<Lanes, kKindCount> allowed;
+  std::array<std::int64_t, kKindCount> base{};
+  for (int k = 0; k < kKindCount; ++k) {
+    Pass& pass = passes[static_cast<std::size_t>(k)];
+    allowed[static_cast<std::size_t>(k)] = Load<Lanes>(BoundsAt(0, static_cast<Kind>(k)).allowed);
+    pass.fwd.resize(n * kWidth);
+    pass.fwd_base.resize(n);
+    pass.has_backward = false;
+    pass.labels.resize(n);
+  }
   for (std::size_t t = 0; t < n; ++t) {
-    // 1. The best way into every label: from the line start at the first
-    // token, else from any label (one the kind does not allow holds kNone,
-    // which never wins). Every label at t is reached at least as well as
-    // from any label p by its weakest transition, so a label whose strongest
-    // one falls below that cannot win anywhere and is skipped.
-    const int seam = pass.seams[t];
-    Lanes best = Load<Lanes>(Outgoing(seam, -1));
-    if (t > 0) {
-      const Bounds& bounds = BoundsAt(seam, kind);
-      const std::int32_t* previous = &pass.fwd[(t - 1) * kWidth];
-      const Lanes from_scores = Load<Lanes>(previous);
-      const std::int32_t floor = MaxOf(from_scores + Load<Lanes>(bounds.out_min));
-      unsigned from =
-          AtLeast(from_scores + Load<Lanes>(bounds.out_max), floor) & bounds.allowed_bits;
-      best = Filled<Lanes>(kNone);
-      for (; from != 0; from &= from - 1) {
-        const int p = std::countr_zero(from);
-        RaiseTo(previous[p], Outgoing(seam, p), best);
+    const int seam = passes[0].seams[t];
+    const Lanes emitted = Load<Lanes>(&emit[t * kWidth]);
+    for (int k = 0; k < kKindCount; ++k) {
+      Pass& pass = passes[static_cast<std::size_t>(k)];
+      // 1. The best way into every label: from the line start at the first
+      // token, else from any label (one the kind does not allow holds kNone,
+      // which never wins). Every label at t is reached at least as well as
+      // from any label p by its weakest transition, so a label whose
+      // strongest one falls below that cannot win anywhere and is skipped.
+      Lanes best = Load<Lanes>(Outgoing(seam, -1));
+      if (t > 0) {
+        const Bounds& bounds = BoundsAt(seam, static_cast<Kind>(k));
+        const std::int32_t* previous = &pass.fwd[(t - 1) * kWidth];
+        const Lanes from_scores = Load<Lanes>(previous);
+        const std::int32_t floor = MaxOf(from_scores + Load<Lanes>(bounds.out_min));
+        unsigned from =
+            AtLeast(from_scores + Load<Lanes>(bounds.out_max), floor) & bounds.allowed_bits;
+        best = Filled<Lanes>(kNone);
+        for (; from != 0; from &= from - 1) {
+          const int p = std::countr_zero(from);
+          RaiseTo(previous[p], Outgoing(seam, p), best);
+        }
       }
+      // 2. Add the token's own scores and store them relative to the best.
+      const Lanes& kind_allowed = allowed[static_cast<std::size_t>(k)];
+      const Lanes scores = Select(kind_allowed, best + emitted);
+      const std::int32_t top = MaxOf(scores);
+      Store(Select(kind_allowed, scores + -top), &pass.fwd[t * kWidth]);
+      std::int64_t& kind_base = base[static_cast<std::size_t>(k)];
+      kind_base += top;
+      pass.fwd_base[t] = kind_base;
     }
-    // 2. Add the token's own scores and store them relative to the best.
-    const Lanes scores = Select(allowed, best + Load<Lanes>(&emit[t * kWidth]));
-    const std::int32_t top = MaxOf(scores);
-    Store(Select(allowed, scores + -top), &pass.fwd[t * kWidth]);
-    base += top;
-    pass.fwd_base[t] = base;
   }
 }
 
@@ -372,34 +445,46 @@ QUILLMARK_INLINE int Tagger::Next(const std::vector<std::int32_t>& emit, const P
   return ArgMax(Select(Load<Lanes>(bounds.allowed), scores), bounds.allowed_bits);
 }
 
-// The kind's best label sequence into pass.labels; returns its score.
+// Every kind's best label sequence into its pass.labels (ties go to the
+// lower label), traced back side by side from the forward passes: its
+// score, and whether it holds the kind's required label.
 template <typename Lanes>
-QUILLMARK_INLINE std::int64_t Tagger::Decode(const std::vector<std::int32_t>& emit, std::size_t n,
-                                             Kind kind, Pass& pass) const {
-  const std::array<bool, L> allowed = AllowedLabels(kind);
-  const int required = RequiredLabel(kind);
-  pass.has_backward = false;
-  pass.labels.resize(n);
-
-  // 1. Forward pass, then trace back the best sequence (ties go to the
-  // lower label).
-  Forward<Lanes>(emit, n, kind, pass);
-  const std::int32_t* last = &pass.fwd[(n - 1) * kWidth];
-  int y = -1;
-  for (int q = 0; q < L; ++q) {
-    if (allowed[static_cast<std::size_t>(q)] && (y < 0 || last[q] > last[y])) y = q;
+QUILLMARK_INLINE void Tagger::Trace(std::size_t n, std::array<Pass, kKindCount>& passes,
+                                    std::array<bool, kKindCount>& holds_required,
+                                    std::array<std::int64_t, kKindCount>& total) const {
+  std::array<int, kKindCount> y{};
+  std::array<int, kKindCount> required{};
+  for (int k = 0; k < kKindCount; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const std::array<bool, L> allowed = AllowedLabels(static_cast<Kind>(k));
+    required[kk] = RequiredLabel(static_cast<Kind>(k));
+    const std::int32_t* last = &passes[kk].fwd[(n - 1) * kWidth];
+    int top = -1;
+    for (int q = 0; q < L; ++q) {
+      if (allowed[static_cast<std::size_t>(q)] && (top < 0 || last[q] > last[top])) top = q;
+    }
+    y[kk] = top;
+    total[kk] = passes[kk].fwd_base[n - 1] + last[top];
+    holds_required[kk] = false;
   }
-  const std::int64_t total = pass.fwd_base[n - 1] + last[y];
-  bool holds_required = false;
   for (std::size_t t = n; t-- > 0;) {
-    pass.labels[t] = static_cast<Label>(y);
-    holds_required = holds_required || y == required;
-    if (t > 0) y = Previous<Lanes>(pass, t, y, kind);
+    for (int k = 0; k < kKindCount; ++k) {
+      const auto kk = static_cast<std::size_t>(k);
+      passes[kk].labels[t] = static_cast<Label>(y[kk]);
+      holds_required[kk] = holds_required[kk] || y[kk] == required[kk];
+      if (t > 0) y[kk] = Previous<Lanes>(passes[kk], t, y[kk], static_cast<Kind>(k));
+    }
   }
-  if (holds_required) return total;
+}
 
-  // 2. Without the required label, the best sequence that holds it once:
-  // through the token where that label costs least.
+// A kind whose best sequence lacks its required label: the best sequence
+// that holds it once, through the token where that label costs least, into
+// pass.labels; returns its score.
+template <typename Lanes>
+QUILLMARK_INLINE std::int64_t Tagger::DecodeWithRequired(const std::vector<std::int32_t>& emit,
+                                                         std::size_t n, Kind kind,
+                                                         Pass& pass) const {
+  const int required = RequiredLabel(kind);
   Backward<Lanes>(emit, n, kind, pass);
   const auto through = [&](std::size_t t) {
     return pass.fwd_base[t] + pass.fwd[t * kWidth + required] + pass.bwd_base[t] +

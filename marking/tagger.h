@@ -109,12 +109,17 @@ class Tagger {
                       std::array<Pass, kKindCount>& passes, std::vector<Label>& labels,
                       std::vector<int>& margins, std::int64_t* kind_margin) const;
   template <typename Lanes>
-  void Forward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind, Pass& pass) const;
+  void Forward(const std::vector<std::int32_t>& emit, std::size_t n,
+               std::array<Pass, kKindCount>& passes) const;
+  template <typename Lanes>
+  void Trace(std::size_t n, std::array<Pass, kKindCount>& passes,
+             std::array<bool, kKindCount>& holds_required,
+             std::array<std::int64_t, kKindCount>& total) const;
   template <typename Lanes>
   void Backward(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind, Pass& pass) const;
   template <typename Lanes>
-  std::int64_t Decode(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
-                      Pass& pass) const;
+  std::int64_t DecodeWithRequired(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
+                                  Pass& pass) const;
   template <typename Lanes>
   int Previous(const Pass& pass, std::size_t t, int label, Kind kind) const;
   template <typename Lanes>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "marking/simd_targets.h"
+
 namespace quillmark {
 
 namespace {
@@ -15,8 +17,22 @@ void AddLanes(const std::int32_t* add, std::int32_t* row) {
 }
 
 // row += add, lane by lane: sixteen 16-bit numbers widened to 32 bits.
-void AddShortLanes(const std::int16_t* add, std::int32_t* row) {
-  for (int y = 0; y < kWidth; ++y) row[y] += add[y];
+QUILLMARK_INLINE void AddShortLanes(const std::int16_t* add, std::int32_t* row) {
+  using Shorts = std::int16_t __attribute__((vector_size(16)));
+  using Ints = std::int32_t __attribute__((vector_size(32)));
+  static_assert(kWidth == 16);
+  Shorts low;
+  Shorts high;
+  std::memcpy(&low, add, sizeof low);
+  std::memcpy(&high, add + 8, sizeof high);
+  Ints sum_low;
+  Ints sum_high;
+  std::memcpy(&sum_low, row, sizeof sum_low);
+  std::memcpy(&sum_high, row + 8, sizeof sum_high);
+  sum_low += __builtin_convertvector(low, Ints);
+  sum_high += __builtin_convertvector(high, Ints);
+  std::memcpy(row, &sum_low, sizeof sum_low);
+  std::memcpy(row + 8, &sum_high, sizeof sum_high);
 }
 
 // Appends the ids of `features` as three tokens: own, of_previous, of_next.
@@ -44,6 +60,30 @@ void TextWeights::Sum(const TextFeatures& features, const FeatureWeights& weight
 
 void TextWeights::AddLine(const std::vector<std::string_view>& texts, const FeatureWeights& weights,
                           std::uint64_t owner, const Rows& edge, std::int32_t* emit) {
+#ifdef QUILLMARK_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return AddLineWithAvx2(texts, weights, owner, edge, emit);
+#endif
+  AddLineForAny(texts, weights, owner, edge, emit);
+}
+
+void TextWeights::AddLineForAny(const std::vector<std::string_view>& texts,
+                                const FeatureWeights& weights, std::uint64_t owner,
+                                const Rows& edge, std::int32_t* emit) {
+  AddLineHere(texts, weights, owner, edge, emit);
+}
+
+#ifdef QUILLMARK_AVX2
+__attribute__((target("avx2"))) void TextWeights::AddLineWithAvx2(
+    const std::vector<std::string_view>& texts, const FeatureWeights& weights, std::uint64_t owner,
+    const Rows& edge, std::int32_t* emit) {
+  AddLineHere(texts, weights, owner, edge, emit);
+}
+#endif
+
+QUILLMARK_INLINE void TextWeights::AddLineHere(const std::vector<std::string_view>& texts,
+                                               const FeatureWeights& weights, std::uint64_t owner,
+                                               const Rows& edge, std::int32_t* emit) {
   if (owner != owner_ || entries_.empty()) {
     entries_.assign(kPlaces, Entry{});
     owner_ = owner;
@@ -63,9 +103,13 @@ void TextWeights::AddLine(const std::vector<std::string_view>& texts, const Feat
   // The table is too large for the processor's first caches: the places of
   // the line's texts are fetched from memory before they are read.
   places_.resize(n);
+  words_.resize(n);
   for (std::size_t t = 0; t < n; ++t) {
     if (texts[t].size() > kLongest) continue;
-    places_[t] = PlaceOf(texts[t]);
+    Words& words = words_[t];
+    words = {0, 0, 0};
+    std::memcpy(words.data(), texts[t].data(), texts[t].size());
+    places_[t] = PlaceOf(words, texts[t].size());
     const char* entry = reinterpret_cast<const char*>(&entries_[places_[t]]);
     for (std::size_t at = 0; at < sizeof(Entry); at += 64) __builtin_prefetch(entry + at);
   }
@@ -73,8 +117,12 @@ void TextWeights::AddLine(const std::vector<std::string_view>& texts, const Feat
   for (std::size_t t = 0; t < n; ++t) {
     const std::string_view text = texts[t];
     if (text.size() <= kLongest) {
+      // Both texts are zero after their ends: of one length, they are
+      // equal when their words are.
       const Entry& entry = entries_[places_[t]];
-      if (entry.length == text.size() && std::memcmp(entry.text, text.data(), text.size()) == 0) {
+      const Words& words = words_[t];
+      if (entry.length == text.size() && ((entry.text[0] ^ words[0]) | (entry.text[1] ^ words[1]) |
+                                          (entry.text[2] ^ words[2])) == 0) {
         AddShortLanes(entry.rows[0], emit + t * kWidth);
         if (t > 0) AddShortLanes(entry.rows[2], emit + (t - 1) * kWidth);
         if (t + 1 < n) AddShortLanes(entry.rows[1], emit + (t + 1) * kWidth);
@@ -108,12 +156,10 @@ void TextWeights::AddLine(const std::vector<std::string_view>& texts, const Feat
   }
 }
 
-std::size_t TextWeights::PlaceOf(std::string_view text) {
+std::size_t TextWeights::PlaceOf(const Words& words, std::size_t length) {
   constexpr int kShift = 64 - kBits;
-  std::uint64_t words[3] = {0, 0, 0};
-  std::memcpy(words, text.data(), text.size());
   const std::uint64_t h = (words[0] * 0x9E3779B97F4A7C15ULL) ^ (words[1] * 0xC2B2AE3D27D4EB4FULL) ^
-                          (words[2] * 0x165667B19E3779F9ULL) ^ text.size();
+                          (words[2] * 0x165667B19E3779F9ULL) ^ length;
   return static_cast<std::size_t>(((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ULL) >> kShift);
 }
 

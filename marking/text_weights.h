@@ -1,6 +1,7 @@
 #ifndef QUILLMARK_MARKING_TEXT_WEIGHTS_H_
 #define QUILLMARK_MARKING_TEXT_WEIGHTS_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -52,12 +53,24 @@ class TextWeights {
     std::int16_t rows[3][kWidth] = {};  // own, of_previous, of_next
   };
 
-  // The place of a text of up to kLongest bytes.
-  static std::size_t PlaceOf(std::string_view text);
+  // A text of up to kLongest bytes as three words, zero after its end.
+  using Words = std::array<std::uint64_t, 3>;
+
+  // The place of a text of `length` bytes.
+  static std::size_t PlaceOf(const Words& words, std::size_t length);
+
+  // AddLine as compiled for any processor or with AVX2, from one inlined body.
+  void AddLineHere(const std::vector<std::string_view>& texts, const FeatureWeights& weights,
+                   std::uint64_t owner, const Rows& edge, std::int32_t* emit);
+  void AddLineForAny(const std::vector<std::string_view>& texts, const FeatureWeights& weights,
+                     std::uint64_t owner, const Rows& edge, std::int32_t* emit);
+  void AddLineWithAvx2(const std::vector<std::string_view>& texts, const FeatureWeights& weights,
+                       std::uint64_t owner, const Rows& edge, std::int32_t* emit);
 
   std::vector<Entry> entries_;
   std::uint64_t owner_ = 0;
   std::vector<std::size_t> places_;  // of the line's texts
+  std::vector<Words> words_;
   // The texts of a line not in the table: their tokens, features and rows,
   // whose weights are looked up together.
   std::vector<std::uint32_t> missed_;

@@ -19,6 +19,7 @@ const hashed_table::Table& BuiltInWords() {
 
 std::uint8_t DictionaryFacts(std::string_view token) {
   const hashed_table::Table& table = BuiltInWords();
+  thread_local hashed_table::Recent recent;
   std::uint32_t facts = hashed_table::kFacts;
   bool letters = false;
   std::size_t i = 0;
@@ -37,7 +38,7 @@ std::uint8_t DictionaryFacts(std::string_view token) {
     }
     if (length >= 2 && !digit) {
       letters = true;
-      facts &= table.Facts(h);
+      facts &= recent.Facts(table, h);
     }
     ++i;
   }

@@ -88,6 +88,32 @@ void MendYears(std::string_view line, std::vector<Span>& spans, Kind kind) {
       break;
     }
   }
+  // «…international conference on, 2011, pp. 287-294.», «(1983), pages
+  // 39-42»: with no date of the model's, a year that opens text of no field
+  // with no other digits, or opens the pages before their own numbers, is
+  // the date.
+  if (first == spans.size()) {
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      const Span s = spans[i];
+      if (s.label != Label::kOther && s.label != Label::kPages) continue;
+      const std::string_view text = line.substr(s.begin, s.end - s.begin);
+      std::size_t word = text.find(' ');
+      if (word == std::string_view::npos) word = text.size();
+      const std::string_view year = text.substr(0, word);
+      const bool rest_digits = !DigitRuns(line, s.begin + word, s.end).empty();
+      if (!IsYearWord(year) || (s.label == Label::kOther && rest_digits) ||
+          (s.label == Label::kPages && (!rest_digits || !year.ends_with(',')))) {
+        continue;
+      }
+      spans[i].label = Label::kDate;
+      if (word < text.size()) {
+        spans[i].end = s.begin + word;
+        spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                     Span{s.label, s.begin + word + 1, s.end, s.margin});
+      }
+      return;
+    }
+  }
   const std::size_t last = spans.size() - 1;
   const Label closing = spans[last].label;
   // «Phys. Rev. 47, 777 (2006).»: with no date of the model's, a bracketed

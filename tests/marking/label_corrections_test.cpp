@@ -351,6 +351,53 @@ TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
   }
 }
 
+// A year the model left out of the date: with no date, one that opens text
+// of no field or the pages before their numbers; before a year-first volume,
+// one of another year that closes the title goes back to it (a date after
+// the names or the journal stays).
+TEST(PlaceMarkersTest, FindsTheYearTheModelLeftToOtherFields) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      {"Daley, R. Model. in: Technologies conference on, 2011, pp. 287-294.", "AATDDDDSSS",
+       "A=Daley R.|Y=2011|T=Model|D=in: Technologies conference on|S=287|F=294"},
+      {"Glynn, P. Title. In Proceedings, (1983), pages 39-42.", "AATDDXSS",
+       "A=Glynn P.|Y=1983|T=Title|D=In Proceedings|S=39|F=42"},
+      {"Glynn, P. Title. In Proceedings, 39-42. Seen 1983.", "AATDDSXX",
+       "A=Glynn P.|T=Title|D=In Proceedings|S=39|F=42|X=Seen 1983"},
+      {"Benson V. Current estimates, 1993. Vital Health Stat 1995;10:144-9.", "AATTYJJJX",
+       "A=Benson V.|Y=1995|T=Current estimates, 1993|J=Vital Health Stat|V=10|S=144|F=9"},
+      {"Gyurkocza B. Title. Expert Review. 2010/06/01 2010;3(3):285-299.", "AATJJYX",
+       "A=Gyurkocza B.|Y=2010|T=Title|J=Expert Review.|V=3|N=3|S=285|F=299|X=2010"},
+      {"Smith J. 2001. Title. Journal 2003;4:5-9.", "AAYTJX",
+       "A=Smith J.|Y=2001|T=Title|J=Journal|V=4|S=5|F=9|X=2003"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
+// The parser makes an «http://» its own marker: a cue before it goes to no
+// field, not to the title before; a bracket alone stays with the title.
+TEST(PlaceMarkersTest, KeepsTheCueBeforeAnHttpAddressOutOfTheFieldBefore) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      {"Greenberg, A. (2015). Hackers Kill a Jeep. Retrieved from http://www.wired.com/x",
+       "AAYTTTTUUU",
+       "A=Greenberg A.|Y=2015|B=Hackers Kill a Jeep|X=Retrieved from|U=//www.wired.com/x"},
+      {"Pearson (2011). Versant Test. (http://www.versanttest.com)", "AYTTU",
+       "A=Pearson|Y=2011|B=Versant Test. (|U=//www.versanttest.com)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
 // A place and a publisher in one run are cut where the model's scores of
 // the two sides lean apart; a state's code is no publisher, and a journal
 // article or a conference paper keeps its one place.
