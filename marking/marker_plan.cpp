@@ -16,40 +16,6 @@ namespace quillmark::marker_detail {
 
 namespace {
 
-char LetterOfLabel(Label label, char kind) {
-  switch (label) {
-    case Label::kCitation:
-      return 'K';
-    case Label::kAuthor:
-      return 'A';
-    case Label::kDate:
-      return 'Y';
-    case Label::kTitle:
-      return kind == 'B' ? 'B' : 'T';
-    case Label::kJournal:
-      return 'J';
-    case Label::kContainer:
-      return kind == 'D' ? 'D' : 'X';
-    case Label::kEditor:
-      return 'E';
-    case Label::kVolume:
-      return 'V';
-    case Label::kPages:
-      return 'S';
-    case Label::kPublisher:
-      return 'P';
-    case Label::kLocation:
-      return 'C';
-    case Label::kDoi:
-      return 'O';
-    case Label::kUrl:
-      return 'U';
-    case Label::kOther:
-      break;
-  }
-  return 'X';
-}
-
 bool IsCueEnd(char c) { return c == ' ' || c == ',' || c == '.' || c == ';' || c == ':'; }
 
 bool IsOpeningQuote(char c) {
@@ -249,7 +215,7 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
   std::vector<char> letters;
   std::array<bool, 128> used{};
   for (const Span& s : spans) {
-    char letter = LetterOfLabel(s.label, kind);
+    char letter = FieldLetterOf(s.label, kind);
     // Names closed by «(Eds.)» or «eds.» are the editors'.
     if (letter == 'A' && !used['E'] && EndsWithEditorCue(line.substr(s.begin, s.end - s.begin))) {
       bool editors_later = false;
