@@ -1,6 +1,7 @@
 // Brackets around fields that belong to none: those around a place and a
 // publisher («(Oxford: Clarendon Press, 1925)», «(MIT Press: Cambridge, MA)»)
 // and the one that closes a bracketed DOI or address.
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -68,6 +69,15 @@ void CloseLinkBracket(std::string_view line, const Span& s, char unread, Plan& p
   if (word.find('/') == std::string_view::npos ||
       OpenBrackets(word, text[last - 1] == ')' ? '(' : '[') >= 0) {
     return;
+  }
+  // The bracket that opens the span goes too where only brackets and blanks
+  // stand before the link and no marker of the span goes in before it.
+  const bool taken = std::any_of(plan.insertions.begin(), plan.insertions.end(),
+                                 [&](const Insertion& i) { return i.at == s.begin; });
+  const std::size_t lead = text.find_first_not_of("([ ");
+  if (!taken && lead > 0 && lead != std::string_view::npos &&
+      text.front() == (text[last - 1] == ')' ? '(' : '[')) {
+    plan.insertions.push_back({s.begin, Marker(unread)});
   }
   plan.insertions.push_back({s.begin + last - 1, Marker(unread)});
   const std::string_view tail = text.substr(last - 1);

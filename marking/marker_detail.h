@@ -177,8 +177,9 @@ void PlanVolume(std::string_view line, const Span& s, bool has_pages, Plan& plan
 void PlanBracketedFacts(std::string_view line, const Span& s, char letter, char unread, char& open,
                         Plan& plan);
 // A DOI or address span (O or U) that ends with a bracket it does not open
-// («(doi:10.1016/0022-5193(64)90038-4)»): the bracket goes behind a second
-// marker of `unread` (0: stays).
+// («(doi:10.1016/0022-5193(64)90038-4)», «(http://x.org)»): the bracket, and
+// the one that opens the span before the link, go behind a second marker of
+// `unread` (0: they stay).
 void CloseLinkBracket(std::string_view line, const Span& s, char unread, Plan& plan);
 std::size_t FirstPage(std::string_view line,
                       const std::vector<std::pair<std::size_t, std::size_t>>& runs);

@@ -390,7 +390,7 @@ TEST(PlaceMarkersTest, KeepsTheCueBeforeAnHttpAddressOutOfTheFieldBefore) {
        "AAYTTTTUUU",
        "A=Greenberg A.|Y=2015|B=Hackers Kill a Jeep|X=Retrieved from|U=//www.wired.com/x"},
       {"Pearson (2011). Versant Test. (http://www.versanttest.com)", "AYTTU",
-       "A=Pearson|Y=2011|B=Versant Test. (|U=//www.versanttest.com)"},
+       "A=Pearson|Y=2011|B=Versant Test|U=//www.versanttest.com"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
