@@ -197,6 +197,14 @@ void FinishByRules(std::string& line) {
         }
       }
     }
+    // Behind "." and at least one "\i0" or "\b0", a "." turns into the blank
+    // that ends the control word.
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] != '.') continue;
+      std::size_t j = i + 1;
+      while (line.substr(j, 3) == "\\i0" || line.substr(j, 3) == "\\b0") j += 3;
+      if (j > i + 1 && j < line.size() && line[j] == '.') line[j] = ' ';
+    }
     if (line.size() >= 2 && kEdgeChars.Contains(line[line.size() - 2])) {
       line.erase(line.size() - 2, 1);
     }
