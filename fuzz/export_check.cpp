@@ -238,9 +238,32 @@ bool HoldsControl(std::string_view text) {
   return false;
 }
 
+// The kind is one the record's container allows: a journal's article may be
+// a newspaper's or magazine's, a book or an entry without container a
+// thesis, report, web page, data set or software; a web page has no
+// publisher, a report's number stands only in a report, and a month only
+// with a year of digits.
+std::string CheckKind(const ReferenceRecord& record, const ExportEntry& e) {
+  const bool journal = !record.field('J').empty();
+  const bool part = !journal && (!record.field('D').empty() ||
+                                 (!record.field('B').empty() && !record.field('T').empty()));
+  const bool periodical = IsPeriodical(e.kind);
+  const bool whole = e.kind == ExportKind::kBook || e.kind == ExportKind::kGeneric ||
+                     (e.kind >= ExportKind::kThesis && !periodical);
+  if (record.IsUnsplit() && e.kind != ExportKind::kGeneric) return "an unsplit line with a kind";
+  if (journal != periodical) return "a journal's kind without a journal, or the other way round";
+  if (part && (periodical || whole)) return "a part of a container of another kind";
+  if (!journal && !part && !whole) return "a whole work of a container's kind";
+  if (e.kind == ExportKind::kWebpage && !e.publisher.empty()) return "a web page with a publisher";
+  if (!e.number.empty() && e.kind != ExportKind::kReport) return "a number outside a report";
+  if (!e.month.empty() && !AllDigits(e.year)) return "a month without a year of digits";
+  return {};
+}
+
 // The free text Z of a record, exported, stands in its note; a citation
 // number K whose export holds a letter or digit gives a label.
 std::string CheckOtherTexts(const ReferenceRecord& record, const ExportEntry& e) {
+  if (std::string failure = CheckKind(record, e); !failure.empty()) return failure;
   if (record.IsUnsplit()) return {};
   const std::string free = Plain(ExportText(record.field('Z')));
   if (!free.empty() && e.note.find(free) == std::string::npos)
@@ -274,6 +297,7 @@ std::string CheckCslJson(std::string_view document, const std::vector<ExportEntr
                  {"publisher", e.publisher},
                  {"publisher-place", e.place},
                  {"volume", e.volume},
+                 {"number", e.number},
                  {"DOI", e.doi},
                  {"URL", e.url},
                  {"edition", e.edition},

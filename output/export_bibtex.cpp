@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "output/export_kinds.h"
+
 namespace quillmark {
 
 namespace {
@@ -200,10 +202,13 @@ void BibVerbatim(std::string_view name, std::string_view text, std::string& out)
 }  // namespace
 
 void AppendBibtexEntry(const ExportEntry& e, std::string_view key, std::string& out) {
-  static constexpr std::array<std::string_view, 5> kTypes = {"article", "inproceedings",
-                                                             "incollection", "book", "misc"};
+  static constexpr std::array<std::string_view, kExportKindCount> kTypes = {
+      "article",    "inproceedings", "incollection", "book", "misc",    "phdthesis",
+      "techreport", "online",        "misc",         "misc", "article", "article"};
   out += '@';
-  out += kTypes[static_cast<std::size_t>(e.kind)];
+  out += e.kind == ExportKind::kThesis && NamesMastersThesis(e.genre)
+             ? std::string_view("mastersthesis")
+             : kTypes[static_cast<std::size_t>(e.kind)];
   out += '{';
   out += key;
   const std::size_t fields = out.size();
@@ -211,9 +216,14 @@ void AppendBibtexEntry(const ExportEntry& e, std::string_view key, std::string& 
            [&](std::string& o) { AppendBibNames(e.authors, e.authors_et_al, o); });
   BibField("editor", !e.editors.empty(), out,
            [&](std::string& o) { AppendBibNames(e.editors, e.editors_et_al, o); });
+  if (e.kind == ExportKind::kNewspaper || e.kind == ExportKind::kMagazine) {
+    BibText("entrysubtype", e.kind == ExportKind::kNewspaper ? "newspaper" : "magazine", out);
+  }
   BibText("year", e.year, out);
+  BibText("month", e.month, out);
+  BibText("day", e.day, out);
   BibTitle("title", e.title, out);
-  if (e.kind == ExportKind::kArticle) {
+  if (IsPeriodical(e.kind)) {
     BibTitle("journal", e.container, out);
     BibTitle("shortjournal", e.container_short, out);
   } else {
@@ -221,11 +231,16 @@ void AppendBibtexEntry(const ExportEntry& e, std::string_view key, std::string& 
   }
   BibText("volume", e.volume, out);
   BibText("number", e.issue, out);
+  BibText("number", e.number, out);  // a report's; a report has no issue
   // The range's "--" is BibTeX's en dash; the numbers themselves are escaped.
   BibField("pages", HasPages(e), out, [&](std::string& o) {
     AppendPages(e, "--", o, [&](std::string_view part) { AppendTex(part, o); });
   });
-  BibText("publisher", e.publisher, out);
+  // A thesis' university is its school, a report's body its institution.
+  BibText(e.kind == ExportKind::kThesis   ? "school"
+          : e.kind == ExportKind::kReport ? "institution"
+                                          : "publisher",
+          e.publisher, out);
   BibText("address", e.place, out);
   BibText("edition", e.edition, out);
   BibText("type", e.genre, out);

@@ -9,7 +9,9 @@
 namespace quillmark {
 
 /// Appends `entry` as one BibTeX entry (@article, @inproceedings,
-/// @incollection, @book or @misc) under `key`. Texts are escaped as TeX reads
+/// @incollection, @book, @misc, @phdthesis, @mastersthesis, @techreport or
+/// @online; a newspaper's or magazine's article is an @article with its
+/// entrysubtype) under `key`. Texts are escaped as TeX reads
 /// them back, titles braced twice to keep their case, doi and url verbatim,
 /// names without initials braced whole, control characters made blanks.
 void AppendBibtexEntry(const ExportEntry& entry, std::string_view key, std::string& out);

@@ -136,8 +136,18 @@ class JsonItem {
 };
 
 std::string_view CslType(ExportKind kind) {
-  static constexpr std::array<std::string_view, 5> kTypes = {"article-journal", "paper-conference",
-                                                             "chapter", "book", "document"};
+  static constexpr std::array<std::string_view, kExportKindCount> kTypes = {"article-journal",
+                                                                            "paper-conference",
+                                                                            "chapter",
+                                                                            "book",
+                                                                            "document",
+                                                                            "thesis",
+                                                                            "report",
+                                                                            "webpage",
+                                                                            "dataset",
+                                                                            "software",
+                                                                            "article-newspaper",
+                                                                            "article-magazine"};
   return kTypes[static_cast<std::size_t>(kind)];
 }
 
@@ -158,6 +168,11 @@ void AppendCslJsonEntry(const ExportEntry& e, std::string_view key, std::string&
     std::string& issued = item.Raw("issued");
     issued += std::string_view("{\"date-parts\": [[");
     issued.append(e.year, first);
+    for (const std::string* part : {&e.month, &e.day}) {
+      if (part->empty()) break;
+      issued += std::string_view(", ");
+      issued += *part;  // digits without a leading zero
+    }
     issued += std::string_view("]]}");
   } else if (!e.year.empty()) {
     std::string& issued = item.Raw("issued");
@@ -170,6 +185,7 @@ void AppendCslJsonEntry(const ExportEntry& e, std::string_view key, std::string&
   item.Text("container-title-short", e.container_short);
   item.Text("volume", e.volume);
   item.Text("issue", e.issue);
+  item.Text("number", e.number);
   if (HasPages(e)) {
     std::string& page = item.Raw("page");
     page += '"';

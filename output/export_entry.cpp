@@ -8,6 +8,7 @@
 
 #include "control/abbreviation_table.h"
 #include "output/export_keys.h"
+#include "output/export_kinds.h"
 #include "output/export_notes.h"
 #include "output/export_typed.h"
 #include "output/name_format.h"
@@ -441,7 +442,8 @@ void FillExportEntry(const ReferenceRecord& record, const AbbreviationTable& abb
   text(kDoi, entry.doi);
   text(kUrl, entry.url);
   AddScheme(entry.url);
-  FillOtherTexts(record, line, typed, entry);
+  const std::size_t other_end = FillOtherTexts(record, line, typed, entry);
+  RefineExportKind(line, other_end, entry);
   // Formatting stays only in the texts that can carry it.
   for (std::string* plain : {&entry.year, &entry.volume, &entry.issue, &entry.article_number,
                              &entry.start_page, &entry.final_page, &entry.doi, &entry.url}) {

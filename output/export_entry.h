@@ -1,6 +1,7 @@
 #ifndef QUILLMARK_OUTPUT_EXPORT_ENTRY_H_
 #define QUILLMARK_OUTPUT_EXPORT_ENTRY_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,22 @@ enum class ExportKind {
   kChapter,  // any other D: a part of a book
   kBook,     // B
   kGeneric,  // no container: the line could not be split, or its container is empty
+  // Kinds the record tells plainly beyond its container (output/export_kinds.h):
+  kThesis,     // a book or generic entry whose other text names a thesis
+  kReport,     // ... whose other text is a report's word and number
+  kWebpage,    // ... with a web address and no container, publisher or numbers
+  kDataset,    // ... that says «[Data set]»
+  kSoftware,   // ... that says «[Computer software]»
+  kNewspaper,  // an article in a newspaper, with a full date
+  kMagazine,   // an article in a magazine, with a full date
 };
+inline constexpr std::size_t kExportKindCount = 12;
+
+/// True for the kinds whose container is a journal, newspaper or magazine.
+constexpr bool IsPeriodical(ExportKind kind) {
+  return kind == ExportKind::kArticle || kind == ExportKind::kNewspaper ||
+         kind == ExportKind::kMagazine;
+}
 
 /// One name of a name list.
 struct ExportName {
@@ -49,7 +65,10 @@ struct ExportEntry {
   std::string doi;
   std::string url;
   std::string edition;   // the number of an edition statement
-  std::string genre;     // the kind of a thesis
+  std::string genre;     // the kind of a thesis, a report, a data set or software
+  std::string number;    // a report's number
+  std::string month;     // of a full date (newspaper, magazine, web page): 1 to 12
+  std::string day;       // 1 to 31, with the month
   std::string note;      // the other texts, "; " between two
   std::string label;     // the citation number
   std::string key_base;  // family name of the first name + year, lower-case ASCII

@@ -162,6 +162,89 @@ void AppendKeyLetters(std::string_view name, std::string& key) {
   }
 }
 
+namespace {
+
+// Greek (ISO 843, «ου» as "ou") and Cyrillic (the scientific transliteration)
+// in ASCII, its háček and other marks folded away as for the Latin letters:
+// U+03B1 to U+03C9 and U+0430 to U+045F; capitals as their small letters.
+constexpr std::array<std::string_view, 25> kGreek = {"a", "v", "g", "d", "e",  "z",  "i", "th", "i",
+                                                     "k", "l", "m", "n", "x",  "o",  "p", "r",  "s",
+                                                     "s", "t", "y", "f", "ch", "ps", "o"};
+constexpr std::array<std::string_view, 48> kCyrillic = {
+    "a", "b", "v", "g", "d",  "e",  "z", "z",  "i", "j",  "k",  "l", "m", "n", "o",  "p",
+    "r", "s", "t", "u", "f",  "x",  "c", "c",  "s", "sc", "",   "y", "",  "e", "ju", "ja",
+    "e", "e", "d", "g", "je", "dz", "i", "ji", "j", "lj", "nj", "c", "k", "i", "u",  "dz"};
+
+// The ASCII letters of a Greek or Cyrillic letter `c`, `next` the letter
+// after it; the empty text for any other.
+std::string_view Transliterated(char32_t c, char32_t next) {
+  // The Greek letters with a tonos or dialytika, as their plain letters.
+  switch (c) {
+    case 0x386:
+    case 0x3AC:
+      c = 0x3B1;
+      break;
+    case 0x388:
+    case 0x3AD:
+      c = 0x3B5;
+      break;
+    case 0x389:
+    case 0x3AE:
+      c = 0x3B7;
+      break;
+    case 0x38A:
+    case 0x3AF:
+    case 0x390:
+    case 0x3AA:
+    case 0x3CA:
+      c = 0x3B9;
+      break;
+    case 0x38C:
+    case 0x3CC:
+      c = 0x3BF;
+      break;
+    case 0x38E:
+    case 0x3CD:
+    case 0x3B0:
+    case 0x3AB:
+    case 0x3CB:
+      c = 0x3C5;
+      break;
+    case 0x38F:
+    case 0x3CE:
+      c = 0x3C9;
+      break;
+    case 0x490:
+    case 0x491:
+      return "g";
+    default:
+      break;
+  }
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) c += 0x20;
+  if (c >= 0x3B1 && c <= 0x3C9) {
+    const bool upsilon = next == 0x3C5 || next == 0x3A5 || next == 0x3CD || next == 0x38E;
+    if (c == 0x3BF && upsilon) return "ou";  // the υ is then part of it
+    return kGreek[c - 0x3B1];
+  }
+  if (c >= 0x410 && c <= 0x42F) c += 0x20;
+  if (c >= 0x400 && c <= 0x40F) c += 0x50;
+  if (c >= 0x430 && c <= 0x45F) return kCyrillic[c - 0x430];
+  return {};
+}
+
+// The code point of the UTF-8 character at `i` of `text`, its length in `length`.
+char32_t DecodeAt(std::string_view text, std::size_t i, std::size_t& length) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
+    c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+  }
+  return c;
+}
+
+}  // namespace
+
 void AppendKeyLettersUtf8(std::string_view name, std::string& key) {
   // Base letters of U+0100 to U+017F ("I" for ij, "O" for oe) and of the
   // Vietnamese letters U+1EA0 to U+1EF9.
@@ -170,15 +253,21 @@ void AppendKeyLettersUtf8(std::string_view name, std::string& key) {
       "ssssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs";
   static constexpr std::string_view kVietnamese =
       "aaaaaaaaaaaaaaaaaaaaaaaaeeeeeeeeeeeeeeeeiiiioooooooooooooooooooooooouuuuuuuuuuuuuuyyyyyyyy";
+  bool skip = false;  // the υ of a «ου» already given
   for (std::size_t i = 0; i < name.size();) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length && i + k < name.size(); ++k) {
-      c = c << 6 | (static_cast<unsigned char>(name[i + k]) & 0x3F);
-    }
+    std::size_t length = 0;
+    const char32_t c = DecodeAt(name, i, length);
     i += length;
-    if (const int byte = UnicodeToWindows1252(c); byte >= 0) {
+    char32_t next = 0;
+    if (i < name.size()) next = DecodeAt(name, i, length);
+    if (skip) {
+      skip = false;
+      continue;
+    }
+    if (const std::string_view letters = Transliterated(c, next); !letters.empty()) {
+      key += letters;
+      skip = letters == "ou";
+    } else if (const int byte = UnicodeToWindows1252(c); byte >= 0) {
       const char one = static_cast<char>(byte);
       AppendKeyLetters(std::string_view(&one, 1), key);
     } else if (c >= 0x100 && c < 0x180) {

@@ -47,8 +47,10 @@ class ExportKeys {
 void AppendKeyLetters(std::string_view name, std::string& key);
 
 /// AppendKeyLetters for a UTF-8 name: the letters Windows-1252 has as
-/// there, and the Latin letters of U+0100 to U+017F and the Vietnamese ones
-/// folded to their base letters («Łukasiewicz» gives "lukasiewicz").
+/// there, the Latin letters of U+0100 to U+017F and the Vietnamese ones
+/// folded to their base letters («Łukasiewicz» gives "lukasiewicz"), Greek
+/// and Cyrillic transliterated and folded the same way («Παπαδόπουλος» gives
+/// "papadopoulos", «Чебышёв» "cebysev").
 void AppendKeyLettersUtf8(std::string_view name, std::string& key);
 
 }  // namespace quillmark

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "output/export_entry.h"
+#include "output/export_kinds.h"
 #include "output/export_typed.h"
 #include "parsing/reference_record.h"
 #include "parsing/text.h"
@@ -30,6 +31,23 @@ std::string_view Unbracketed(std::string_view text) {
   return text;
 }
 
+// `text` without a bracket at its start or end whose partner it lacks
+// («[Doctoral dissertation» when the rest went to another field).
+std::string_view WithoutLoneBracket(std::string_view text) {
+  const auto lacks = [&](char open, char close) {
+    return text.find(open) == kNone || text.find(close) == kNone;
+  };
+  if (!text.empty() && (text.front() == '(' || text.front() == '[') &&
+      lacks(text.front(), text.front() == '(' ? ')' : ']')) {
+    text.remove_prefix(1);
+  }
+  if (!text.empty() && (text.back() == ')' || text.back() == ']') &&
+      lacks(text.back() == ')' ? '(' : '[', text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
 // `text` (UTF-8) without blanks, control bytes and the ASCII edge characters
 // at either end.
 std::string_view WithoutAsciiEdges(std::string_view text) {
@@ -41,40 +59,10 @@ std::string_view WithoutAsciiEdges(std::string_view text) {
   return text;
 }
 
-// `text` (UTF-8) lower-case, its ASCII letters, digits, "&" and single
-// blanks alone (é, è and É as "e", the bytes of any other character from
-// U+0080 and "?" as "~"): the form the cue words are compared in.
-std::string Folded(std::string_view text) {
-  std::string folded;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const auto byte = static_cast<unsigned char>(c);
-    char kept = 0;
-    if (IsAsciiLetterOrDigit(c)) {
-      kept = LowerAscii(c);
-    } else if (c == '&') {
-      kept = '&';
-    } else if (byte == 0xC3 && i + 1 < text.size() &&
-               (text[i + 1] == '\xA9' || text[i + 1] == '\xA8' || text[i + 1] == '\x89')) {
-      kept = 'e';
-      ++i;
-    } else if (byte >= 0x80 || c == '?') {
-      kept = '~';  // a letter of no cue word, or one the code page lacks
-    }
-    if (kept != 0) {
-      folded += kept;
-    } else if (!folded.empty() && folded.back() != ' ') {
-      folded += ' ';
-    }
-  }
-  if (!folded.empty() && folded.back() == ' ') folded.pop_back();
-  return folded;
-}
-
 // Words that only announce another field, which every format writes in its
 // own way: names, editors, containers, pages, links.
 bool IsCue(std::string_view folded) {
-  static constexpr std::array<std::string_view, 40> kCues = {"",
+  static constexpr std::array<std::string_view, 43> kCues = {"",
                                                              "in",
                                                              "and",
                                                              "&",
@@ -113,7 +101,10 @@ bool IsCue(std::string_view folded) {
                                                              "available at",
                                                              "available online",
                                                              "available online at",
-                                                             "accessed"};
+                                                             "accessed",
+                                                             "available",
+                                                             "n d",
+                                                             "s d"};
   for (const std::string_view cue : kCues) {
     if (folded == cue) return true;
   }
@@ -146,20 +137,6 @@ std::string EditionNumber(std::string_view folded) {
     if (suffix == s) return std::string(number.substr(0, digits));
   }
   return {};
-}
-
-// Does the text name the kind of a thesis?
-bool NamesThesis(std::string_view folded) {
-  for (const std::string_view word :
-       {"thesis", "dissertation", "diss", "doctoral", "phd", "ph d", "masterarbeit", "doktorarbeit",
-        "habilitation", "these", "tesis", "tesi"}) {
-    const std::size_t at = folded.find(word);
-    if (at == kNone) continue;
-    const bool starts = at == 0 || folded[at - 1] == ' ';
-    const std::size_t end = at + word.size();
-    if (starts && (end == folded.size() || folded[end] == ' ')) return true;
-  }
-  return false;
 }
 
 // The texts after the second and later "*X" of `line` (either case), as
@@ -206,12 +183,16 @@ void AddNotePart(std::string_view part, std::string& note) {
 
 }  // namespace
 
-void FillOtherTexts(const ReferenceRecord& record, std::string_view line, TypedRestorer* typed,
-                    ExportEntry& entry) {
+std::size_t FillOtherTexts(const ReferenceRecord& record, std::string_view line,
+                           TypedRestorer* typed, ExportEntry& entry) {
   entry.edition.clear();
   entry.genre.clear();
   entry.note.clear();
   entry.label.clear();
+  entry.number.clear();
+  // A report's statement or a bracketed kind is read only where no container
+  // tells the kind.
+  const bool whole_work = entry.kind == ExportKind::kBook || entry.kind == ExportKind::kGeneric;
   std::string text;
   std::string exported;
   std::vector<std::pair<std::size_t, std::size_t>> further;
@@ -220,11 +201,18 @@ void FillOtherTexts(const ReferenceRecord& record, std::string_view line, TypedR
   // one («(2nd ed.). Reprint», «[PhD thesis, Oslo]. Oslo») is a part of its own.
   const auto classify = [&](std::string_view part) {
     const std::string_view inner = Unbracketed(part);
-    const std::string folded = Folded(inner);
+    const std::string folded = FoldedWords(inner);
     if (IsCue(folded)) return;
     if (std::string number = EditionNumber(folded); !number.empty() && entry.edition.empty()) {
       entry.edition = std::move(number);
     } else if (NamesThesis(folded) && entry.genre.empty()) {
+      entry.genre.assign(WithoutLoneBracket(inner));
+    } else if (!whole_work || !entry.genre.empty()) {
+      AddNotePart(part, entry.note);
+    } else if (std::string_view rest; ReadReport(inner, entry.genre, entry.number, rest)) {
+      AddNotePart(WithoutAsciiEdges(rest), entry.note);
+    } else if (part.starts_with('[') && part.ends_with(']') &&
+               BracketedKind(folded) != ExportKind::kGeneric) {
       entry.genre.assign(inner);
     } else {
       AddNotePart(part, entry.note);
@@ -253,6 +241,7 @@ void FillOtherTexts(const ReferenceRecord& record, std::string_view line, TypedR
   }
 
   // The free texts, and the citation number.
+  const std::size_t other_end = entry.note.size();
   for (const int slot : {kFree, kNumber}) {
     if (record[slot].empty()) continue;
     PlainExport(record[slot], typed, slot, 0, 0, exported);
@@ -268,6 +257,7 @@ void FillOtherTexts(const ReferenceRecord& record, std::string_view line, TypedR
       entry.label = exported;
     }
   }
+  return other_end;
 }
 
 }  // namespace quillmark

@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "parsing/text.h"
+
 namespace quillmark {
 
 namespace {
@@ -49,7 +51,9 @@ void RisNames(std::string_view tag, const std::vector<ExportName>& names, std::s
 }  // namespace
 
 void AppendRisEntry(const ExportEntry& e, std::string_view key, std::string& out) {
-  static constexpr std::array<std::string_view, 5> kTypes = {"JOUR", "CONF", "CHAP", "BOOK", "GEN"};
+  static constexpr std::array<std::string_view, kExportKindCount> kTypes = {
+      "JOUR", "CONF", "CHAP", "BOOK", "GEN",  "THES",
+      "RPRT", "ELEC", "DATA", "COMP", "NEWS", "MGZN"};
   RisTag("TY", kTypes[static_cast<std::size_t>(e.kind)], out);
   out += std::string_view("ID  - ");  // a key needs no escapes
   out += key;
@@ -57,14 +61,21 @@ void AppendRisEntry(const ExportEntry& e, std::string_view key, std::string& out
   RisNames("AU", e.authors, out);
   RisNames("ED", e.editors, out);
   RisTag("PY", e.year, out);
+  if (!e.month.empty() && AllDigits(e.year)) {
+    // The full date, "YYYY/MM/DD/".
+    const auto two = [](const std::string& part) { return part.size() == 1 ? "0" + part : part; };
+    RisLine("DA", {e.year, "/", two(e.month), "/", e.day.empty() ? "" : two(e.day), "/"}, out);
+  }
   RisTag("TI", e.title, out);
-  if (e.kind == ExportKind::kArticle) {
+  if (IsPeriodical(e.kind)) {
     RisTag("JF", e.container, out);
     RisTag("J2", e.container_short, out);
   } else {
     RisTag("BT", e.container, out);
   }
   RisTag("VL", e.volume, out);
+  // A report's number is its volume, as RIS readers take it.
+  RisTag(e.volume.empty() ? "VL" : "M1", e.number, out);
   RisTag("IS", e.issue, out);
   if (!e.article_number.empty()) {
     RisTag("SP", e.article_number, out);

@@ -9,8 +9,9 @@
 namespace quillmark {
 
 /// Appends `entry` as one RIS record with the ID `key`: TY (JOUR, CONF, CHAP,
-/// BOOK, GEN), ID, AU, ED, PY, TI, JF, J2, BT, VL, IS, SP, EP, PB, CY, DO, UR
-/// and ER, one tag a line; control characters become blanks.
+/// BOOK, GEN, THES, RPRT, ELEC, DATA, COMP, NEWS, MGZN), ID, AU, ED, PY, DA,
+/// TI, JF, J2, BT, VL, IS, SP, EP, PB, CY, DO, UR and ER, one tag a line; control characters become
+/// blanks.
 void AppendRisEntry(const ExportEntry& entry, std::string_view key, std::string& out);
 
 }  // namespace quillmark

@@ -53,8 +53,29 @@ BIB2XML_READINGS = [("\u2303", "^"), ("\\textbackslash", "\\")]
 # pandoc and bib2xml turn the typewriter apostrophe into the typographic one
 # (CSL asks processors to); plain_apostrophes() counts the two as one.
 
-FIELDS = ["kind", "authors", "editors", "year", "title", "container", "container_short", "volume",
-          "issue", "pages", "publisher", "place", "doi", "url"]
+FIELDS = ["kind", "authors", "editors", "year", "date", "title", "container", "container_short",
+          "volume", "issue", "number", "pages", "publisher", "place", "doi", "url"]
+
+# The kinds a record's texts may tell beyond its container, from the kind its
+# container gives (the program's CSL JSON export says which it took).
+REFINED = {"book": {"thesis", "report", "webpage", "dataset", "software"},
+           "generic": {"thesis", "report", "webpage", "dataset", "software"},
+           "article": {"newspaper", "magazine"}}
+
+# What each reader makes of the kinds it has no type for: BibTeX writes data
+# sets and software as @misc, bib2xml reads @online as @misc and a
+# newspaper's or magazine's @article as a journal's; ris2xml gives COMP no
+# genre and knows no DATA.
+READ_KINDS = {
+    "pandoc-bibtex": {"dataset": "generic", "software": "generic"},
+    "bibutils-bibtex": {"webpage": "generic", "dataset": "generic", "software": "generic",
+                        "newspaper": "article", "magazine": "article"},
+    "bibutils-ris": {"dataset": "generic", "software": "generic"},
+}
+
+# ris2xml's one warning of a correct RIS file: it has no type for data sets.
+RIS_NO_DATA = re.compile(r"ris2xml: Did not recognize type 'DATA' of refnum \d+ \(.*\)\.|"
+                         r"\tDefaulting to STD\.")
 
 # The homes of the texts no other field holds (X, Z, L, K), compared with the
 # program's own CSL JSON export of the list: CSL names, then what each reader
@@ -230,8 +251,10 @@ def with_scheme(url):
     return ("http:" if url.startswith("//") else "http://") + url
 
 
-def expected_entry(record, abbreviations):
-    """The entry a parsed record stands for, in the form the comparison uses."""
+def expected_entry(record, abbreviations, written):
+    """The entry a parsed record stands for, in the form the comparison uses;
+    `written`, the program's CSL JSON item of it, tells the kind its texts
+    gave, a report's number and the full date."""
     entry = {field: "" for field in FIELDS}
     entry["authors"] = []
     entry["editors"] = []
@@ -282,7 +305,23 @@ def expected_entry(record, abbreviations):
     entry["place"] = get("C")
     entry["doi"] = get("O")
     entry["url"] = with_scheme(get("U"))
+    refined = CSL_KINDS.get(written.get("type", ""), "")
+    if refined in REFINED.get(entry["kind"], ()):
+        entry["kind"] = refined
+        # A bracketed kind at the end of the title went to the genre.
+        bracket = " [" + written.get("genre", "") + "]"
+        for end in (bracket, bracket + "."):
+            if written.get("genre") and entry["title"].endswith(end):
+                entry["title"] = entry["title"][:-len(end)].rstrip(" ")
+    entry["number"] = written.get("number", "")
+    entry["date"] = csl_date(written)
     return entry
+
+
+def csl_date(item):
+    """The month and day of an item's date, "M-D", or the empty text."""
+    parts = item.get("issued", {}).get("date-parts", [[]])[0]
+    return "-".join(str(p) for p in parts[1:])
 
 
 def run(command, **kwargs):
@@ -292,7 +331,10 @@ def run(command, **kwargs):
 # ---- pandoc ----
 
 CSL_KINDS = {"article-journal": "article", "paper-conference": "paper", "chapter": "chapter",
-             "book": "book", "document": "generic", "": "generic"}
+             "book": "book", "document": "generic", "": "generic", "thesis": "thesis",
+             "report": "report", "webpage": "webpage", "dataset": "dataset",
+             "software": "software", "article-newspaper": "newspaper",
+             "article-magazine": "magazine"}
 
 
 def csl_names(names):
@@ -320,10 +362,11 @@ def csl_entry(item):
         entry["year"] = issued.get("literal", "")
     for field, name in [("title", "title"), ("container", "container-title"),
                         ("container_short", "container-title-short"), ("volume", "volume"),
-                        ("issue", "issue"), ("publisher", "publisher"),
+                        ("issue", "issue"), ("number", "number"), ("publisher", "publisher"),
                         ("place", "publisher-place"), ("doi", "DOI"), ("url", "URL")]:
         entry[field] = str(item.get(name, ""))
     entry["pages"] = re.sub("[\u2013-]+", "-", str(item.get("page", "")))
+    entry["date"] = csl_date(item)
     for field, name in OTHER_FIELDS:
         entry[field] = str(item.get(name, ""))
     return entry
@@ -408,7 +451,19 @@ def mods_entry(mods):
     if host is None:
         host = ElementTree.Element("none")
     genres = texts(mods, ".//m:genre")
-    if "journal article" in genres:
+    if "thesis" in genres:
+        entry["kind"] = "thesis"
+    elif "technical report" in genres:
+        entry["kind"] = "report"
+    elif "electronic" in genres:
+        entry["kind"] = "webpage"
+    elif "software, multimedia" in genres or "computer program" in genres:
+        entry["kind"] = "software"
+    elif "newspaper" in genres:
+        entry["kind"] = "newspaper"
+    elif "magazine" in genres:
+        entry["kind"] = "magazine"
+    elif "journal article" in genres:
         entry["kind"] = "article"
     elif "conference publication" in genres:
         entry["kind"] = "paper"
@@ -420,19 +475,25 @@ def mods_entry(mods):
         entry["kind"] = "generic"
     entry["authors"] = mods_names(mods, "author")
     entry["editors"] = mods_names(mods, "editor")
-    entry["year"] = first(mods, "m:originInfo/m:dateIssued", "m:relatedItem/m:originInfo/m:dateIssued",
-                          "m:part/m:date")
+    date = first(mods, "m:originInfo/m:dateIssued", "m:relatedItem/m:originInfo/m:dateIssued",
+                 "m:part/m:date")
+    full = re.fullmatch(r"(\d{4})-(\d+)(?:-(\d+))?", date)
+    entry["year"] = full.group(1) if full else date
+    entry["date"] = "-".join(str(int(p)) for p in full.groups()[1:] if p) if full else ""
     entry["title"] = mods_title(mods)
     entry["container"] = mods_title(host)
     entry["container_short"] = first(host, "m:titleInfo[@type='abbreviated']/m:title",
                                      "m:relatedItem/m:titleInfo/m:title")
     entry["volume"] = first(mods, ".//m:detail[@type='volume']/m:number")
     entry["issue"] = first(mods, ".//m:detail[@type='issue']/m:number")
+    entry["number"] = first(mods, ".//m:detail[@type='number']/m:number")
     start = first(mods, ".//m:extent/m:start")
     end = first(mods, ".//m:extent/m:end")
     entry["pages"] = "-".join(p for p in (start, end) if p) or first(
         mods, ".//m:detail[@type='page']/m:number")
-    entry["publisher"] = first(mods, ".//m:publisher")
+    # A thesis' university is its degree grantor.
+    entry["publisher"] = first(mods, ".//m:publisher") or \
+        " ".join(family for family, _ in mods_names(mods, "degree grantor"))
     entry["place"] = first(mods, ".//m:placeTerm")
     entry["doi"] = first(mods, "m:identifier[@type='doi']")
     entry["url"] = first(mods, "m:location/m:url")
@@ -446,7 +507,8 @@ def mods_entry(mods):
 def read_with_bibutils(path, program):
     result = run([program, path])
     problems = [f"{program}: {line}" for line in result.stderr.decode().splitlines()
-                if not re.fullmatch(rf"{program}: Processed \d+ references\.", line)]
+                if not re.fullmatch(rf"{program}: Processed \d+ references\.", line)
+                and not RIS_NO_DATA.fullmatch(line)]
     if result.returncode != 0:
         problems.append(f"{program} exited with {result.returncode}")
         return [], problems
@@ -460,6 +522,9 @@ def as_bibutils(entry, consumer):
     entry = dict(entry)
     for field in ("authors", "editors"):
         entry[field] = [(family, re.sub(r"[.\s]", "", given)) for family, given in entry[field]]
+    if consumer == "bibutils-ris" and entry["number"]:
+        # RIS gives a report's number as its volume.
+        entry["volume"], entry["number"] = entry["volume"] or entry["number"], ""
     if consumer == "bibutils-bibtex":
         entry["container_short"] = ""
         # bib2xml keeps no editor of an article; URL braces are written %7B %7D.
@@ -552,6 +617,8 @@ def compare(expected, actual, consumer, label):
             for field in ("authors", "editors"):
                 if want.get(field + "_et_al"):
                     want[field] = want[field] + [("others", "")]
+        if consumer in READ_KINDS:
+            want = dict(want, kind=READ_KINDS[consumer].get(want["kind"], want["kind"]))
         if consumer == "pandoc-bibtex":
             want = as_pandoc_bibtex(want)
         if consumer == "bibutils-bibtex":
@@ -594,6 +661,8 @@ def compare_other(written, actual, consumer, label):
             got = dict(got, label="")
         if consumer == "bibutils-bibtex" and item.get("type") == "article-journal":
             want["edition"] = ""  # bib2xml reads no edition of an article
+        if consumer == "bibutils-bibtex" and item.get("type") in ("dataset", "software"):
+            want["genre"] = ""  # nor the type of a @misc
         if consumer.startswith("bibutils"):
             notes = got.get("notes", [])
             if consumer == "bibutils-ris":
@@ -713,14 +782,17 @@ def check_list(program, consumer, source, work, refusable=False, typed=False):
     if consumer == "pandoc-csl-style":
         return problems + [f"{name}: {p}" for p in format_with_style(exported, base, len(records))]
     abbreviations = read_abbreviations(os.path.join(work, "Quillmark.txt"))
-    expected = [expected_entry(record, abbreviations) for record in records]
+    written = json.loads(run([program, "--export", "csl-json", "-o", "-", local]).stdout)
+    if len(written) != len(records):
+        return problems + [f"{name}: {len(written)} CSL JSON items, {len(records)} records"]
+    expected = [expected_entry(record, abbreviations, item)
+                for record, item in zip(records, written)]
     if consumer.startswith("pandoc"):
         actual, read_problems = read_with_pandoc(
             exported, "csljson" if fmt == "csl-json" else "biblatex", work)
     else:
         actual, read_problems = read_with_bibutils(
             exported, "bib2xml" if fmt == "bibtex" else "ris2xml")
-    written = json.loads(run([program, "--export", "csl-json", "-o", "-", local]).stdout)
     problems += compare_other(written, actual, consumer, name)
     if typed or is_unicode(local):
         text = open(local, "rb").read()
