@@ -34,6 +34,12 @@ TEST(PlaceMarkersTest, MendsFieldBoundariesThatNoPunctuationBacks) {
        "aise|S=67|F=87"},
       {"Begag, A. (2001). Distance. Ecarts d'identit\xe9, 97, 3-6.", "AAYTJVVS",
        "A=Begag A.|Y=2001|T=Distance|J=Ecarts d'identit\xe9|V=97|S=3|F=6"},
+      // The name's last word before the volume's bracket.
+      {"Harter, S. (1998). Selves. In Eisenberg, N. (Ed.), Handbook of child psychology (Vol. 3, "
+       "pp. 1017-1095). New York: Wiley.",
+       "AAYTXEEEDDDVVVSSCCP",
+       "A=Harter S.|Y=1998|T=Selves|D=Handbook of child psychology|E=Eisenberg N.|P=Wiley|"
+       "C=New York|V=3|S=1017|F=1095|X=In"},
       // A name that ends in a joining word goes on.
       {"Buckley, J. (1990). Fuzzy equations. Fuzzy Sets and Systems, 43-59.", "AAYTTJJJXS",
        "A=Buckley J.|Y=1990|T=Fuzzy equations|J=Fuzzy Sets and Systems|S=43|F=59"},
@@ -339,7 +345,7 @@ TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
       {"ZOLA, Emile, L'Oeuvre, [1886], Gallimard, 1983.", "AATYPY",
        "A=ZOLA Emile|Y=1983|B=L'Oeuvre|P=Gallimard|X=[1886]"},
       {"Urwin, Derek. A History since 1945, 5th edn (London: Longman, 1997).", "AATTTYXXCPY",
-       "A=Urwin Derek.|Y=1997|B=A History since 1945|P=Longman|C=(London|X=5th edn"},
+       "A=Urwin Derek.|Y=1997|B=A History since 1945|P=Longman|C=London|X=5th edn"},
       {"Greene, Graham. Ways of Escape. 1980. New York: Penguin, 1982.", "AATTTYCCPY",
        "A=Greene Graham.|Y=1980|B=Ways of Escape|P=Penguin|C=New York|X=1982"},
       {"Dodson, K., Effects on Pitting, 2009 Annual Conference, Chicago, 2010.", "AATTTYDDCY",
@@ -392,7 +398,7 @@ TEST(PlaceMarkersTest, KeepsTheCueBeforeAnHttpAddressOutOfTheFieldBefore) {
        "AAYTTTTUUU",
        "A=Greenberg A.|Y=2015|B=Hackers Kill a Jeep|X=Retrieved from|U=//www.wired.com/x"},
       {"Pearson (2011). Versant Test. (http://www.versanttest.com)", "AYTTU",
-       "A=Pearson|Y=2011|B=Versant Test. (|U=//www.versanttest.com)"},
+       "A=Pearson|Y=2011|B=Versant Test|U=//www.versanttest.com"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
