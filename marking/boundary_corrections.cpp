@@ -134,10 +134,13 @@ void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens
     if (!IsLetter(left.back()) && left != "&" && left != "vs.") continue;
     const Label l = labels[i];
     bool join = false;
-    // «Special Paper 302»: words that lead into the volume's number stay its.
+    // «Special Paper 302»: words that lead into the volume's number stay its
+    // (not the name's last word before a bracket, «encyclopedia of mental |
+    // disorders (Vol. 1, pp. 226-228)»).
+    const std::string_view next = i + 1 < tokens.size() ? TokenText(line, tokens[i + 1]) : "";
     const bool volume_words = l == Label::kVolume && i + 1 < tokens.size() &&
-                              labels[i + 1] == Label::kVolume &&
-                              !HasDigit(TokenText(line, tokens[i + 1])) && !token.ends_with(',');
+                              labels[i + 1] == Label::kVolume && !HasDigit(next) &&
+                              !token.ends_with(',') && !next.starts_with('(');
     if (IsNameOfWork(before) && !volume_words &&
         (l == Label::kVolume || l == Label::kOther || l == Label::kDate ||
          (l == Label::kTitle && title_before))) {
@@ -281,6 +284,16 @@ void SplitPlaceAndPublisher(std::string_view line, const std::vector<Token>& tok
   }
 }
 
+// «MA», «D.C.», «USA,»: a state's or country's code, which goes on a place.
+bool IsPlaceCode(std::string_view t) {
+  if (t.ends_with(',') || t.ends_with(':')) t.remove_suffix(1);
+  if (t.empty() || t.size() > 4) return false;
+  for (const char c : t) {
+    if (!IsCapitalLetter(c) && c != '.') return false;
+  }
+  return true;
+}
+
 }  // namespace quillmark::marker_detail
 
 namespace quillmark::marker_detail {
@@ -302,16 +315,6 @@ bool ClosesSentence(std::string_view t) {
   if (IsDigit(w.back())) return w.size() >= 2 && IsDigit(w[w.size() - 2]);
   return w.size() >= 3 && IsLowerAscii(w[w.size() - 1]) && IsLowerAscii(w[w.size() - 2]) &&
          IsLowerAscii(w[w.size() - 3]);
-}
-
-// «MA», «D.C.», «USA,»: a state's or country's code, which goes on a place.
-bool IsPlaceCode(std::string_view t) {
-  if (t.ends_with(',') || t.ends_with(':')) t.remove_suffix(1);
-  if (t.empty() || t.size() > 4) return false;
-  for (const char c : t) {
-    if (!IsCapitalLetter(c) && c != '.') return false;
-  }
-  return true;
 }
 
 // The small words inside names of places: «Frankfurt am Main», «Newcastle
