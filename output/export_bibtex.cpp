@@ -244,6 +244,7 @@ void AppendBibtexEntry(const ExportEntry& e, std::string_view key, std::string& 
   BibText("address", e.place, out);
   BibText("edition", e.edition, out);
   BibText("type", e.genre, out);
+  BibText("isbn", e.isbn, out);
   BibVerbatim("doi", e.doi, out);
   BibVerbatim("url", e.url, out);
   BibText("label", e.label, out);

@@ -195,6 +195,7 @@ void AppendCslJsonEntry(const ExportEntry& e, std::string_view key, std::string&
   }
   item.Text("publisher", e.publisher);
   item.Text("publisher-place", e.place);
+  item.Text("ISBN", e.isbn);
   item.Text("DOI", e.doi);
   item.Text("URL", e.url);
   item.Text("edition", e.edition);

@@ -256,6 +256,9 @@ std::string FoldedWords(std::string_view text) {
                (text[i + 1] == '\xA9' || text[i + 1] == '\xA8' || text[i + 1] == '\x89')) {
       kept = 'e';
       ++i;
+    } else if (byte == 0xE2 && i + 2 < text.size() && text[i + 1] == '\x80' &&
+               (text[i + 2] == '\x98' || text[i + 2] == '\x99')) {
+      i += 2;  // a typographic apostrophe parts words as the typewriter one does
     } else if (byte >= 0x80 || c == '?') {
       kept = '~';  // a letter of no cue word, or one the code page lacks
     }

@@ -10,8 +10,9 @@
 namespace quillmark {
 
 /// `text` (UTF-8) lower-case, its ASCII letters, digits, "&" and single
-/// blanks alone (é, è and É as "e", the bytes of any other character from
-/// U+0080 and "?" as "~"): the form cue and kind words are compared in.
+/// blanks alone (é, è and É as "e", the single quotes as the typewriter
+/// apostrophe, the bytes of any other character from U+0080 and "?" as "~"):
+/// the form cue and kind words are compared in.
 std::string FoldedWords(std::string_view text);
 
 /// Does the folded text name the kind of a thesis («phd thesis», «doctoral

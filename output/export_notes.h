@@ -14,7 +14,8 @@ struct ExportEntry;
 /// `record` that no other field holds: the other text X, and the text after
 /// every further "*X" of `line` (the line the record was parsed from, empty
 /// for a reference table), each read as an edition («2nd ed.», «3. Aufl.»:
-/// the edition's number), as the kind of a thesis («PhD thesis»: the genre),
+/// the edition's number), as an ISBN («ISBN 0-471-35349-3», of a work that is
+/// no article), as the kind of a thesis («PhD thesis»: the genre),
 /// in a book or generic entry also as a report statement («Technical Report
 /// TR-12»: the genre and the number) or a bracketed kind («[Data set]»: the
 /// genre), as a cue the formats write themselves («In:», «(Eds.)», «Retrieved

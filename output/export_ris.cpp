@@ -87,6 +87,7 @@ void AppendRisEntry(const ExportEntry& e, std::string_view key, std::string& out
   RisTag("CY", e.place, out);
   RisTag("ET", e.edition, out);
   RisTag("M3", e.genre, out);
+  RisTag("SN", e.isbn, out);
   RisTag("DO", e.doi, out);
   RisTag("UR", e.url, out);
   // RIS has no tag for the citation number that its readers take (LB is

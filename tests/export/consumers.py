@@ -81,7 +81,7 @@ RIS_NO_DATA = re.compile(r"ris2xml: Did not recognize type 'DATA' of refnum \d+ 
 # program's own CSL JSON export of the list: CSL names, then what each reader
 # gives back of them.
 OTHER_FIELDS = [("edition", "edition"), ("genre", "genre"), ("note", "note"),
-                ("label", "citation-label")]
+                ("label", "citation-label"), ("isbn", "ISBN")]
 
 
 def decode(raw):
@@ -501,6 +501,7 @@ def mods_entry(mods):
     entry["genre"] = next((g.text or "" for g in mods.findall(MODS + "genre")
                            if g.get("authority") is None), "")
     entry["notes"] = texts(mods, "m:note")
+    entry["isbn"] = first(mods, "m:identifier[@type='isbn']")
     return entry
 
 
