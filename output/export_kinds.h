@@ -24,6 +24,13 @@ bool NamesThesis(std::string_view folded);
 /// thesis», «Master's thesis», «Diplomarbeit»)?
 bool NamesMastersThesis(std::string_view genre);
 
+/// Reads `text` (UTF-8) as the date a web address was read on: a cue
+/// («Accessed», «Retrieved», «cited», «abgerufen am», «consulté le») and a
+/// date with its year («14 January 2022», «2021 Mar 5», «2020-05-02»,
+/// «2.5.2020»), perhaps a closing «from» or «at»; `iso` gets "YYYY-MM-DD"
+/// ("YYYY-MM" without a day). False for any other text.
+bool ReadAccessDate(std::string_view text, std::string& iso);
+
 /// Reads `text` (UTF-8) as a report statement: a report's words at its start
 /// («Technical Report», «Tech. Rep.», «Working paper», «Arbeitspapier»; a
 /// plain «Report», «Bericht» or «Rapport» only with a number) into `genre` as

@@ -215,6 +215,7 @@ std::size_t FillOtherTexts(const ReferenceRecord& record, std::string_view line,
   entry.label.clear();
   entry.number.clear();
   entry.isbn.clear();
+  entry.accessed.clear();
   // A report's statement or a bracketed kind is read only where no container
   // tells the kind.
   const bool whole_work = entry.kind == ExportKind::kBook || entry.kind == ExportKind::kGeneric;
@@ -230,6 +231,8 @@ std::size_t FillOtherTexts(const ReferenceRecord& record, std::string_view line,
     if (IsCue(folded)) return;
     if (std::string number = EditionNumber(folded); !number.empty() && entry.edition.empty()) {
       entry.edition = std::move(number);
+    } else if (entry.accessed.empty() && ReadAccessDate(inner, entry.accessed)) {
+      // an access date, a field of its own
     } else if (const std::string_view isbn = IsbnOf(inner);
                !isbn.empty() && entry.isbn.empty() && !IsPeriodical(entry.kind)) {
       entry.isbn.assign(isbn);
