@@ -281,6 +281,16 @@ void SplitPlaceAndPublisher(std::string_view line, const std::vector<Token>& tok
   }
 }
 
+// «MA», «D.C.», «USA,»: a state's or country's code, which goes on a place.
+bool IsPlaceCode(std::string_view t) {
+  if (t.ends_with(',') || t.ends_with(':')) t.remove_suffix(1);
+  if (t.empty() || t.size() > 4) return false;
+  for (const char c : t) {
+    if (!IsCapitalLetter(c) && c != '.') return false;
+  }
+  return true;
+}
+
 }  // namespace quillmark::marker_detail
 
 namespace quillmark::marker_detail {
@@ -302,16 +312,6 @@ bool ClosesSentence(std::string_view t) {
   if (IsDigit(w.back())) return w.size() >= 2 && IsDigit(w[w.size() - 2]);
   return w.size() >= 3 && IsLowerAscii(w[w.size() - 1]) && IsLowerAscii(w[w.size() - 2]) &&
          IsLowerAscii(w[w.size() - 3]);
-}
-
-// «MA», «D.C.», «USA,»: a state's or country's code, which goes on a place.
-bool IsPlaceCode(std::string_view t) {
-  if (t.ends_with(',') || t.ends_with(':')) t.remove_suffix(1);
-  if (t.empty() || t.size() > 4) return false;
-  for (const char c : t) {
-    if (!IsCapitalLetter(c) && c != '.') return false;
-  }
-  return true;
 }
 
 // The small words inside names of places: «Frankfurt am Main», «Newcastle

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace quillmark::hashed_table {
 
@@ -46,13 +47,23 @@ inline constexpr std::uint32_t kLowBits = 31;
 // them): a four-byte tag, the slot count (a power of two) and the slots.
 class Table {
  public:
-  Table(std::string_view bytes, std::string_view tag) {
+  // With `filter_bits` (a power of two, at least 128), a filter of that many
+  // bits in front of the table answers most look-ups of unknown texts
+  // without reading it.
+  Table(std::string_view bytes, std::string_view tag, std::size_t filter_bits = 0) {
     if (bytes.size() < 8 || bytes.substr(0, 4) != tag) return;
     const std::uint32_t size = Read32(bytes, 4);
     if (size == 0 || (size & (size - 1)) != 0 || bytes.size() != 8 + 4 * std::size_t{size}) return;
     slots_ = bytes.substr(8);
     mask_ = size - 1;
     for (std::uint32_t s = size; s > 1; s >>= 1) ++bits_;
+    if (filter_bits >= 128) {
+      filter_.assign(filter_bits / 64, 0);
+      for (std::uint32_t i = 0; i < size; ++i) {
+        const std::uint32_t slot = Read32(slots_, 4 * std::size_t{i});
+        if (slot != 0) filter_[FilterWord(slot & ~kLowBits)] |= FilterBits(slot & ~kLowBits);
+      }
+    }
   }
 
   // The part of a hash the table tells texts apart by: texts of one key
@@ -65,6 +76,7 @@ class Table {
   std::uint32_t Facts(std::uint64_t hash) const {
     if (mask_ == 0) return 0;
     const std::uint32_t key = KeyOf(hash);
+    if (!MayHold(key)) return 0;
     for (std::uint32_t i = HomeOf(key);; i = (i + 1) & mask_) {
       const std::uint32_t slot = Read32(slots_, 4 * std::size_t{i});
       if (slot == 0) return 0;
@@ -74,7 +86,8 @@ class Table {
 
   // Starts fetching the slot where Facts(hash) begins from memory.
   void Prefetch(std::uint64_t hash) const {
-    if (mask_ != 0) __builtin_prefetch(slots_.data() + 4 * std::size_t{HomeOf(KeyOf(hash))});
+    if (mask_ != 0 && MayHold(KeyOf(hash)))
+      __builtin_prefetch(slots_.data() + 4 * std::size_t{HomeOf(KeyOf(hash))});
   }
 
  private:
@@ -89,9 +102,22 @@ class Table {
 
   std::uint32_t HomeOf(std::uint32_t key) const { return (key * 2654435769U) >> (32 - bits_); }
 
+  // A key sets two bits of one word of the filter.
+  std::size_t FilterWord(std::uint32_t key) const { return (key >> 5) & (filter_.size() - 1); }
+  static std::uint64_t FilterBits(std::uint32_t key) {
+    const std::uint32_t h = key * 0x85EBCA77U;
+    return (std::uint64_t{1} << (h >> 26)) | (std::uint64_t{1} << ((h >> 20) & 63));
+  }
+  bool MayHold(std::uint32_t key) const {
+    if (filter_.empty()) return true;
+    const std::uint64_t bits = FilterBits(key);
+    return (filter_[FilterWord(key)] & bits) == bits;
+  }
+
   std::string_view slots_;
   std::uint32_t mask_ = 0;
   int bits_ = 0;
+  std::vector<std::uint64_t> filter_;
 };
 
 // The facts of the keys a thread looked up last, in front of a table too

@@ -36,7 +36,9 @@ constexpr std::uint32_t kAbbreviatedWord = 8;
 
 // The table built into the program (tools/journal_names.py), read in place.
 const hashed_table::Table& BuiltInNames() {
-  static const hashed_table::Table table(BuiltInJournalNames(), "QJN1");
+  // Most words of a line are no journal's: a filter of 512 Kbit (64 KB)
+  // answers them.
+  static const hashed_table::Table table(BuiltInJournalNames(), "QJN1", std::size_t{1} << 19);
   return table;
 }
 

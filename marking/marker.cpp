@@ -52,6 +52,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   SmoothLabels(line, tokens, labels, margins);
   MendFieldBoundaries(line, tokens, labels);
   MendWorkNames(line, tokens, labels);
+  MendTitleEnd(line, tokens, labels);
   TakeEditorsAfterCue(line, tokens, labels);
   TakeYearBeforeJournal(line, tokens, labels);
   TakeEditionOut(line, tokens, labels);
@@ -64,6 +65,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   if (emissions != nullptr) {
     TakeLeadingNames(line, tokens, *emissions, labels);
     SplitPlaceAndPublisher(line, tokens, *emissions, kind, labels);
+    JoinRegionToPlace(line, tokens, *emissions, labels);
   }
   JoinJournalAbbreviations(line, tokens, labels);
   MendJournalStart(line, tokens, labels);

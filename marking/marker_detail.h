@@ -88,6 +88,8 @@ int ClassOf(std::string_view token);
 bool IsInitialToken(std::string_view t);
 bool IsCapitalLetter(char c);
 bool IsFamilyWord(std::string_view t);
+// «MA», «D.C.», «USA,»: a state's or country's code (boundary_corrections.cpp).
+bool IsPlaceCode(std::string_view t);
 // Where a name list ends (name_boundaries.cpp), for MendFieldBoundaries.
 void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
                         std::vector<Label>& labels);
@@ -125,6 +127,13 @@ void TakeEditionOut(std::string_view line, const std::vector<Token>& tokens,
 // Cambridge:») begins after it (boundary_corrections.cpp).
 void MendPlaceStart(std::string_view line, const std::vector<Token>& tokens,
                     std::vector<Label>& labels);
+// A state, province or country after a town that the model gave the
+// publisher's label goes on the place (place_corrections.cpp).
+void JoinRegionToPlace(std::string_view line, const std::vector<Token>& tokens,
+                       const std::vector<std::int32_t>& emissions, std::vector<Label>& labels);
+// How much a town before a region may lean to the publisher's label against
+// the place's, in model units, and still be taken for the town.
+inline constexpr std::int64_t kRegionTownLean = 0;
 // Of two publisher runs, the one after a place and its colon («Cambridge: CUP.»)
 // is the publisher, an earlier one other text (boundary_corrections.cpp).
 void TakePublisherAfterPlace(std::string_view line, const std::vector<Token>& tokens,
@@ -132,6 +141,10 @@ void TakePublisherAfterPlace(std::string_view line, const std::vector<Token>& to
 // The end of a journal's or larger work's name (work_corrections.cpp).
 void MendWorkNames(std::string_view line, const std::vector<Token>& tokens,
                    std::vector<Label>& labels);
+// A title that ends in a joining word goes on to the end of its phrase
+// (work_corrections.cpp).
+void MendTitleEnd(std::string_view line, const std::vector<Token>& tokens,
+                  std::vector<Label>& labels);
 // The kind of reference the labels show where the model's kind does not
 // fit them (an edited book taken for a part of it), its labels made to fit.
 Kind MendKind(std::string_view line, const std::vector<Token>& tokens, std::vector<Label>& labels,
@@ -253,6 +266,8 @@ bool IsDottedInitials(std::string_view w);
 bool IsNameInitials(std::string_view w);
 // A lower-case word of the family name that follows it («van», «de»).
 bool IsParticle(std::string_view w);
+// The same written with a capital («Van», «De», «Ten»).
+bool IsCapitalParticle(std::string_view w);
 // A body's name (a word such as «Institute», «Verband»).
 bool IsBodyName(std::string_view body);
 // «and», «&», «und»; «et», «y», «e», «i», «og»; the two words of «et al.».

@@ -328,7 +328,11 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
         l == Label::kTitle || l == Label::kOther ||
         (names == Label::kEditor &&
          (l == Label::kLocation || l == Label::kPublisher || l == Label::kContainer));
-    if (opened && e < n && taken && IsFamilyWord(text(e)) && ClassOf(text(e)) == 0) {
+    // «A. Heinemann, T. | Straub: An Anonymous…»: the family name may close the
+    // list with its colon.
+    const std::string_view cut =
+        text(e).ends_with(':') ? text(e).substr(0, text(e).size() - 1) : text(e);
+    if (opened && e < n && taken && IsFamilyWord(cut) && ClassOf(cut) == 0) {
       labels[e] = names;
       if (e + 1 < n && IsPersonSuffix(text(e + 1))) labels[e + 1] = names;
     }

@@ -120,15 +120,18 @@ bool IsEt(std::string_view w) { return w == "et" || w == "et." || w == "Et"; }
 bool IsAl(std::string_view w) { return w == "al" || w == "al." || w == "al.," || w == "al.;"; }
 
 // A family name: a capital, then small letters, hyphens or apostrophes
-// («Smith», «O'Neil», «Pérez-Higueras»); no initials, no capitals only.
+// («Smith», «O'Neil», «Pérez-Higueras»); no initials, no capitals only. A
+// letter of UTF-8 read as Windows-1252 («SchÃ¤ffer»: «Ã» and a byte of
+// 0x80 to 0xBF) counts as a letter.
 bool IsFamilyName(std::string_view w) {
   if (w.size() < 2 || !IsCapital(w.front())) return false;
   bool small = false;
   for (std::size_t i = 1; i < w.size(); ++i) {
-    if (IsSmall(w[i])) {
+    const auto u = static_cast<unsigned char>(w[i]);
+    const auto before = static_cast<unsigned char>(w[i - 1]);
+    if (IsSmall(w[i]) || (u >= 0x80 && u <= 0xbf && before >= 0xc2 && before <= 0xc5)) {
       small = true;
-    } else if (!IsCapital(w[i]) && w[i] != '-' && w[i] != '\'' &&
-               static_cast<unsigned char>(w[i]) != 0x92) {
+    } else if (!IsCapital(w[i]) && w[i] != '-' && w[i] != '\'' && u != 0x92) {
       return false;
     }
   }
@@ -173,8 +176,6 @@ bool IsGivenFirst(WordList w, BareInitials bare) {
   return true;
 }
 
-namespace {
-
 // «Van», «De», «Von»: a particle written with a capital, at the front of a
 // family name («Van der Werf»).
 bool IsCapitalParticle(std::string_view w) {
@@ -183,8 +184,6 @@ bool IsCapitalParticle(std::string_view w) {
   small.front() = static_cast<char>(small.front() - 'A' + 'a');
   return IsParticle(small);
 }
-
-}  // namespace
 
 // A family name alone: one to three family-name words, particles before
 // them («Smith», «van der Berg», «García Márquez»); after a particle with a
@@ -233,7 +232,8 @@ bool IsFamilyInitials(WordList w) {
   if (w.size() < 2) return false;
   const std::size_t k = w.size() - InitialsFromEnd(w);
   if (!IsNameInitials(w[k])) return false;
-  return IsFamilyOnly(w.first(k));
+  // «Bureau Y», «Group P»: a body's word alone before initials is a family name.
+  return IsFamilyOnly(w.first(k)) || (k == 1 && IsFamilyName(w[0]));
 }
 
 // Initials with their periods: «ES» gives «E.S.», «A.A» gives «A.A.»; three

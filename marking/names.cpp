@@ -154,9 +154,17 @@ bool IsShiftedList(const std::vector<Piece>& pieces) {
 }
 
 // «Bogoljub CIRIC, Hong DAI»: family names in capitals, which a rewrite
-// would take for initials; a word of five capitals or more shows them.
+// would take for initials; a word of five capitals or more shows them, not
+// initials with a suffix written onto them («Melton LJIII»).
 bool HasCapitalFamilyNames(std::string_view body) {
   return AnyWord(body, [](std::string_view w) {
+    while (!w.empty() && !kAlphaNumerics.Contains(w.back())) w.remove_suffix(1);
+    for (std::string_view suffix : {"III", "II", "IV"}) {
+      if (w.ends_with(suffix) && IsBareInitials(w.substr(0, w.size() - suffix.size())) &&
+          w.size() - suffix.size() <= 3) {
+        return false;
+      }
+    }
     std::size_t capitals = 0;
     for (char c : w) {
       capitals = IsCapital(c) ? capitals + 1 : 0;
@@ -164,6 +172,20 @@ bool HasCapitalFamilyNames(std::string_view body) {
     }
     return false;
   });
+}
+
+// A body's name among the pieces: a body word (IsBodyName), unless its piece
+// is a family name and initials alone («Xu D, Bureau Y», «Altman DG, Group
+// P.»: a person of a Vancouver list).
+bool HoldsBody(const std::vector<Piece>& pieces) {
+  for (const Piece& piece : pieces) {
+    const auto& w = piece.words;
+    if (w.size() == 2 && IsFamilyName(w[0]) && IsNameInitials(w[1])) continue;
+    for (std::string_view word : w) {
+      if (IsBodyName(word)) return true;
+    }
+  }
+  return false;
 }
 
 // «SJ.» at the end of «Pocock SJ.»: bare Vancouver initials followed by the
@@ -307,7 +329,7 @@ std::string RewriteNames(std::string_view names, bool initials) {
     return !(at_end && closing_period && written.size() == text.size() + 1 &&
              written.starts_with(text) && written.back() == '.');
   };
-  if (IsShiftedList(pieces) || HasCapitalFamilyNames(body) || IsBodyName(body)) {
+  if (IsShiftedList(pieces) || HasCapitalFamilyNames(body) || HoldsBody(pieces)) {
     return std::string(names);
   }
 
@@ -349,7 +371,11 @@ std::string RewriteNames(std::string_view names, bool initials) {
       ++p;
     } else if (IsGivenFirst(w, bare)) {
       std::size_t family = w.size() - 1;
-      while (family > 1 && IsParticle(w[family - 1])) --family;
+      // Particles go with the family name, with a capital too after a given
+      // name («T.R. Ten Have», «Anna La Rocca»).
+      while (family > 1 && (IsParticle(w[family - 1]) || IsCapitalParticle(w[family - 1]))) {
+        --family;
+      }
       entry.append(Joined(w, family, w.size()))
           .append(", ")
           .append(GivenNames(w, 0, family, initials));

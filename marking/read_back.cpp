@@ -76,16 +76,21 @@ bool SameLetters(std::string_view a, std::string_view b) {
 // the parsed one, the joining words («and», «und») aside, which the name
 // normalization drops.
 bool NamesKept(std::string_view planned, std::string_view parsed) {
+  // The parsed list's words, found once (kept per thread from call to call).
+  thread_local std::vector<std::string_view> parsed_words;
+  parsed_words.clear();
+  for (auto [pb, pe] = NextLetterRun(parsed, 0); pb < parsed.size();
+       std::tie(pb, pe) = NextLetterRun(parsed, pe)) {
+    parsed_words.push_back(parsed.substr(pb, pe - pb));
+  }
   for (auto [b, e] = NextLetterRun(planned, 0); b < planned.size();
        std::tie(b, e) = NextLetterRun(planned, e)) {
     const std::string_view word = planned.substr(b, e - b);
     if (word.size() < 2 || SameLetters(word, "and") || SameLetters(word, "und")) continue;
-    bool found = false;
-    for (auto [pb, pe] = NextLetterRun(parsed, 0); pb < parsed.size() && !found;
-         std::tie(pb, pe) = NextLetterRun(parsed, pe)) {
-      found = SameLetters(word, parsed.substr(pb, pe - pb));
+    if (std::none_of(parsed_words.begin(), parsed_words.end(),
+                     [word](std::string_view w) { return SameLetters(word, w); })) {
+      return false;
     }
-    if (!found) return false;
   }
   return true;
 }

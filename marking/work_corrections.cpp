@@ -229,6 +229,50 @@ void MendWorkNames(std::string_view line, const std::vector<Token>& tokens,
   }
 }
 
+// «Sur un theoreme de | M. Hadamard, C. R. Acad.», «Generated from the |
+// 2017 Pohang Earthquake',»: a title never ends in a joining word; it goes
+// on over the words after it to the first one that ends a phrase (a comma,
+// colon, semicolon or stop, not an initial's period), at most sixteen. Not
+// after «in», which mostly opens a journal or book, nor over the first
+// names, editors, numbers, an imprint or links.
+void MendTitleEnd(std::string_view line, const std::vector<Token>& tokens,
+                  std::vector<Label>& labels) {
+  static constexpr std::string_view kJoining[] = {
+      "of",  "the", "for", "on",  "to", "with", "and",     "a",     "an",    "from",
+      "de",  "du",  "des", "la",  "le", "les",  "der",     "die",   "und",   "von",
+      "zur", "zum", "di",  "del", "et", "sur",  "between", "among", "della", "f\xfcr"};
+  const std::size_t n = tokens.size();
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    if (labels[i] != Label::kTitle || labels[i + 1] == Label::kTitle ||
+        !IsOneOf(TokenText(line, tokens[i]), kJoining)) {
+      continue;
+    }
+    // Names the model found after the first ones are the title's («de M.
+    // Hadamard»).
+    bool names = false;
+    for (std::size_t k = 0; k < i && !names; ++k) names = labels[k] == Label::kAuthor;
+    std::size_t e = i + 1;
+    bool ended = false;
+    while (e < n && e <= i + 16 && !ended) {
+      const Label l = labels[e];
+      if ((l == Label::kAuthor && !names) || l == Label::kEditor || l == Label::kDoi ||
+          l == Label::kUrl || l == Label::kVolume || l == Label::kPages || l == Label::kPublisher ||
+          l == Label::kLocation) {
+        break;
+      }
+      const std::string_view t = TokenText(line, tokens[e]);
+      const char last = t.back();
+      ended = std::string_view(",;:?!").find(last) != std::string_view::npos ||
+              (last == '.' && !IsInitialToken(t)) ||
+              (t.size() >= 2 && last == '\'' && t[t.size() - 2] == ',');
+      ++e;
+    }
+    if (!ended) continue;
+    for (std::size_t k = i + 1; k < e; ++k) labels[k] = Label::kTitle;
+    i = e - 1;
+  }
+}
+
 // «Norton, Philip (ed.), Legislatures (Oxford: …)»: a part of a larger work
 // with editors before the work and neither names nor a title of its own is
 // the edited book itself: a whole work, whose title the larger work is.
@@ -308,7 +352,8 @@ Kind MendKind(std::string_view line, const std::vector<Token>& tokens, std::vect
 // «Bagging predictors 1996 Machine Learning 24», «… Pattern Recognition 2003
 // Int. J. of …»: in a line without a date, a year the model left in the
 // title close before the journal is the date, and the words between it and
-// the journal are the journal's.
+// the journal are the journal's (not words that end with a comma, the end of
+// a quoted title: «from the 2017 Pohang Earthquake', Journal of…»).
 void TakeYearBeforeJournal(std::string_view line, const std::vector<Token>& tokens,
                            std::vector<Label>& labels) {
   const std::size_t n = tokens.size();
@@ -333,7 +378,8 @@ void TakeYearBeforeJournal(std::string_view line, const std::vector<Token>& toke
     bool words = true;
     while (j < n && j <= k + 3 && labels[j] == Label::kTitle) {
       const std::string_view w = TokenText(line, tokens[j]);
-      words = words && kLetters.Contains(w.front()) && DigitRuns(w, 0, w.size()).empty();
+      words = words && kLetters.Contains(w.front()) && DigitRuns(w, 0, w.size()).empty() &&
+              !w.ends_with(',');
       ++j;
     }
     if (!words || j == n || j > k + 3 || labels[j] != Label::kJournal ||

@@ -348,6 +348,11 @@ def fit(path, recall, write):
     listed, and prints the figures beside those of the earlier limits."""
     import numpy as np
     names, rows = read_signals(path)
+    # DOUBT_DROP=a,b: fit without these signals, to measure what they add (never with --write)
+    dropped = [k for k in os.environ.get('DOUBT_DROP', '').split(',') if k]
+    if dropped:
+        assert not write, 'DOUBT_DROP measures; the trees written use every signal'
+        names = [k for k in names if k not in dropped]
     X = np.array([[r[k] for k in names] for r in rows], dtype=np.int64)
     y = np.array([r['wrong'] for r in rows], dtype=float)
     forced = np.array([r['forced'] for r in rows])

@@ -74,6 +74,8 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
        "AAAAAATTJJJVS",
        "A=Taylor K.I., Crutcher R.A., Norton P.G.|T=Promoting health|J=Biol. Res. "
        "Nurs.|V=6|S=207|F=215"},
+      {"A. Heinemann, T. Straub: A bonus system. Proc. Mobile Commerce, 2004.", "AAATTTTDDDY",
+       "A=Heinemann A., Straub T.|Y=2004|T=A bonus system|D=Proc. Mobile Commerce"},
       // Words after a whole person and its comma that are no person open
       // the title; a family name alone, a person with initials or a
       // German «Name:» stay names.
@@ -441,6 +443,53 @@ TEST(SplitPlaceAndPublisherTest, CutsWhereTheModelsScoresLeanApart) {
                  : l == Label::kJournal   ? 'J'
                  : l == Label::kContainer ? 'D'
                                           : 'T';
+    }
+    EXPECT_EQ(letters, c.expected);
+  }
+}
+
+// A state, province or country the model gave the publisher's label goes on
+// the place after it; a town the model gave it goes on the region's place
+// when the town leans to the place; a publisher before a country stays.
+TEST(JoinRegionToPlaceTest, RegionsAndTheirTownsAreOnePlace) {
+  struct Case {
+    std::string_view line, letters;
+    std::vector<int> lean;  // a token's score for publisher less its score for place
+    std::string_view expected;
+  };
+  const Case kCases[] = {
+      {"Title. Stanford, California: 1997.", "TCPY", {0, 0, 0, 0}, "TCCY"},
+      {"Title. Lexington, KY. 2016.", "TCPY", {0, 0, 9000, 0}, "TCCY"},
+      {"Title. Banff, Alberta, Canada, 1988.", "TCPPY", {0, 0, 0, 0, 0}, "TCCCY"},
+      {"Title. Cambridge: Mass, 1989.", "TPCY", {0, -500, 0, 0}, "TCCY"},
+      {"Title. Fort Lauderdale, Florida, 1996.", "TPPCY", {0, -3000, -3000, 0, 0}, "TCCCY"},
+      {"Title. Oslo, Norway.", "TPC", {0, -6000, 0}, "TCC"},
+      // Kept: a publisher's short name, a town that leans to the publisher, a
+      // hyphenated name, a body, a town name as the region after a publisher.
+      {"Title. Paris: PUF, 1990.", "TCPY", {0, 0, 0, 0}, "TCPY"},
+      {"Title. Wageningen Publishers, The Netherlands.", "TPPCC", {0, 8000, 8000, 0, 0}, "TPPCC"},
+      {"Title. Addison-Wesley, Massachusetts 1990.", "TPCY", {0, -1800, 0, 0}, "TPCY"},
+      {"Title. Oxford University, England.", "TPPC", {0, -900, -900, 0}, "TPPC"},
+      {"Title. Routledge, New York, 1990.", "TPCCY", {0, -900, 0, 0, 0}, "TPCCY"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    std::vector<Token> tokens;
+    Tokenize(c.line, tokens);
+    ASSERT_EQ(tokens.size(), c.letters.size());
+    std::vector<Label> labels;
+    std::vector<std::int32_t> emissions(tokens.size() * Tagger::kEmissionRow, 0);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      labels.push_back(LabelOfLetter(c.letters[i]));
+      emissions[i * Tagger::kEmissionRow + static_cast<std::size_t>(Label::kPublisher)] = c.lean[i];
+    }
+    JoinRegionToPlace(c.line, tokens, emissions, labels);
+    std::string letters;
+    for (const Label l : labels) {
+      letters += l == Label::kPublisher  ? 'P'
+                 : l == Label::kLocation ? 'C'
+                 : l == Label::kDate     ? 'Y'
+                                         : 'T';
     }
     EXPECT_EQ(letters, c.expected);
   }

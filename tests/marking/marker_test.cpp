@@ -262,6 +262,16 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
       {"Meek DW, Simon S, W Eckhart", "Meek D.W., Simon S., Eckhart, W."},
       {"Goldman JM Majhail NS van Klein JP", "Goldman J.M., Majhail N.S., van Klein J.P."},
       {"Van der Werf GR, Morton DC", "Van der Werf G.R., Morton D.C."},
+      // A body's word alone before initials is a person; a suffix written
+      // onto the initials is no family name in capitals; UTF-8 read as
+      // Windows-1252 holds letters.
+      {"Xu D, Bureau Y, McIntyre DC", "Xu D., Bureau Y., McIntyre D.C."},
+      {"Tetzlaff J, Altman DG, Group P.", "Tetzlaff J., Altman D.G., Group P."},
+      {"Hosoda Y, Melton LJIII, Ross PD", "Hosoda Y., Melton LJIII, Ross P.D."},
+      {"Madden TL, Sch\xc3\xa4"
+       "ffer AA, Zhang J",
+       "Madden T.L., Sch\xc3\xa4"
+       "ffer A.A., Zhang J."},
       // Initials without periods inside a person written given name first,
       // outside Vancouver lists; two or three at its front where another
       // person begins with an initial.
@@ -272,6 +282,8 @@ TEST(RewriteNamesTest, WritesEveryPersonAsTheNameNormalizationReadsIt) {
       {"Zorn, TE, J Roper & CK Weaver", "Zorn, T.E., Roper, J., & Weaver, C.K."},
       {"DS Reimer, BD Halbrook and C Tibiletti", "Reimer, D.S., Halbrook, B.D., and Tibiletti, C."},
       {"Michael B Porter.", "Porter, Michael B."},
+      {"T.R. Ten Have, L.L. Adams", "Ten Have, T.R., Adams, L.L."},
+      {"Anna La Rocca and Van Morrison", "La Rocca, Anna, and Morrison, Van"},
       {"HE Ying, LI Ming", "HE Ying, LI Ming"},
       {"Smith AB Jones", "Smith AB Jones"},
       {"Lander ES, Linton LM Birren", "Lander E.S., Linton LM Birren"},

@@ -77,5 +77,28 @@ TEST(PlaceMarkersTest, PlacesAndPublishersBehindTheWorksName) {
   }
 }
 
+// A title that ends in a joining word goes on to the end of its phrase, over
+// names after the first ones and a year; not over a volume or pages.
+TEST(PlaceMarkersTest, TitleEndingInAJoiningWordGoesOn) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      {"Hurwitz, A., Sur un theoreme de M. Hadamard, C. R. Acad. Sci. 128 (1899), 350-353.",
+       "AATTTTAAJJJJVYS",
+       "A=Hurwitz A.|Y=1899|T=Sur un theoreme de M. Hadamard|J=C. R. Acad. Sci.|V=128|S=350|F=353"},
+      {"Jee, H., 'Ground Motion from the 2017 Pohang Earthquake', Journal of Korea, 22, 211-217.",
+       "AATTTTYJJJJJVS",
+       "A=Jee H.|T=Ground Motion from the 2017 Pohang Earthquake|J=Journal of Korea|V=22|S=211|"
+       "F=217"},
+      {"Roe, J. (2001). Studies of the 2, 3-9.", "AAYTTTVS",
+       "A=Roe J.|Y=2001|B=Studies of the|V=2|S=3|F=9"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::marker_detail
