@@ -126,6 +126,17 @@ bool RenderByRules(const ReferenceRecord& record, const StyleEntry& entry, std::
         shown[0] = 'I';
       }
     }
+    // One beginning «In » or «In:» goes on in small letters behind a comma
+    // (closing quotes and blanks aside).
+    if ((slot == kJournal || slot == kInBook) &&
+        (shown.rfind("In ", 0) == 0 || shown.rfind("In:", 0) == 0)) {
+      std::string before = result;
+      while (!before.empty() &&
+             std::string_view(" \"'\x92\x94").find(before.back()) != std::string_view::npos) {
+        before.pop_back();
+      }
+      if (!before.empty() && before.back() == ',') shown[0] = 'i';
+    }
     if (code == 'b') {
       result += "\\b " + shown + "\\b0 ";
     } else if (code == 'i') {
@@ -185,6 +196,14 @@ void FinishByRules(std::string& line) {
           line[j] = ' ';
         }
       }
+    }
+    // Behind "." and at least one "\i0" or "\b0", a "." turns into the blank
+    // that ends the control word.
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] != '.') continue;
+      std::size_t j = i + 1;
+      while (line.substr(j, 3) == "\\i0" || line.substr(j, 3) == "\\b0") j += 3;
+      if (j > i + 1 && j < line.size() && line[j] == '.') line[j] = ' ';
     }
     if (line.size() >= 2 && kEdgeChars.Contains(line[line.size() - 2])) {
       line.erase(line.size() - 2, 1);

@@ -27,4 +27,38 @@ Label LabelOfTag(std::string_view tag) noexcept {
   return Label::kOther;
 }
 
+char FieldLetterOf(Label label, char kind) {
+  switch (label) {
+    case Label::kCitation:
+      return 'K';
+    case Label::kAuthor:
+      return 'A';
+    case Label::kDate:
+      return 'Y';
+    case Label::kTitle:
+      return kind == 'B' ? 'B' : 'T';
+    case Label::kJournal:
+      return 'J';
+    case Label::kContainer:
+      return kind == 'D' ? 'D' : 'X';
+    case Label::kEditor:
+      return 'E';
+    case Label::kVolume:
+      return 'V';
+    case Label::kPages:
+      return 'S';
+    case Label::kPublisher:
+      return 'P';
+    case Label::kLocation:
+      return 'C';
+    case Label::kDoi:
+      return 'O';
+    case Label::kUrl:
+      return 'U';
+    case Label::kOther:
+      break;
+  }
+  return 'X';
+}
+
 }  // namespace quillmark

@@ -52,6 +52,11 @@ constexpr bool Allows(Kind kind, Label label) {
 /// have no field of their own.
 Label LabelOfTag(std::string_view tag) noexcept;
 
+/// The field letter of a label's marker in a reference whose container
+/// marker is `kind` ('J', 'D' or 'B'): a title is the book's own in a whole
+/// work, a larger work is text of no field outside a part of one.
+char FieldLetterOf(Label label, char kind);
+
 }  // namespace quillmark
 
 #endif  // QUILLMARK_MARKING_LABELS_H_

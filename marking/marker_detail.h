@@ -183,6 +183,17 @@ void MendYears(std::string_view line, std::vector<Span>& spans, Kind kind);
 // The numbers of volume and page spans (number_plan.cpp): the markers of a
 // volume span, and which digit run of a page span is the start page.
 void PlanVolume(std::string_view line, const Span& s, bool has_pages, Plan& plan);
+// The marker of a place or publisher span (`letter` C or P) that opens or
+// closes a bracket group of them: the bracket goes behind a second marker of
+// `unread`, a field marked before (0: none, markers as usual). `open` carries
+// the bracket a span before left open.
+void PlanBracketedFacts(std::string_view line, const Span& s, char letter, char unread, char& open,
+                        Plan& plan);
+// A DOI or address span (O or U) that ends with a bracket it does not open
+// («(doi:10.1016/0022-5193(64)90038-4)», «(http://x.org)»): the bracket, and
+// the one that opens the span before the link, go behind a second marker of
+// `unread` (0: they stay).
+void CloseLinkBracket(std::string_view line, const Span& s, char unread, Plan& plan);
 std::size_t FirstPage(std::string_view line,
                       const std::vector<std::pair<std::size_t, std::size_t>>& runs);
 

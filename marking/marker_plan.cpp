@@ -16,40 +16,6 @@ namespace quillmark::marker_detail {
 
 namespace {
 
-char LetterOfLabel(Label label, char kind) {
-  switch (label) {
-    case Label::kCitation:
-      return 'K';
-    case Label::kAuthor:
-      return 'A';
-    case Label::kDate:
-      return 'Y';
-    case Label::kTitle:
-      return kind == 'B' ? 'B' : 'T';
-    case Label::kJournal:
-      return 'J';
-    case Label::kContainer:
-      return kind == 'D' ? 'D' : 'X';
-    case Label::kEditor:
-      return 'E';
-    case Label::kVolume:
-      return 'V';
-    case Label::kPages:
-      return 'S';
-    case Label::kPublisher:
-      return 'P';
-    case Label::kLocation:
-      return 'C';
-    case Label::kDoi:
-      return 'O';
-    case Label::kUrl:
-      return 'U';
-    case Label::kOther:
-      break;
-  }
-  return 'X';
-}
-
 bool IsCueEnd(char c) { return c == ' ' || c == ',' || c == '.' || c == ';' || c == ':'; }
 
 bool IsOpeningQuote(char c) {
@@ -249,7 +215,7 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
   std::vector<char> letters;
   std::array<bool, 128> used{};
   for (const Span& s : spans) {
-    char letter = LetterOfLabel(s.label, kind);
+    char letter = FieldLetterOf(s.label, kind);
     // Names closed by «(Eds.)» or «eds.» are the editors'.
     if (letter == 'A' && !used['E'] && EndsWithEditorCue(line.substr(s.begin, s.end - s.begin))) {
       bool editors_later = false;
@@ -293,10 +259,13 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
     }
   }
 
+  char facts_bracket = 0;  // a bracket a place or publisher left open
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const Span& s = spans[i];
     const char letter = letters[i];
     const int slot = SlotOf(letter);
+    const char unread = container_at < s.begin ? container : 0;  // a marker no field reads
+    if (letter != 'C' && letter != 'P') facts_bracket = 0;
     const std::string_view text = line.substr(s.begin, s.end - s.begin);
     const bool holds_http = http >= s.begin && http < s.end;
     const bool holds_doi = doi >= s.begin && doi < s.end;
@@ -454,11 +423,16 @@ Plan PlanMarkers(std::string_view line, const std::vector<Span>& spans, Kind ref
         plan.expected[static_cast<std::size_t>(slot)] = text;
         break;
       }
+      case 'C':
+      case 'P':
+        PlanBracketedFacts(line, s, letter, unread, facts_bracket, plan);
+        break;
       default:
         plan.insertions.push_back({s.begin, Marker(letter)});
         if (letter != 'X' && letter != 'K') plan.expected[static_cast<std::size_t>(slot)] = text;
         break;
     }
+    if (letter == 'O' || letter == 'U') CloseLinkBracket(line, s, unread, plan);
   }
   std::stable_sort(plan.insertions.begin(), plan.insertions.end(),
                    [](const Insertion& a, const Insertion& b) { return a.at < b.at; });

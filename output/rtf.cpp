@@ -146,6 +146,19 @@ void DropStopAfterQuestionMark(std::string& line) {
   }
 }
 
+// Drops the period that a template puts behind a field ending in one when
+// the end of its emphasis stands between them («\i Fuzzy Syst.\i0 .»); it
+// becomes the blank that ends the control word.
+void DropPeriodAfterEmphasizedPeriod(std::string& line) {
+  std::size_t at = line.find(".\\");
+  while (at != std::string::npos) {
+    std::size_t next = at + 1;
+    while (line.compare(next, 3, "\\i0") == 0 || line.compare(next, 3, "\\b0") == 0) next += 3;
+    if (next > at + 1 && next < line.size() && line[next] == '.') line[next] = ' ';
+    at = line.find(".\\", at + 1);
+  }
+}
+
 // The RTF of escape letter `c` ("#" then `c`) for the escapes after "#N" in
 // kHashEscapes, or an empty text when `c` is none of them ("x" included).
 std::string_view EscapeAfterHash(char c) {
@@ -211,6 +224,7 @@ void FinishRtfLine(std::string& line) {
   for (int pass = 0; pass < kCleanUpPasses; ++pass) {
     CleanUp(line);
     DropStopAfterQuestionMark(line);
+    DropPeriodAfterEmphasizedPeriod(line);
     // Drops a separator that an empty field or a suffix left right before
     // the final period. A line of one byte has nothing before its last byte.
     const Pos before_last = Len(line) - 1;

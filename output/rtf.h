@@ -15,7 +15,8 @@ inline constexpr std::string_view kRtfHeader =
 inline constexpr std::string_view kRtfTrailer = "\\par}";
 
 /// Turns a rendered line into one RTF paragraph: tidies doubled punctuation,
-/// the period or comma behind a "?" or "!" and the separator left before the
+/// the period or comma behind a "?" or "!", the period behind a period and
+/// the end of an emphasis, and the separator left before the
 /// final period (two passes), converts
 /// the hash escapes, trims control bytes and blanks at both ends and appends
 /// "\par". Never fails; a line shorter than two bytes at a pass has no byte

@@ -92,6 +92,17 @@ bool EndsSentence(std::string_view line) {
   return end == 0 || line[end - 1] == '.' || line[end - 1] == '?' || line[end - 1] == '!';
 }
 
+// True when `line` ends with a comma, closing quotation marks and blanks
+// behind it.
+bool EndsWithComma(std::string_view line) {
+  std::size_t end = line.size();
+  while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '"' || line[end - 1] == '\'' ||
+                     line[end - 1] == '\x92' || line[end - 1] == '\x94')) {
+    --end;
+  }
+  return end > 0 && line[end - 1] == ',';
+}
+
 // True for the punctuation that separates two fields of a template.
 bool IsSeparator(char c) { return c == '.' || c == ',' || c == ';' || c == ':'; }
 
@@ -118,9 +129,13 @@ void AppendSegment(std::string_view segment, const ReferenceRecord& record, std:
   AppendPrefix(prefix, slot, value, line);
   const char emphasis = CharAt(segment, p + 2);
   // A container that keeps its cue «in» («in Proc. IEEE…», «in: Archiv…»)
-  // opens a sentence with a capital when the template puts it behind one.
-  const bool cue = (slot == kJournal || slot == kInBook) &&
-                   (value.starts_with("in ") || value.starts_with("in:")) && EndsSentence(line);
+  // opens a sentence with a capital when the template puts it behind one,
+  // and goes on in small letters behind a comma («…,” in Proc.»).
+  const bool container = slot == kJournal || slot == kInBook;
+  const bool cue =
+      container && (value.starts_with("in ") || value.starts_with("in:")) && EndsSentence(line);
+  const bool small_cue =
+      container && (value.starts_with("In ") || value.starts_with("In:")) && EndsWithComma(line);
   const std::size_t cue_at = line.size() + (emphasis == 'b' || emphasis == 'i' ? 3 : 0);
   if (emphasis == 'b') {
     line.append("\\b ").append(value).append("\\b0 ");
@@ -130,6 +145,7 @@ void AppendSegment(std::string_view segment, const ReferenceRecord& record, std:
     line.append(value);
   }
   if (cue) line[cue_at] = 'I';
+  if (small_cue) line[cue_at] = 'i';
   const std::string_view suffix = From(segment, emphasis == 'b' || emphasis == 'i' ? p + 3 : p + 2);
   if (slot == kEditors) {
     AppendEditorWords(suffix, editors, line);

@@ -27,7 +27,8 @@ EditorNumber EditorNumberOf(std::string_view names);
 /// passes the separator that opens its prefix (".", ",", ";" or ":") to the
 /// next segment that renders when that one's prefix is a lone blank. A
 /// journal or larger work that opens with the cue «in » or «in:» begins with
-/// a capital where what the line holds before it ends a sentence. Never reads past the end of a
+/// a capital where what the line holds before it ends a sentence, and one
+/// that opens with «In » or «In:» in small letters behind a comma. Never reads past the end of a
 /// template: a last segment without "!" ends with the template, a template shorter than two bytes
 /// renders as "." alone, and a segment whose field letter would be its own "!" ("*!", "!") names
 /// slot 0 and has no emphasis code and no suffix.

@@ -164,8 +164,8 @@ def table_checks(rec, line):
         if not v.strip(): continue
         if L in 'TJDBEPC' and CUE_END.search(v): faults.append('field ends in cue word (%s)' % L)
         if L in 'TJDBPC' and CUE_START.search(v): faults.append('field opens with cue word (%s)' % L)
-        if L in 'TJDB' and v.count('(') != v.count(')'): faults.append('unbalanced bracket (%s)' % L)
-        if L in 'TJDB' and v.count('[') != v.count(']'): faults.append('unbalanced bracket (%s)' % L)
+        if L in 'TJDBCP' and v.count('(') != v.count(')'): faults.append('unbalanced bracket (%s)' % L)
+        if L in 'TJDBCP' and v.count('[') != v.count(']'): faults.append('unbalanced bracket (%s)' % L)
         if not re.search(r'[0-9A-Za-z\u00c0-\u024f]', v): faults.append('field of punctuation alone (%s)' % L)
     # text lost by the parser: a word of the line in no field
     src = re.sub(rb'\*[A-Z]', b' ', line).decode('cp1252')

@@ -341,7 +341,7 @@ TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
       {"ZOLA, Emile, L'Oeuvre, [1886], Gallimard, 1983.", "AATYPY",
        "A=ZOLA Emile|Y=1983|B=L'Oeuvre|P=Gallimard|X=[1886]"},
       {"Urwin, Derek. A History since 1945, 5th edn (London: Longman, 1997).", "AATTTYXXCPY",
-       "A=Urwin Derek.|Y=1997|B=A History since 1945|P=Longman|C=(London|X=5th edn"},
+       "A=Urwin Derek.|Y=1997|B=A History since 1945|P=Longman|C=London|X=5th edn"},
       {"Greene, Graham. Ways of Escape. 1980. New York: Penguin, 1982.", "AATTTYCCPY",
        "A=Greene Graham.|Y=1980|B=Ways of Escape|P=Penguin|C=New York|X=1982"},
       {"Dodson, K., Effects on Pitting, 2009 Annual Conference, Chicago, 2010.", "AATTTYDDCY",
@@ -394,7 +394,7 @@ TEST(PlaceMarkersTest, KeepsTheCueBeforeAnHttpAddressOutOfTheFieldBefore) {
        "AAYTTTTUUU",
        "A=Greenberg A.|Y=2015|B=Hackers Kill a Jeep|X=Retrieved from|U=//www.wired.com/x"},
       {"Pearson (2011). Versant Test. (http://www.versanttest.com)", "AYTTU",
-       "A=Pearson|Y=2011|B=Versant Test. (|U=//www.versanttest.com)"},
+       "A=Pearson|Y=2011|B=Versant Test|U=//www.versanttest.com"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

@@ -100,5 +100,46 @@ TEST(PlaceMarkersTest, TitleEndingInAJoiningWordGoesOn) {
   }
 }
 
+// Place and publisher in brackets, «(Oxford: Clarendon, 1925)», and the
+// bracket that closes a bracketed DOI or address: the brackets go into no
+// field; a bracket inside a field, one that no field before it opened, and a
+// DOI's own stay.
+TEST(PlaceMarkersTest, BracketsAroundPlaceAndPublisherGoIntoNoField) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      {"Parker, R., Miasma: Pollution and Purification (Oxford: Oxford University Press, 1983).",
+       "AATTTTCPPPY",
+       "A=Parker R.|Y=1983|B=Miasma: Pollution and Purification|P=Oxford University Press|"
+       "C=Oxford"},
+      {"Judd, K. 1998, Numerical Methods in Economics (MIT Press: Cambridge, MA).", "AAYTTTTPPCC",
+       "A=Judd K.|Y=1998|B=Numerical Methods in Economics|P=MIT Press|C=Cambridge, MA"},
+      {"Jain, N. 1986, Approach, in Goyal, D. (ed.), Non-Alignment [Delhi: Ajanta Publications]",
+       "AAYTXEEXDCPP",
+       "A=Jain N.|Y=1986|T=Approach|D=Non-Alignment|E=Goyal D.|P=Ajanta Publications|C=Delhi|"
+       "X=in"},
+      {"Doe, J. 2001. Rivers. Newport (Kent): River Press.", "AAYTCCPP",
+       "A=Doe J.|Y=2001|B=Rivers|P=River Press|C=Newport (Kent)"},
+      {"Doe, J. 2001. Rivers. Kon), London: River Press.", "AAYTCCPP",
+       "A=Doe J.|Y=2001|B=Rivers|P=River Press|C=Kon), London"},
+      // The bracket that closes a bracketed DOI or address; the DOI's own stay.
+      {"Hamilton, W. 1964. Evolution. J. Theor. Biol. 7, 1-16. (doi:10.1016/0022-5193(64)90038-4)",
+       "AAYTJJJVSO",
+       "A=Hamilton W.|Y=1964|T=Evolution|J=J. Theor. Biol.|V=7|S=1|F=16|"
+       "O=10.1016/0022-5193(64)90038-4"},
+      {"Doe, J. 2001. Rivers. River Press (online www.rivers.org/a/).", "AAYTPPXU",
+       "A=Doe J.|Y=2001|B=Rivers|P=River Press|X=(online|U=www.rivers.org/a/"},
+      {"Doe, J. 2001. Rivers. Stream 3, 1-2. (doi:10.1000/a(b))", "AAYTJVSO",
+       "A=Doe J.|Y=2001|T=Rivers|J=Stream|V=3|S=1|F=2|O=10.1000/a(b)"},
+      {"Doe, J. 2001. Rivers. Stream 3, 1-2. doi:10.1000/a(b)", "AAYTJVSO",
+       "A=Doe J.|Y=2001|T=Rivers|J=Stream|V=3|S=1|F=2|O=10.1000/a(b)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::marker_detail

@@ -464,9 +464,14 @@ def ReadText(path):
 
 
 def Find(text, value, start=0):
-    """Position of value as a whole word in text at or after start, or -1."""
-    match = re.compile(r"(?<!\w)" + re.escape(value) + r"(?!\w)").search(
-        text, start)
+    """Position of value as a whole word in text at or after start, or -1.
+
+    A value that opens with the cue «In»/«in» is found with its first letter
+    in either case: the templates write it as the sentence around it asks."""
+    pattern = re.escape(value)
+    if value[:3] in ("In ", "In:", "in ", "in:"):
+        pattern = "[Ii]" + re.escape(value[1:])
+    match = re.compile(r"(?<!\w)" + pattern + r"(?!\w)").search(text, start)
     return match.start() if match else -1
 
 

@@ -73,6 +73,11 @@ constexpr FinishCase kFinishCases[] = {
     {"Why?; 2001: 3.", "Why?; 2001: 3.\\par"},
     {"x.org/?a=1.", "x.org/?a=1.\\par"},
     {"Fact or fiction?.", "Fact or fiction?\\par"},
+    // A field ending in a period takes none behind the end of its emphasis;
+    // a comma there stays.
+    {"\\i IEEE Trans. Fuzzy Syst.\\i0 .", "\\i IEEE Trans. Fuzzy Syst.\\i0\\par"},
+    {"\\b Title etc.\\b0 . Wiley.", "\\b Title etc.\\b0  Wiley.\\par"},
+    {"\\i Commun.\\i0 , 12.", "\\i Commun.\\i0, 12.\\par"},
 };
 
 constexpr FinishCase kEscapeCases[] = {

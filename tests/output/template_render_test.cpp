@@ -174,10 +174,15 @@ const SegmentCase kCueCases[] = {
     {"x\x93*T,\x94! *D!", {{'T', "Title"}, {'D', "in Proc."}}, "\x93Title,\x94 in Proc.."},
     {"x*T.! *D!", {{'T', "Title"}, {'D', "into the wild"}}, "Title. into the wild."},
     {"x*T.! *P!", {{'T', "Title"}, {'P', "in press"}}, "Title. in press."},
+    {"x\x93*T,\x94! *D!", {{'T', "Title"}, {'D', "In Proc. IEEE"}}, "\x93Title,\x94 in Proc. IEEE."},
+    {"x\x91*T\x92,! *Di!", {{'T', "Title"}, {'D', "In: Archiv"}}, "\x91Title\x92, \\i in: Archiv\\i0 ."},
+    {"x*T.! *D!", {{'T', "Title"}, {'D', "In Proc."}}, "Title. In Proc.."},
+    {"x*T,! *D!", {{'T', "Title"}, {'D', "Into the wild"}}, "Title, Into the wild."},
+    {"x*T,! *P!", {{'T', "Title"}, {'P', "In press"}}, "Title, In press."},
 };
 // clang-format on
 
-TEST(RenderTemplateTest, CueOfAContainerOpensASentence) { CheckSegmentCases(kCueCases); }
+TEST(RenderTemplateTest, CueOfAContainerFollowsTheSentence) { CheckSegmentCases(kCueCases); }
 
 TEST(RenderTemplateTest, LeftOutFieldKeepsItsSeparator) {
   CheckSegmentCases(kLeftOutSeparatorCases);
