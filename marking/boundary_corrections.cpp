@@ -134,10 +134,13 @@ void MendFieldBoundaries(std::string_view line, const std::vector<Token>& tokens
     if (!IsLetter(left.back()) && left != "&" && left != "vs.") continue;
     const Label l = labels[i];
     bool join = false;
-    // «Special Paper 302»: words that lead into the volume's number stay its.
+    // «Special Paper 302»: words that lead into the volume's number stay its
+    // (not the name's last word before a bracket, «encyclopedia of mental |
+    // disorders (Vol. 1, pp. 226-228)»).
+    const std::string_view next = i + 1 < tokens.size() ? TokenText(line, tokens[i + 1]) : "";
     const bool volume_words = l == Label::kVolume && i + 1 < tokens.size() &&
-                              labels[i + 1] == Label::kVolume &&
-                              !HasDigit(TokenText(line, tokens[i + 1])) && !token.ends_with(',');
+                              labels[i + 1] == Label::kVolume && !HasDigit(next) &&
+                              !token.ends_with(',') && !next.starts_with('(');
     if (IsNameOfWork(before) && !volume_words &&
         (l == Label::kVolume || l == Label::kOther || l == Label::kDate ||
          (l == Label::kTitle && title_before))) {

@@ -22,6 +22,12 @@ std::size_t SlotOf(std::uint32_t key, std::size_t mask) {
 
 std::size_t PresentWord(std::uint32_t key, std::size_t bits) { return (key >> 6) % (bits / 64); }
 
+// The bits a key of one to four labels sets in its word of the bit set: two,
+// so that fewer keys the model does not know pass.
+std::uint64_t PresentBits(std::uint32_t key) {
+  return (1ULL << (key & 63)) | (1ULL << ((key * 0x9E3779B1U) >> 26));
+}
+
 // The tables are open-addressed without wrapping round: a key goes to the
 // first free place from its home on, its home one of the first mask + 1
 // places, and the last place is always free.
@@ -189,7 +195,7 @@ void FeatureWeights::Read(std::string_view model, std::size_t at, std::size_t co
       wide_present[PresentWord(key, kWidePresentBits)] |= 1ULL << (key & 63);
     } else if (row == nullptr) {
       entry->key = key;
-      present[PresentWord(key, kPresentBits)] |= 1ULL << (key & 63);
+      present[PresentWord(key, kPresentBits)] |= PresentBits(key);
     }
     for (; at < end; at += 3) {
       const auto y = static_cast<unsigned char>(model[at]);
@@ -247,7 +253,8 @@ QUILLMARK_INLINE void FeatureWeights::LookUp(const std::uint64_t* ids, const std
           continue;
         }
       }
-      if (((present_[PresentWord(key, kPresentBits)] >> (key & 63)) & 1) == 0) continue;
+      const std::uint64_t bits = PresentBits(key);
+      if ((present_[PresentWord(key, kPresentBits)] & bits) != bits) continue;
       batch[m] = {static_cast<std::uint32_t>(SlotOf(key, entries_mask_)), key, token};
       __builtin_prefetch(&entries_[batch[m].slot]);
       __builtin_prefetch(&entries_[batch[m].slot + 1]);

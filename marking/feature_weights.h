@@ -79,7 +79,7 @@ class FeatureWeights {
   void LookUp(const std::uint64_t* ids, const std::uint32_t* offsets, std::size_t tokens,
               Sink& sink) const;
 
-  std::vector<std::uint64_t> present_;       // one bit per key hash: may be an entry
+  std::vector<std::uint64_t> present_;       // two bits per key hash: may be an entry
   std::vector<Entry> entries_;               // the features of one to four labels
   std::vector<std::uint64_t> wide_present_;  // one bit per key hash: may be a row
   std::vector<WeightRow> rows_;              // the features of more labels

@@ -174,6 +174,29 @@ QUILLMARK_INLINE void RaiseTo(std::int32_t from, const std::int32_t* row, Lanes8
   best.high = candidate.high > best.high ? candidate.high : best.high;
 }
 
+// RaiseTo that keeps in `arg` the label each best score comes from: `label`
+// where from + row beats best (on an equal score the earlier label stays).
+QUILLMARK_INLINE void RaiseTo(std::int32_t from, const std::int32_t* row, int label, Lanes4& best,
+                              Lanes4& arg) {
+  const Lanes4 candidate = Load<Lanes4>(row) + from;
+  for (int i = 0; i < 4; ++i) {
+    const Quad higher = candidate.q[i] > best.q[i];
+    best.q[i] = higher ? candidate.q[i] : best.q[i];
+    arg.q[i] = higher ? Quad{} + label : arg.q[i];
+  }
+}
+
+QUILLMARK_INLINE void RaiseTo(std::int32_t from, const std::int32_t* row, int label, Lanes8& best,
+                              Lanes8& arg) {
+  const Lanes8 candidate = Load<Lanes8>(row) + from;
+  const Octet higher_low = candidate.low > best.low;
+  const Octet higher_high = candidate.high > best.high;
+  best.low = higher_low ? candidate.low : best.low;
+  best.high = higher_high ? candidate.high : best.high;
+  arg.low = higher_low ? Octet{} + label : arg.low;
+  arg.high = higher_high ? Octet{} + label : arg.high;
+}
+
 }  // namespace quillmark::score_lanes
 
 #endif  // QUILLMARK_MARKING_SCORE_LANES_H_

@@ -112,6 +112,9 @@ __attribute__((target("avx2"))) void AddCodeRowsWithAvx2(const CodeRow* rows,
 struct Tagger::Pass {
   std::vector<std::int32_t> fwd;       // n x kWidth: best sequence ending in the label at t
   std::vector<std::int64_t> fwd_base;  // n
+  // n x kWidth: the label before the label at t (t > 0) on that sequence
+  // (ties go to the lower label).
+  std::vector<std::int32_t> back;
   std::vector<std::int32_t> bwd;       // n x kWidth: best rest of the line after the label at t
   std::vector<std::int64_t> bwd_base;  // n
   bool has_backward = false;
@@ -351,6 +354,7 @@ QUILLMARK_INLINE void Tagger::Forward(const std::vector<std::int32_t>& emit, std
     allowed[static_cast<std::size_t>(k)] = Load<Lanes>(BoundsAt(0, static_cast<Kind>(k)).allowed);
     pass.fwd.resize(n * kWidth);
     pass.fwd_base.resize(n);
+    pass.back.resize(n * kWidth);
     pass.has_backward = false;
     pass.labels.resize(n);
   }
@@ -363,7 +367,8 @@ QUILLMARK_INLINE void Tagger::Forward(const std::vector<std::int32_t>& emit, std
       // token, else from any label (one the kind does not allow holds kNone,
       // which never wins). Every label at t is reached at least as well as
       // from any label p by its weakest transition, so a label whose
-      // strongest one falls below that cannot win anywhere and is skipped.
+      // strongest one falls below that cannot win (nor tie) anywhere and is
+      // skipped. The labels are taken in order, so that a tie keeps the lower.
       Lanes best = Load<Lanes>(Outgoing(seam, -1));
       if (t > 0) {
         const Bounds& bounds = BoundsAt(seam, static_cast<Kind>(k));
@@ -373,10 +378,12 @@ QUILLMARK_INLINE void Tagger::Forward(const std::vector<std::int32_t>& emit, std
         unsigned from =
             AtLeast(from_scores + Load<Lanes>(bounds.out_max), floor) & bounds.allowed_bits;
         best = Filled<Lanes>(kNone);
+        Lanes arg = Filled<Lanes>(0);
         for (; from != 0; from &= from - 1) {
           const int p = std::countr_zero(from);
-          RaiseTo(previous[p], Outgoing(seam, p), best);
+          RaiseTo(previous[p], Outgoing(seam, p), p, best, arg);
         }
+        Store(arg, &pass.back[t * kWidth]);
       }
       // 2. Add the token's own scores and store them relative to the best.
       const Lanes& kind_allowed = allowed[static_cast<std::size_t>(k)];
@@ -423,16 +430,6 @@ QUILLMARK_INLINE void Tagger::Backward(const std::vector<std::int32_t>& emit, st
   pass.has_backward = true;
 }
 
-// The label before `label` at token t (t > 0) on the best sequence into it
-// (ties go to the lower label).
-template <typename Lanes>
-QUILLMARK_INLINE int Tagger::Previous(const Pass& pass, std::size_t t, int label, Kind kind) const {
-  const Bounds& bounds = BoundsAt(0, kind);
-  const Lanes scores =
-      Load<Lanes>(&pass.fwd[(t - 1) * kWidth]) + Load<Lanes>(Incoming(pass.seams[t], label));
-  return ArgMax(Select(Load<Lanes>(bounds.allowed), scores), bounds.allowed_bits);
-}
-
 // The label after `label` at token t (t + 1 < n) on the best rest of the
 // line (ties go to the lower label).
 template <typename Lanes>
@@ -472,7 +469,7 @@ QUILLMARK_INLINE void Tagger::Trace(std::size_t n, std::array<Pass, kKindCount>&
       const auto kk = static_cast<std::size_t>(k);
       passes[kk].labels[t] = static_cast<Label>(y[kk]);
       holds_required[kk] = holds_required[kk] || y[kk] == required[kk];
-      if (t > 0) y[kk] = Previous<Lanes>(passes[kk], t, y[kk], static_cast<Kind>(k));
+      if (t > 0) y[kk] = passes[kk].back[t * kWidth + static_cast<std::size_t>(y[kk])];
     }
   }
 }
@@ -497,7 +494,7 @@ QUILLMARK_INLINE std::int64_t Tagger::DecodeWithRequired(const std::vector<std::
   int label = required;
   for (std::size_t t = at + 1; t-- > 0;) {
     pass.labels[t] = static_cast<Label>(label);
-    if (t > 0) label = Previous<Lanes>(pass, t, label, kind);
+    if (t > 0) label = pass.back[t * kWidth + static_cast<std::size_t>(label)];
   }
   label = required;
   for (std::size_t t = at; t + 1 < n; ++t) {

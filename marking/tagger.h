@@ -121,8 +121,6 @@ class Tagger {
   std::int64_t DecodeWithRequired(const std::vector<std::int32_t>& emit, std::size_t n, Kind kind,
                                   Pass& pass) const;
   template <typename Lanes>
-  int Previous(const Pass& pass, std::size_t t, int label, Kind kind) const;
-  template <typename Lanes>
   int Next(const std::vector<std::int32_t>& emit, const Pass& pass, std::size_t t, int label,
            Kind kind) const;
 

@@ -86,6 +86,7 @@ QUILLMARK_INLINE void TextWeights::AddLineHere(const std::vector<std::string_vie
                                                const Rows& edge, std::int32_t* emit) {
   if (owner != owner_ || entries_.empty()) {
     entries_.assign(kPlaces, Entry{});
+    used_.assign(kPlaces / 64, 0);
     owner_ = owner;
   }
   const std::size_t n = texts.size();
@@ -123,6 +124,7 @@ QUILLMARK_INLINE void TextWeights::AddLineHere(const std::vector<std::string_vie
       const Words& words = words_[t];
       if (entry.length == text.size() && ((entry.text[0] ^ words[0]) | (entry.text[1] ^ words[1]) |
                                           (entry.text[2] ^ words[2])) == 0) {
+        used_[places_[t] / 64] |= std::uint64_t{1} << (places_[t] % 64);
         AddShortLanes(entry.rows[0], emit + t * kWidth);
         if (t > 0) AddShortLanes(entry.rows[2], emit + (t - 1) * kWidth);
         if (t + 1 < n) AddShortLanes(entry.rows[1], emit + (t + 1) * kWidth);
@@ -147,7 +149,14 @@ QUILLMARK_INLINE void TextWeights::AddLineHere(const std::vector<std::string_vie
         })) {
       continue;
     }
+    // A text met again since it was kept stays once against a new one, so
+    // that texts met once do not push out the frequent ones.
     Entry& entry = entries_[places_[t]];
+    std::uint64_t& used = used_[places_[t] / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (places_[t] % 64);
+    const bool keep = entry.length != 0 && (used & bit) != 0;
+    used &= ~bit;
+    if (keep) continue;
     std::memset(entry.text, 0, sizeof entry.text);
     std::memcpy(entry.text, text.data(), text.size());
     entry.length = text.size();

@@ -42,8 +42,9 @@ class TextWeights {
 
  private:
   // Texts of up to 24 bytes are kept, in a table of fixed size where a new
-  // text replaces the one at its place; their rows in 16 bits (a text whose
-  // sums do not fit is not kept), so that an entry is two cache lines.
+  // text replaces the one at its place unless that one was met again since
+  // it was kept; their rows in 16 bits (a text whose sums do not fit is not
+  // kept), so that an entry is two cache lines.
   static constexpr std::size_t kLongest = 24;
   static constexpr int kBits = 13;
   static constexpr std::size_t kPlaces = std::size_t{1} << kBits;
@@ -68,6 +69,7 @@ class TextWeights {
                        std::uint64_t owner, const Rows& edge, std::int32_t* emit);
 
   std::vector<Entry> entries_;
+  std::vector<std::uint64_t> used_;  // a bit per place: its text was met again since it was kept
   std::uint64_t owner_ = 0;
   std::vector<std::size_t> places_;  // of the line's texts
   std::vector<Words> words_;

@@ -34,6 +34,12 @@ TEST(PlaceMarkersTest, MendsFieldBoundariesThatNoPunctuationBacks) {
        "aise|S=67|F=87"},
       {"Begag, A. (2001). Distance. Ecarts d'identit\xe9, 97, 3-6.", "AAYTJVVS",
        "A=Begag A.|Y=2001|T=Distance|J=Ecarts d'identit\xe9|V=97|S=3|F=6"},
+      // The name's last word before the volume's bracket.
+      {"Harter, S. (1998). Selves. In Eisenberg, N. (Ed.), Handbook of child psychology (Vol. 3, "
+       "pp. 1017-1095). New York: Wiley.",
+       "AAYTXEEEDDDVVVSSCCP",
+       "A=Harter S.|Y=1998|T=Selves|D=Handbook of child psychology|E=Eisenberg N.|P=Wiley|"
+       "C=New York|V=3|S=1017|F=1095|X=In"},
       // A name that ends in a joining word goes on.
       {"Buckley, J. (1990). Fuzzy equations. Fuzzy Sets and Systems, 43-59.", "AAYTTJJJXS",
        "A=Buckley J.|Y=1990|T=Fuzzy equations|J=Fuzzy Sets and Systems|S=43|F=59"},
