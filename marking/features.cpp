@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "marking/feature_ids.h"
 #include "marking/journal_names.h"
 #include "marking/seams.h"
 #include "marking/word_lists.h"
@@ -15,56 +16,7 @@ namespace quillmark {
 
 namespace {
 
-// Kinds of features; each kind's id goes into its hash, so equal values of
-// different kinds never meet.
-enum Kind : unsigned char {
-  kBias = 1,
-  kWord,
-  kPrefix,
-  kSuffix,
-  kShape,
-  kFlags,
-  kYearToken,
-  kPosition,
-  kRelative,
-  kPrevWord,
-  kNextWord,
-  kPrevShape,
-  kNextShape,
-  kPrevLast,
-  kNextFirst,
-  kYearSide,
-  kYearSideShape,
-  kQuoted,
-  kBracketed,
-  kSegment,
-  kWordClass,
-  kPrevClass,
-  kNextClass,
-  kPrevWordPair,
-  kNextWordPair,
-  kFromEnd,
-  kAfterIn,
-  kLineCue,
-  kEdgeBytes,
-  kPrevLastShape,
-  kKindBias,
-  kKindWordUnused,  // the line's words, left out: they memorised training lines
-  kKindShape,
-  kKindCue,
-  kQuoteEdge,
-  kAfterQuote,
-  kJournalRun,
-  kJournalPlace,
-  kJournalAbbreviatedWord,
-  kJournalAfter,
-  kKindJournal,
-  kCapitalRun,
-  kQuoteYearSide,
-  kDictionary,
-  kDictionaryShape,
-  kSeamShape,
-};
+using namespace feature_ids;
 
 constexpr int kLineCues = 6;
 
@@ -83,41 +35,6 @@ bool EndsWithQuote(std::string_view text) {
     --e;
   }
   return e > 0 && IsQuoteMark(text[e - 1]);
-}
-
-constexpr std::uint64_t kFnvOffset = 1469598103934665603ULL;
-constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
-
-std::uint64_t Hash(Kind kind, std::string_view value) {
-  std::uint64_t h = kFnvOffset;
-  h = (h ^ kind) * kFnvPrime;
-  for (unsigned char c : value) h = (h ^ c) * kFnvPrime;
-  return h;
-}
-
-std::uint64_t Hash(Kind kind, int value) {
-  std::uint64_t h = kFnvOffset;
-  h = (h ^ kind) * kFnvPrime;
-  const auto v = static_cast<std::uint32_t>(value);
-  // A value of one byte: its three zero bytes only multiply by the prime.
-  if (v < 256) return (h ^ v) * (kFnvPrime * kFnvPrime * kFnvPrime * kFnvPrime);
-  for (int shift = 0; shift < 32; shift += 8) h = (h ^ ((v >> shift) & 0xFF)) * kFnvPrime;
-  return h;
-}
-
-std::uint64_t Hash(Kind kind, int a, std::string_view value) {
-  std::uint64_t h = Hash(kind, a);
-  h = (h ^ 0xFF) * kFnvPrime;
-  for (unsigned char c : value) h = (h ^ c) * kFnvPrime;
-  return h;
-}
-
-// Hash(kind, a, first + "|" + second), without building the joined text.
-std::uint64_t Hash(Kind kind, int a, std::string_view first, std::string_view second) {
-  std::uint64_t h = Hash(kind, a, first);
-  h = (h ^ static_cast<unsigned char>('|')) * kFnvPrime;
-  for (unsigned char c : second) h = (h ^ c) * kFnvPrime;
-  return h;
 }
 
 // Whether a collapsed shape holds a capital followed by a small letter.
@@ -223,7 +140,7 @@ void AddTokenFeatures(std::string_view text, const TokenView& v, const TokenView
   constexpr bool of_place = (G & kOfPlace) != 0;
   auto add = [&out](std::uint64_t id) { out.ids[out.count++] = id; };
   // A feature of one small value (below kCodeValues).
-  auto add_value = [&out](Kind kind, int value) {
+  auto add_value = [&out](FeatureKind kind, int value) {
     if constexpr ((G & kPlaceCodes) != 0) {
       out.codes[out.code_count++] = static_cast<std::uint16_t>(kind * kCodeValues + value);
     } else {
@@ -514,7 +431,7 @@ void ComputeEdgeFeatures(TextFeatures& features) {
 }
 
 std::uint64_t PlaceCodeId(std::uint16_t code) {
-  return Hash(static_cast<Kind>(code / kCodeValues), code % kCodeValues);
+  return Hash(static_cast<FeatureKind>(code / kCodeValues), code % kCodeValues);
 }
 
 }  // namespace quillmark
