@@ -16,6 +16,7 @@
 #include "parsing/line_reader.h"
 #include "parsing/reference_record.h"
 #include "parsing/text.h"
+#include "tests/marking/marked_text.h"
 
 namespace quillmark::fuzz {
 
@@ -87,19 +88,6 @@ std::string CheckRecordShape(std::string_view line, const ReferenceRecord& recor
     }
   }
   return {};
-}
-
-// The line without its asterisk-and-field-letter pairs.
-std::string WithoutMarkers(std::string_view marked) {
-  std::string out;
-  for (std::size_t i = 0; i < marked.size(); ++i) {
-    if (marked[i] == '*' && i + 1 < marked.size() && SlotOf(marked[i + 1]) != 0) {
-      ++i;
-      continue;
-    }
-    out += marked[i];
-  }
-  return out;
 }
 
 // The letters and digits of a text, sorted, without those of the words that

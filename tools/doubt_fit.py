@@ -22,6 +22,9 @@ The limit keeps --recall per cent (94) of every part's wrong references listed o
 parts came out up to four and a half points below their training folds (ugly, at a limit for 92). --synthetic splits the synthetic references in
 the folds too and marks them out of fold as a fourth part.
 
+DOUBT_FOLDS sets the number of fold models (4), DOUBT_TRAININGS how many are trained at once (4, a core
+each); DOUBT_DROP=a,b with --fit leaves those signals out, to measure what they add.
+
 The fit needs NumPy (Debian's python3-numpy).
 """
 import argparse, concurrent.futures, hashlib, importlib.util, os, re, subprocess, sys
@@ -39,7 +42,9 @@ mark_eval.STRICT = True
 
 # The training references are marked in this many folds, each by a model trained on the others: the
 # more folds, the closer the fold models come to the shipped one, which is trained on them all.
-FOLDS = 4
+FOLDS = int(os.environ.get('DOUBT_FOLDS', 4))
+# Fold models trained at once (one core each).
+TRAININGS = int(os.environ.get('DOUBT_TRAININGS', 4))
 
 
 def synthetic_files(files):
@@ -165,6 +170,8 @@ def collect(args):
         if not (args.reuse and os.path.exists(model)):
             cmd = [args.trainer, '--model', model] + settings + [own.get(f, f) for f in files]
             print('+', ' '.join(cmd), file=sys.stderr)
+            if len(trainings) >= TRAININGS and trainings[-TRAININGS].wait() != 0:
+                sys.exit('training a fold model failed')
             trainings.append(subprocess.Popen(cmd, stdout=subprocess.DEVNULL))
     for t in trainings:
         if t.wait() != 0:

@@ -14,6 +14,7 @@
 #include "platform/output_file.h"
 #include "tests/engine/string_output.h"
 #include "tests/marking/list_fixture.h"
+#include "tests/marking/marked_text.h"
 
 namespace quillmark {
 namespace {
@@ -41,15 +42,7 @@ std::string TypedWithoutMarkers(const std::string& bytes) {
   std::string text;
   char buffer[4096];
   for (std::size_t n; (n = input.file->Read(buffer, sizeof buffer)) != 0;) text.append(buffer, n);
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '*' && i + 1 < text.size() && text[i + 1] >= 'A' && text[i + 1] <= 'Z') {
-      ++i;
-      continue;
-    }
-    out += text[i];
-  }
-  return out;
+  return WithoutMarkers(text);
 }
 
 std::string Utf16(std::string_view utf8, bool little) {

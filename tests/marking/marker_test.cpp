@@ -9,22 +9,10 @@
 #include "marking/tagger.h"
 #include "parsing/line_parser.h"
 #include "parsing/reference_record.h"
+#include "tests/marking/marked_text.h"
 
 namespace quillmark {
 namespace {
-
-// The line without any asterisk-and-letter pair: what the user had typed.
-std::string WithoutMarkers(std::string_view marked) {
-  std::string out;
-  for (std::size_t i = 0; i < marked.size(); ++i) {
-    if (marked[i] == '*' && i + 1 < marked.size() && SlotOf(marked[i + 1]) != 0) {
-      ++i;
-      continue;
-    }
-    out += marked[i];
-  }
-  return out;
-}
 
 ReferenceRecord ParsedMarkedCopy(std::string_view line) {
   ReferenceRecord record;
