@@ -250,7 +250,9 @@ std::string CheckKind(const ReferenceRecord& record, const ExportEntry& e) {
   const bool periodical = IsPeriodical(e.kind);
   const bool whole = e.kind == ExportKind::kBook || e.kind == ExportKind::kGeneric ||
                      (e.kind >= ExportKind::kThesis && !periodical);
-  if (record.IsUnsplit() && e.kind != ExportKind::kGeneric) return "an unsplit line with a kind";
+  if (record.IsUnsplit()) {
+    return e.kind == ExportKind::kGeneric ? std::string() : "an unsplit line with a kind";
+  }
   if (journal != periodical) return "a journal's kind without a journal, or the other way round";
   if (part && (periodical || whole)) return "a part of a container of another kind";
   if (!journal && !part && !whole) return "a whole work of a container's kind";
@@ -299,6 +301,7 @@ std::string CheckCslJson(std::string_view document, const std::vector<ExportEntr
                  {"volume", e.volume},
                  {"number", e.number},
                  {"DOI", e.doi},
+                 {"ISBN", e.isbn},
                  {"URL", e.url},
                  {"edition", e.edition},
                  {"genre", e.genre},

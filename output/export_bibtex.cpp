@@ -244,8 +244,10 @@ void AppendBibtexEntry(const ExportEntry& e, std::string_view key, std::string& 
   BibText("address", e.place, out);
   BibText("edition", e.edition, out);
   BibText("type", e.genre, out);
+  BibText("isbn", e.isbn, out);
   BibVerbatim("doi", e.doi, out);
   BibVerbatim("url", e.url, out);
+  BibText("urldate", e.accessed, out);
   BibText("label", e.label, out);
   BibText("note", e.note, out);
   // Every entry opens with its key and a comma, an entry without fields too.

@@ -195,8 +195,23 @@ void AppendCslJsonEntry(const ExportEntry& e, std::string_view key, std::string&
   }
   item.Text("publisher", e.publisher);
   item.Text("publisher-place", e.place);
+  item.Text("ISBN", e.isbn);
   item.Text("DOI", e.doi);
   item.Text("URL", e.url);
+  if (!e.accessed.empty()) {
+    // "YYYY-MM-DD" as date parts: no leading zeros.
+    std::string& accessed = item.Raw("accessed");
+    accessed += std::string_view("{\"date-parts\": [[");
+    for (std::size_t begin = 0; begin < e.accessed.size();) {
+      std::size_t end = e.accessed.find('-', begin);
+      if (end == std::string::npos) end = e.accessed.size();
+      if (begin > 0) accessed += std::string_view(", ");
+      if (e.accessed[begin] == '0') ++begin;
+      accessed.append(e.accessed, begin, end - begin);
+      begin = end + 1;
+    }
+    accessed += std::string_view("]]}");
+  }
   item.Text("edition", e.edition);
   item.Text("genre", e.genre);
   item.Text("citation-label", e.label);

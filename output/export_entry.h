@@ -67,6 +67,8 @@ struct ExportEntry {
   std::string edition;   // the number of an edition statement
   std::string genre;     // the kind of a thesis, a report, a data set or software
   std::string number;    // a report's number
+  std::string isbn;      // of a work that is no article
+  std::string accessed;  // the date a web address was read on, "YYYY-MM-DD" or "YYYY-MM"
   std::string month;     // of a full date (newspaper, magazine, web page): 1 to 12
   std::string day;       // 1 to 31, with the month
   std::string note;      // the other texts, "; " between two

@@ -102,52 +102,95 @@ int MonthOf(std::string_view word) {
   return 0;
 }
 
-// Reads `text` as a date alone: a month name and a day (1 to 31) beside it,
-// perhaps a year of four digits, nothing else but blanks and punctuation
-// («2019, May 3», «15 April», «September 13,», «March 3rd 2020»).
-bool ReadsAsDate(std::string_view text, std::string& month, std::string& day) {
-  std::vector<std::string> words;
+struct DateParts {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+};
+
+// Reads `text` as a date alone, nothing else but blanks and punctuation: a
+// month's name, perhaps a day (1 to 31) and a year of four digits beside it
+// («2019, May 3», «15 April», «March 3rd 2020», «19-Oct-2017»); when
+// `numeric`, also three numbers, the year first («2020-05-02») or, with
+// periods or hyphens, last («2.5.2020»).
+bool ReadDateParts(std::string_view text, bool numeric, DateParts& date) {
+  date = DateParts();
+  int small[2] = {};
+  std::size_t smalls = 0;
+  bool year_first = false;
+  bool slash = false;
+  bool after_day = false;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
     if (!IsAsciiLetterOrDigit(c)) {
       if (std::string_view(" ,.-/").find(c) == kNone) return false;
+      slash = slash || c == '/';
       ++i;
       continue;
     }
     const bool digits = c >= '0' && c <= '9';
-    std::string word;
+    const std::size_t begin = i;
     while (i < text.size() && IsAsciiLetterOrDigit(text[i]) &&
            (text[i] >= '0' && text[i] <= '9') == digits) {
-      word += LowerAscii(text[i++]);
+      ++i;
     }
-    words.push_back(std::move(word));
-  }
-  int found_month = 0;
-  int found_day = 0;
-  bool after_day = false;
-  for (const std::string& word : words) {
-    if (word[0] >= '0' && word[0] <= '9') {
+    const std::string_view token = text.substr(begin, i - begin);
+    if (digits) {
       after_day = false;
-      if (word.size() == 4) continue;  // the year
-      if (word.size() > 2 || found_day != 0) return false;
-      found_day = std::stoi(word);
-      if (found_day < 1 || found_day > 31) return false;
-      after_day = true;
-    } else if (after_day && IsOneOf(word, {"st", "nd", "rd", "th"})) {
-      after_day = false;
-    } else {
-      const int m = MonthOf(word);
-      if (m == 0 || found_month != 0) return false;
-      found_month = m;
-      after_day = false;
+      if (token.size() == 4 && date.year == 0) {
+        date.year = std::stoi(std::string(token));
+        year_first = smalls == 0 && date.month == 0;
+      } else if (token.size() <= 2 && smalls < 2) {
+        small[smalls++] = std::stoi(std::string(token));
+        after_day = true;
+      } else {
+        return false;
+      }
+      continue;
     }
+    std::string word(token);
+    for (char& letter : word) letter = LowerAscii(letter);
+    if (after_day && IsOneOf(word, {"st", "nd", "rd", "th"})) {
+      after_day = false;
+      continue;
+    }
+    const int m = MonthOf(word);
+    if (m == 0 || date.month != 0) return false;
+    date.month = m;
+    after_day = false;
   }
-  if (found_month == 0 || found_day == 0) return false;
-  month = std::to_string(found_month);
-  day = std::to_string(found_day);
+  if (date.month != 0) {
+    if (smalls > 1) return false;
+    date.day = smalls == 1 ? small[0] : 0;
+  } else if (numeric && smalls == 2 && date.year != 0 && (year_first || !slash)) {
+    date.month = year_first ? small[0] : small[1];
+    date.day = year_first ? small[1] : small[0];
+  } else {
+    return false;
+  }
+  return date.month >= 1 && date.month <= 12 && date.day >= 0 && date.day <= 31;
+}
+
+// Reads `text` as a date alone with a month and a day («2019, May 3»).
+bool ReadsAsDate(std::string_view text, std::string& month, std::string& day) {
+  DateParts date;
+  if (!ReadDateParts(text, false, date) || date.day == 0) return false;
+  month = std::to_string(date.month);
+  day = std::to_string(date.day);
   return true;
 }
+
+// The words an access date follows («Accessed», «Retrieved», «cited»,
+// «abgerufen am», «consulté le»), lower case.
+const std::array<std::initializer_list<std::string_view>, 19> kAccessCues = {{
+    {"last", "accessed"}, {"accessed", "on"},   {"accessed"},
+    {"retrieved", "on"},  {"retrieved"},        {"cited"},
+    {"viewed"},           {"visited"},          {"consulted"},
+    {"abgerufen", "am"},  {"abgerufen"},        {"zugegriffen", "am"},
+    {"zugriff", "am"},    {"zugriff"},          {"consult\xC3\xA9", "le"},
+    {"consult\xC3\xA9"},  {"consultado", "el"}, {"consultado"},
+    {"accedido"},
+}};
 
 // The full date after the year's marker of `line` (up to the next marker or
 // a closing bracket), else a part of the note before `other_end` that is a
@@ -256,6 +299,9 @@ std::string FoldedWords(std::string_view text) {
                (text[i + 1] == '\xA9' || text[i + 1] == '\xA8' || text[i + 1] == '\x89')) {
       kept = 'e';
       ++i;
+    } else if (byte == 0xE2 && i + 2 < text.size() && text[i + 1] == '\x80' &&
+               (text[i + 2] == '\x98' || text[i + 2] == '\x99')) {
+      i += 2;  // a typographic apostrophe parts words as the typewriter one does
     } else if (byte >= 0x80 || c == '?') {
       kept = '~';  // a letter of no cue word, or one the code page lacks
     }
@@ -278,6 +324,30 @@ bool NamesThesis(std::string_view folded) {
         "diplomarbeit", "magisterarbeit", "habilitation", "proefschrift", "these", "tesis",
         "tesi"}) {
     if (HasWord(folded, word)) return true;
+  }
+  return false;
+}
+
+bool ReadAccessDate(std::string_view text, std::string& iso) {
+  for (const std::initializer_list<std::string_view> cue : kAccessCues) {
+    std::size_t at = MatchWords(text, 0, cue);
+    if (at == kNone) continue;
+    while (at < text.size() && (text[at] == ' ' || text[at] == ':')) ++at;
+    std::string_view date = text.substr(at);
+    // «…, from» or «… at» after the date, as the statement goes on to the address.
+    for (const std::string_view word : {"from", "at", "via"}) {
+      if (date.size() > word.size() && date.substr(date.size() - word.size()) == word &&
+          date[date.size() - word.size() - 1] == ' ') {
+        date.remove_suffix(word.size());
+        break;
+      }
+    }
+    DateParts parts;
+    if (!ReadDateParts(date, true, parts) || parts.year < 1000) return false;
+    const auto two = [](int value) { return (value < 10 ? "0" : "") + std::to_string(value); };
+    iso = std::to_string(parts.year) + "-" + two(parts.month);
+    if (parts.day != 0) iso += "-" + two(parts.day);
+    return true;
   }
   return false;
 }

@@ -10,8 +10,9 @@
 namespace quillmark {
 
 /// `text` (UTF-8) lower-case, its ASCII letters, digits, "&" and single
-/// blanks alone (é, è and É as "e", the bytes of any other character from
-/// U+0080 and "?" as "~"): the form cue and kind words are compared in.
+/// blanks alone (é, è and É as "e", the single quotes as the typewriter
+/// apostrophe, the bytes of any other character from U+0080 and "?" as "~"):
+/// the form cue and kind words are compared in.
 std::string FoldedWords(std::string_view text);
 
 /// Does the folded text name the kind of a thesis («phd thesis», «doctoral
@@ -22,6 +23,13 @@ bool NamesThesis(std::string_view folded);
 /// Does a thesis' genre (UTF-8) name a master's or diploma thesis («M.S.
 /// thesis», «Master's thesis», «Diplomarbeit»)?
 bool NamesMastersThesis(std::string_view genre);
+
+/// Reads `text` (UTF-8) as the date a web address was read on: a cue
+/// («Accessed», «Retrieved», «cited», «abgerufen am», «consulté le») and a
+/// date with its year («14 January 2022», «2021 Mar 5», «2020-05-02»,
+/// «2.5.2020»), perhaps a closing «from» or «at»; `iso` gets "YYYY-MM-DD"
+/// ("YYYY-MM" without a day). False for any other text.
+bool ReadAccessDate(std::string_view text, std::string& iso);
 
 /// Reads `text` (UTF-8) as a report statement: a report's words at its start
 /// («Technical Report», «Tech. Rep.», «Working paper», «Arbeitspapier»; a

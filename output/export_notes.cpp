@@ -59,6 +59,30 @@ std::string_view WithoutAsciiEdges(std::string_view text) {
   return text;
 }
 
+// The ISBN of a statement «ISBN 0-471-35349-3» («ISBN-13:», «ISBN :»): ten
+// or thirteen digits (the last may be an X) with hyphens or blanks; the
+// empty text for any other.
+std::string_view IsbnOf(std::string_view text) {
+  if (text.size() < 14 || UpperAscii(text[0]) != 'I' || UpperAscii(text[1]) != 'S' ||
+      UpperAscii(text[2]) != 'B' || UpperAscii(text[3]) != 'N') {
+    return {};
+  }
+  text.remove_prefix(4);
+  if (text.starts_with("-10") || text.starts_with("-13")) text.remove_prefix(3);
+  while (!text.empty() && (text.front() == ' ' || text.front() == ':')) text.remove_prefix(1);
+  std::size_t digits = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool check = (c == 'X' || c == 'x') && i + 1 == text.size();
+    if ((c >= '0' && c <= '9') || check) {
+      ++digits;
+    } else if (c != '-' && c != ' ') {
+      return {};
+    }
+  }
+  return digits == 10 || digits == 13 ? text : std::string_view();
+}
+
 // Words that only announce another field, which every format writes in its
 // own way: names, editors, containers, pages, links.
 bool IsCue(std::string_view folded) {
@@ -190,6 +214,8 @@ std::size_t FillOtherTexts(const ReferenceRecord& record, std::string_view line,
   entry.note.clear();
   entry.label.clear();
   entry.number.clear();
+  entry.isbn.clear();
+  entry.accessed.clear();
   // A report's statement or a bracketed kind is read only where no container
   // tells the kind.
   const bool whole_work = entry.kind == ExportKind::kBook || entry.kind == ExportKind::kGeneric;
@@ -205,6 +231,11 @@ std::size_t FillOtherTexts(const ReferenceRecord& record, std::string_view line,
     if (IsCue(folded)) return;
     if (std::string number = EditionNumber(folded); !number.empty() && entry.edition.empty()) {
       entry.edition = std::move(number);
+    } else if (entry.accessed.empty() && ReadAccessDate(inner, entry.accessed)) {
+      // an access date, a field of its own
+    } else if (const std::string_view isbn = IsbnOf(inner);
+               !isbn.empty() && entry.isbn.empty() && !IsPeriodical(entry.kind)) {
+      entry.isbn.assign(isbn);
     } else if (NamesThesis(folded) && entry.genre.empty()) {
       entry.genre.assign(WithoutLoneBracket(inner));
     } else if (!whole_work || !entry.genre.empty()) {

@@ -87,8 +87,15 @@ void AppendRisEntry(const ExportEntry& e, std::string_view key, std::string& out
   RisTag("CY", e.place, out);
   RisTag("ET", e.edition, out);
   RisTag("M3", e.genre, out);
+  RisTag("SN", e.isbn, out);
   RisTag("DO", e.doi, out);
   RisTag("UR", e.url, out);
+  if (!e.accessed.empty()) {
+    // "YYYY/MM/DD/", the day empty when there is none.
+    std::string date = e.accessed + (e.accessed.size() == 7 ? "//" : "/");
+    for (char& c : date) c = c == '-' ? '/' : c;
+    RisTag("Y2", date, out);
+  }
   // RIS has no tag for the citation number that its readers take (LB is
   // reported unused), so the label is not written.
   RisTag("N1", e.note, out);

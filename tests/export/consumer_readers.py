@@ -12,15 +12,39 @@ CSL_STYLE = "/usr/share/citation-style-language/styles/apa.csl"
 FIELDS = ["kind", "authors", "editors", "year", "date", "title", "container", "container_short",
           "volume", "issue", "number", "pages", "publisher", "place", "doi", "url"]
 
-# ris2xml's one warning of a correct RIS file: it has no type for data sets.
+# ris2xml's warnings of a correct RIS file: it has no type for data sets,
+# and no use for an access date (Y2, which it calls DATE:MONTH).
 RIS_NO_DATA = re.compile(r"ris2xml: Did not recognize type 'DATA' of refnum \d+ \(.*\)\.|"
                          r"\tDefaulting to STD\.")
+RIS_NO_ACCESSED = re.compile(r"ris2xml:\s+'DATE:MONTH', '\d{4}/\d\d/(\d\d)?/', 0")
+
+
+def without_unused_access_dates(lines):
+    """ris2xml's messages without those of entries whose one unused tag is
+    an access date."""
+    kept = []
+    i = 0
+    while i < len(lines):
+        if not re.fullmatch(r"ris2xml: Reference \d+ has unused tags\.", lines[i]):
+            kept.append(lines[i])
+            i += 1
+            continue
+        end = i + 1
+        while end < len(lines) and lines[end].startswith("ris2xml:    "):
+            end += 1
+        block = lines[i:end]
+        heads = [k for k, line in enumerate(block) if "Unused entries:" in line]
+        entries = block[heads[0] + 1:] if heads else []
+        if not entries or not all(RIS_NO_ACCESSED.fullmatch(line) for line in entries):
+            kept += block
+        i = end
+    return kept
 
 # The homes of the texts no other field holds (X, Z, L, K), compared with the
 # program's own CSL JSON export of the list: CSL names, then what each reader
 # gives back of them.
 OTHER_FIELDS = [("edition", "edition"), ("genre", "genre"), ("note", "note"),
-                ("label", "citation-label")]
+                ("label", "citation-label"), ("isbn", "ISBN"), ("accessed", "accessed")]
 
 
 def csl_date(item):
@@ -206,12 +230,14 @@ def mods_entry(mods):
     entry["genre"] = next((g.text or "" for g in mods.findall(MODS + "genre")
                            if g.get("authority") is None), "")
     entry["notes"] = texts(mods, "m:note")
+    entry["isbn"] = first(mods, "m:identifier[@type='isbn']")
     return entry
 
 
 def read_with_bibutils(path, program):
     result = run([program, path])
-    problems = [f"{program}: {line}" for line in result.stderr.decode().splitlines()
+    problems = [f"{program}: {line}"
+                for line in without_unused_access_dates(result.stderr.decode().splitlines())
                 if not re.fullmatch(rf"{program}: Processed \d+ references\.", line)
                 and not RIS_NO_DATA.fullmatch(line)]
     if result.returncode != 0:

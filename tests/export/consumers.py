@@ -257,6 +257,8 @@ def compare_other(written, actual, consumer, label):
         if consumer == "bibutils-bibtex" and item.get("type") in ("dataset", "software"):
             want["genre"] = ""  # nor the type of a @misc
         if consumer.startswith("bibutils"):
+            want["accessed"] = ""  # bibutils reads no access date
+        if consumer.startswith("bibutils"):
             notes = got.get("notes", [])
             if consumer == "bibutils-ris":
                 want["note"] = sorted(part for part in (want["genre"], want["note"]) if part)

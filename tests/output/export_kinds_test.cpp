@@ -41,6 +41,11 @@ TEST(ExportKindsTest, KindsTheRecordTellsPlainly) {
        "Games", "PhD thesis", "", "", ""},
       {MakeRecord({{'B', "Analysis"}, {'X', "Technical Report TR-96-266, revised"}}), "",
        ExportKind::kReport, "Analysis", "Technical Report", "TR-96-266", "", "revised"},
+      // An ISBN has its own home, but not in an article.
+      {MakeRecord({{'B', "Codes"}, {'X', "ISBN 0-471-35349-3"}}), "", ExportKind::kBook, "Codes",
+       "", "", "", ""},
+      {MakeRecord({{'T', "Codes"}, {'J', "Cells"}, {'X', "ISBN 0-471-35349-3"}}), "",
+       ExportKind::kArticle, "Codes", "", "", "", "ISBN 0-471-35349-3"},
       {MakeRecord({{'B', "Analysis"}, {'X', "Tech. Rep. No. 41"}}), "", ExportKind::kReport,
        "Analysis", "Tech. Rep.", "41", "", ""},
       {MakeRecord({{'B', "Analysis"}, {'X', "working paper"}}), "", ExportKind::kReport, "Analysis",
@@ -110,6 +115,8 @@ TEST(ExportKindsTest, EachFormatWritesTheKind) {
        "TY  - THES|PB  - Princeton U.|M3  - PhD thesis"},
       {MakeRecord({{'B', "Games"}, {'X', "Master's thesis"}}), "", "\"genre\": \"Master's thesis\"",
        "@mastersthesis{k,", "TY  - THES"},
+      {MakeRecord({{'B', "Games"}, {'X', "Master\x92s thesis"}}), "", "\"type\": \"thesis\"",
+       "@mastersthesis{k,", "TY  - THES"},
       {MakeRecord({{'B', "Analysis"}, {'X', "Technical Report TR-9"}, {'P', "Rice U."}}), "",
        "\"type\": \"report\"|\"number\": \"TR-9\"|\"genre\": \"Technical Report\"",
        "@techreport{k,|number = {TR-9}|institution = {Rice U.}|type = {Technical Report}",
@@ -120,6 +127,12 @@ TEST(ExportKindsTest, EachFormatWritesTheKind) {
        "TY  - ELEC|PY  - 2023\r\nDA  - 2023/03/31/\r\n|UR  - https://who.int/o"},
       {MakeRecord({{'B', "Survey [Data set]"}}), "", "\"type\": \"dataset\"",
        "@misc{k,|title = {{Survey}}|type = {Data set}", "TY  - DATA|TI  - Survey\r\n"},
+      {MakeRecord(
+           {{'B', "Depression"}, {'U', "//nimh.nih.gov/d"}, {'X', "(Accessed: 2 May 2020)"}}),
+       "", "\"accessed\": {\"date-parts\": [[2020, 5, 2]]}", "urldate = {2020-05-02}",
+       "Y2  - 2020/05/02/"},
+      {MakeRecord({{'B', "Codes"}, {'X', "ISBN-13: 978-0-471-35349-3"}}), "",
+       "\"ISBN\": \"978-0-471-35349-3\"", "isbn = {978-0-471-35349-3}", "SN  - 978-0-471-35349-3"},
       {MakeRecord({{'B', "R"}, {'X', "[Computer software]"}}), "", "\"type\": \"software\"",
        "@misc{k,|type = {Computer software}", "TY  - COMP"},
       {MakeRecord({{'Y', "2019"}, {'T', "Mystery"}, {'J', "The Guardian"}}),
@@ -151,6 +164,33 @@ TEST(ExportKindsTest, EachFormatWritesTheKind) {
         begin = end + 1;
       }
     }
+  }
+}
+
+// An access date is read in the forms lists give it; anything more after it
+// keeps the text a note.
+TEST(ExportKindsTest, AccessDates) {
+  struct Case {
+    std::string_view text;
+    std::string_view iso;  // empty: no access date
+  };
+  const Case cases[] = {
+      {"Accessed: 14 January 2022", "2022-01-14"},
+      {"Retrieved March 3, 2020, from", "2020-03-03"},
+      {"cited 2021 Mar 5", "2021-03-05"},
+      {"Accessed: 19-Oct-2017", "2017-10-19"},
+      {"last accessed 2020-05-02", "2020-05-02"},
+      {"abgerufen am 2.5.2020", "2020-05-02"},
+      {"consult\u00e9 le 3 mars 2019", "2019-03-03"},
+      {"Accessed November 2013", "2013-11"},
+      {"Retrieved January 22, 2010, from LexisNexis AU", ""},
+      {"Accessed 5/2/2020", ""},  // day and month in either order
+      {"Retrieved from", ""},
+      {"Accessed June 31st", ""},  // no year
+  };
+  for (const Case& c : cases) {
+    std::string iso;
+    EXPECT_EQ(ReadAccessDate(c.text, iso) ? iso : "", c.iso) << c.text;
   }
 }
 

@@ -44,8 +44,10 @@ TEST(ExportNotesTest, OtherTextsFindTheirHomes) {
       {MakeRecord({{'X', "In:"}}), "", "", "", "", ""},
       {MakeRecord({{'X', "(Eds.)"}}), "", "", "", "", ""},
       {MakeRecord({{'X', "Retrieved from"}}), "", "", "", "", ""},
-      {MakeRecord({{'X', "Retrieved May 3, 2020, from"}}), "", "", "",
-       "Retrieved May 3, 2020, from", ""},
+      // An access date is a field of its own; more after it keeps the text a note.
+      {MakeRecord({{'X', "Retrieved May 3, 2020, from"}}), "", "", "", "", ""},
+      {MakeRecord({{'X', "Retrieved May 3, 2020, from the archive"}}), "", "", "",
+       "Retrieved May 3, 2020, from the archive", ""},
       {MakeRecord({{'X', "M#uller's notes"}, {'Z', "shelf 4"}, {'L', "12"}}), "", "", "",
        "M\u00fcller's notes; shelf 4; 12", ""},
       // The parser takes the first *X; the words after the others count too.
