@@ -2,6 +2,8 @@
 // before it plans the markers.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -194,7 +196,20 @@ std::size_t YearAt(std::string_view line, std::size_t begin, std::size_t end) {
 std::size_t FindUpper(std::string_view line, std::string_view what) {
   if (what.empty() || what.size() > line.size()) return std::string_view::npos;
   const char first = what.front();
+  // Eight bytes at a time, those with no byte that may begin `what` are
+  // passed over: b & 0xDF == first where the xor below has a zero byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  const std::uint64_t firsts = kOnes * static_cast<unsigned char>(first);
   for (std::size_t i = 0; i + what.size() <= line.size(); ++i) {
+    if (i % 8 == 0 && i + 8 <= line.size()) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, line.data() + i, sizeof bytes);
+      const std::uint64_t x = (bytes & (kOnes * 0xDF)) ^ firsts;
+      if (((x - kOnes) & ~x & (kOnes * 0x80)) == 0) {
+        i += 7;
+        continue;
+      }
+    }
     if ((line[i] & '\xDF') != first) continue;  // neither the capital nor the small letter
     std::size_t k = 1;
     while (k < what.size()) {
@@ -413,6 +428,18 @@ void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind 
     margin = std::min(margin, s.margin);
     if (s.begin < found.year) out.push_back({s.label, s.begin, found.year, s.margin});
     if (s.end > found.end) out.push_back({s.label, found.end, s.end, s.margin});
+  }
+  // «J Clin Oncol. Jan 1 2011;29(1):61-8»: a month and day the model took
+  // for the volume right before the year are the date's, no field's.
+  for (Span& s : out) {
+    std::size_t end = s.end;
+    while (end < found.year && line[end] == ' ') ++end;
+    const std::string_view text = line.substr(s.begin, s.end - s.begin);
+    const std::size_t blank = text.find(' ');
+    if (s.label == Label::kVolume && end == found.year && ClassOf(text.substr(0, blank)) == 1 &&
+        (blank == std::string_view::npos || DigitRuns(text, blank, text.size()).size() == 1)) {
+      s.label = Label::kOther;
+    }
   }
   const auto at = std::find_if(out.begin(), out.end(),
                                [&found](const Span& s) { return s.begin >= found.end; });
