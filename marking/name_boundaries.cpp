@@ -329,9 +329,10 @@ void MendNameBoundaries(std::string_view line, const std::vector<Token>& tokens,
         (names == Label::kEditor &&
          (l == Label::kLocation || l == Label::kPublisher || l == Label::kContainer));
     // «A. Heinemann, T. | Straub: An Anonymous…»: the family name may close the
-    // list with its colon.
-    const std::string_view cut =
-        text(e).ends_with(':') ? text(e).substr(0, text(e).size() - 1) : text(e);
+    // list with its colon after a capital's initial (not after «Vo.», which
+    // reads as one: «H. T. Vo. Vistrails:»).
+    const bool colon = text(e).ends_with(':') && text(e - 1).size() == 2;
+    const std::string_view cut = colon ? text(e).substr(0, text(e).size() - 1) : text(e);
     if (opened && e < n && taken && IsFamilyWord(cut) && ClassOf(cut) == 0) {
       labels[e] = names;
       if (e + 1 < n && IsPersonSuffix(text(e + 1))) labels[e + 1] = names;

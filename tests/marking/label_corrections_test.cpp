@@ -82,6 +82,8 @@ TEST(PlaceMarkersTest, MendsTheBoundaryBetweenNamesAndTitle) {
        "Nurs.|V=6|S=207|F=215"},
       {"A. Heinemann, T. Straub: A bonus system. Proc. Mobile Commerce, 2004.", "AAATTTTDDDY",
        "A=Heinemann A., Straub T.|Y=2004|T=A bonus system|D=Proc. Mobile Commerce"},
+      {"B. Smith, Ch. Vistrails: data. Proc. Management of data, 2006.", "AAATTDDDDY",
+       "A=Smith B.,  Ch.|Y=2006|T=Vistrails: data|D=Proc. Management of data"},
       // Words after a whole person and its comma that are no person open
       // the title; a family name alone, a person with initials or a
       // German «Name:» stay names.
