@@ -80,6 +80,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   std::vector<Span> spans = Spans(line, tokens, labels, margins);
   SplitYearFirstVolume(line, spans, kind);
   SplitGluedVolume(line, spans);
+  TakePagesAfterColon(line, spans);
   MendYears(line, spans, kind);
 
   // Markers from the labelled spans, read back by the parser. A year the

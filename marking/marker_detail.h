@@ -175,6 +175,9 @@ void TakeBodyBeforeDate(std::string_view line, const std::vector<Token>& tokens,
                         std::vector<Label>& labels);
 void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind kind);
 void SplitGluedVolume(std::string_view line, std::vector<Span>& spans);
+// Pages glued to a colon after a volume, in text of no field
+// («568(Pt 2):539-551») (number_plan.cpp).
+void TakePagesAfterColon(std::string_view line, std::vector<Span>& spans);
 // A book's year that closes its line after the publisher or place, where
 // the model gave it none or gave the date to a year of the title
 // (year_corrections.cpp).

@@ -34,6 +34,46 @@ bool HasPageWord(std::string_view text) {
 
 }  // namespace
 
+// «2005;568(Pt 2):539-551», «131 (Suppl 1):S40-S42», «29 Suppl:166S-171S»:
+// after a volume, text of no field that ends in a colon and a page run
+// glued to it holds the pages, when the line has none of its own.
+void TakePagesAfterColon(std::string_view line, std::vector<Span>& spans) {
+  for (const Span& s : spans) {
+    if (s.label == Label::kPages) return;
+  }
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    const Span s = spans[i];
+    if (s.label != Label::kOther || spans[i - 1].label != Label::kVolume) continue;
+    const std::size_t colon = line.rfind(':', s.end - 1);
+    if (colon == std::string_view::npos || colon < s.begin) continue;
+    // The run after the colon: a letter, digits and a letter at either end
+    // of each page («S40», «166S», «e24»), a dash between two; at most a
+    // stop after it.
+    std::size_t k = colon + 1;
+    int pages = 0, digits = 0;
+    while (k < s.end && pages < 2) {
+      if (kLetters.Contains(line[k]) && !IsDigit(line[k])) ++k;
+      const std::size_t d = k;
+      while (k < s.end && IsDigit(line[k])) ++k;
+      if (k == d) break;
+      digits += static_cast<int>(k - d);
+      if (k < s.end && kLetters.Contains(line[k]) && !IsDigit(line[k])) ++k;
+      ++pages;
+      if (k < s.end && (line[k] == '-' || static_cast<unsigned char>(line[k]) == 150)) {
+        ++k;
+      } else {
+        break;
+      }
+    }
+    while (k < s.end && (line[k] == '.' || line[k] == ';' || line[k] == ',')) ++k;
+    if (pages == 0 || digits == 0 || k != s.end) continue;
+    spans[i].end = colon + 1;
+    spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                 Span{Label::kPages, colon + 1, s.end, s.margin});
+    return;
+  }
+}
+
 // Plans the numbers of a volume span: the first is the volume, the next the
 // issue, one after a colon the start page and one after it behind a dash the
 // final page («45(3):12-19»).
