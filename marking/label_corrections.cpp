@@ -2,6 +2,8 @@
 // before it plans the markers.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -194,7 +196,20 @@ std::size_t YearAt(std::string_view line, std::size_t begin, std::size_t end) {
 std::size_t FindUpper(std::string_view line, std::string_view what) {
   if (what.empty() || what.size() > line.size()) return std::string_view::npos;
   const char first = what.front();
+  // Eight bytes at a time, those with no byte that may begin `what` are
+  // passed over: b & 0xDF == first where the xor below has a zero byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  const std::uint64_t firsts = kOnes * static_cast<unsigned char>(first);
   for (std::size_t i = 0; i + what.size() <= line.size(); ++i) {
+    if (i % 8 == 0 && i + 8 <= line.size()) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, line.data() + i, sizeof bytes);
+      const std::uint64_t x = (bytes & (kOnes * 0xDF)) ^ firsts;
+      if (((x - kOnes) & ~x & (kOnes * 0x80)) == 0) {
+        i += 7;
+        continue;
+      }
+    }
     if ((line[i] & '\xDF') != first) continue;  // neither the capital nor the small letter
     std::size_t k = 1;
     while (k < what.size()) {

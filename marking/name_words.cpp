@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -69,23 +71,46 @@ namespace {
 // Italian). A stem ending in «~» matches any word it begins («Institut~»:
 // «Institute», «Institution»); the others match the whole word, a plural
 // «s» and closing punctuation aside («Board», not «Boardman»).
+constexpr std::array<std::string_view, 42> kBodies{
+    "Organi~",      "Associa~",     "Institut~",      "Society",    "Soci\xe9t\xe9", "Sociedad",
+    "Societ\xe0",   "Gesellschaft", "Council",        "Conseil",    "Consejo",       "Agency",
+    "Agence",       "Department",   "D\xe9partement", "Minist~",    "Committee",     "Comit\xe9",
+    "Group",        "Groupe",       "Office",         "Bureau",     "Commission",    "Kommission",
+    "Center",       "Centre",       "Zentrum",        "Universit~", "Foundation",    "Fondation",
+    "Fundaci~",     "Stiftung",     "Board",          "Service",    "Verband",       "Verein",
+    "Gewerkschaft", "Bundesamt",    "Akademie",       "Academy",    "Corporation",   "Consortium"};
+
+// kBodies by first byte, and where the words of each first byte begin in
+// it (those of byte c from kBodiesFrom[c] to kBodiesFrom[c + 1]).
+constexpr std::array<std::string_view, kBodies.size()> kBodiesByFirst = [] {
+  std::array<std::string_view, kBodies.size()> sorted = kBodies;
+  std::sort(sorted.begin(), sorted.end(), [](std::string_view a, std::string_view b) {
+    return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front());
+  });
+  return sorted;
+}();
+constexpr std::array<std::uint8_t, 257> kBodiesFrom = [] {
+  std::array<std::uint8_t, 257> from{};
+  std::size_t at = 0;
+  for (std::size_t c = 0; c < 256; ++c) {
+    from[c] = static_cast<std::uint8_t>(at);
+    while (at < kBodiesByFirst.size() &&
+           static_cast<unsigned char>(kBodiesByFirst[at].front()) == c) {
+      ++at;
+    }
+  }
+  from[256] = static_cast<std::uint8_t>(at);
+  return from;
+}();
+
 bool IsBodyWord(std::string_view w) {
-  static constexpr std::array<std::string_view, 42> kBodies{
-      "Organi~",     "Associa~",     "Institut~",    "Society",    "Soci\xe9t\xe9",
-      "Sociedad",    "Societ\xe0",   "Gesellschaft", "Council",    "Conseil",
-      "Consejo",     "Agency",       "Agence",       "Department", "D\xe9partement",
-      "Minist~",     "Committee",    "Comit\xe9",    "Group",      "Groupe",
-      "Office",      "Bureau",       "Commission",   "Kommission", "Center",
-      "Centre",      "Zentrum",      "Universit~",   "Foundation", "Fondation",
-      "Fundaci~",    "Stiftung",     "Board",        "Service",    "Verband",
-      "Verein",      "Gewerkschaft", "Bundesamt",    "Akademie",   "Academy",
-      "Corporation", "Consortium"};
   std::size_t e = w.size();
   while (e > 0 && !IsSmall(w[e - 1]) && !IsCapital(w[e - 1])) --e;
   const std::string_view word = w.substr(0, e);
   if (word.size() < 5) return false;
-  for (std::string_view b : kBodies) {
-    if (b.front() != word.front()) continue;
+  const auto first = static_cast<unsigned char>(word.front());
+  for (std::size_t k = kBodiesFrom[first]; k < kBodiesFrom[first + 1U]; ++k) {
+    const std::string_view b = kBodiesByFirst[k];
     if (b.back() == '~' ? word.starts_with(b.substr(0, b.size() - 1))
                         : word == b || (word.size() == b.size() + 1 && word.starts_with(b) &&
                                         word.back() == 's')) {
