@@ -429,6 +429,18 @@ void SplitYearFirstVolume(std::string_view line, std::vector<Span>& spans, Kind 
     if (s.begin < found.year) out.push_back({s.label, s.begin, found.year, s.margin});
     if (s.end > found.end) out.push_back({s.label, found.end, s.end, s.margin});
   }
+  // «J Clin Oncol. Jan 1 2011;29(1):61-8»: a month and day the model took
+  // for the volume right before the year are the date's, no field's.
+  for (Span& s : out) {
+    std::size_t end = s.end;
+    while (end < found.year && line[end] == ' ') ++end;
+    const std::string_view text = line.substr(s.begin, s.end - s.begin);
+    const std::size_t blank = text.find(' ');
+    if (s.label == Label::kVolume && end == found.year && ClassOf(text.substr(0, blank)) == 1 &&
+        (blank == std::string_view::npos || DigitRuns(text, blank, text.size()).size() == 1)) {
+      s.label = Label::kOther;
+    }
+  }
   const auto at = std::find_if(out.begin(), out.end(),
                                [&found](const Span& s) { return s.begin >= found.end; });
   const std::size_t index = static_cast<std::size_t>(at - out.begin());

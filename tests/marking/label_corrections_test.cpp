@@ -206,6 +206,9 @@ TEST(PlaceMarkersTest, ReadsTheNumbersOfAVolume) {
        "A=Garrigou A.|Y=1992|T=Le boss|J=Politix|V=5|S=7|F=35|X=17, p"},
       {"Cho, Y. (2018). Zoo. Journal, vol. 19, pp. 1833-1841, 2018.", "AAYTJVVSSS",
        "A=Cho Y.|Y=2018|T=Zoo|J=Journal|V=19|S=1833|F=1841"},
+      // A month and day before a year-first volume are no volume.
+      {"Jenkins V. Trial. J Clin Oncol. Jan 1 2011;29(1):61-8.", "AATJJJVVX",
+       "A=Jenkins V.|Y=2011|T=Trial|J=J Clin Oncol.|V=29|N=1|S=61|F=8|X=Jan 1"},
       // Pages glued to the colon of a supplement or part after the volume.
       {"Poblete I.M. Anandamide. J Physiol. 2005;568(Pt 2):539-551.", "AATJJVX",
        "A=Poblete I.M.|Y=2005|T=Anandamide|J=J Physiol.|V=568|S=539|F=551|X=2)"},
