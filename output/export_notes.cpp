@@ -241,7 +241,8 @@ std::size_t FillOtherTexts(const ReferenceRecord& record, std::string_view line,
     } else if (!whole_work || !entry.genre.empty()) {
       AddNotePart(part, entry.note);
     } else if (std::string_view rest; ReadReport(inner, entry.genre, entry.number, rest)) {
-      AddNotePart(WithoutAsciiEdges(rest), entry.note);
+      rest = WithoutAsciiEdges(rest);
+      if (!IsCue(FoldedWords(rest))) AddNotePart(rest, entry.note);
     } else if (part.starts_with('[') && part.ends_with(']') &&
                BracketedKind(folded) != ExportKind::kGeneric) {
       entry.genre.assign(inner);

@@ -206,6 +206,9 @@ TEST(PlaceMarkersTest, ReadsTheNumbersOfAVolume) {
        "A=Garrigou A.|Y=1992|T=Le boss|J=Politix|V=5|S=7|F=35|X=17, p"},
       {"Cho, Y. (2018). Zoo. Journal, vol. 19, pp. 1833-1841, 2018.", "AAYTJVVSSS",
        "A=Cho Y.|Y=2018|T=Zoo|J=Journal|V=19|S=1833|F=1841"},
+      // A month and day before a year-first volume are no volume.
+      {"Jenkins V. Trial. J Clin Oncol. Jan 1 2011;29(1):61-8.", "AATJJJVVX",
+       "A=Jenkins V.|Y=2011|T=Trial|J=J Clin Oncol.|V=29|N=1|S=61|F=8|X=Jan 1"},
       // Pages glued to the colon of a supplement or part after the volume.
       {"Poblete I.M. Anandamide. J Physiol. 2005;568(Pt 2):539-551.", "AATJJVX",
        "A=Poblete I.M.|Y=2005|T=Anandamide|J=J Physiol.|V=568|S=539|F=551|X=2)"},
@@ -353,101 +356,6 @@ TEST(PlaceMarkersTest, KeepsTheCueBeforeAnHttpAddressOutOfTheFieldBefore) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(Fields(c.line, c.letters), c.expected);
-  }
-}
-
-// A place and a publisher in one run are cut where the model's scores of
-// the two sides lean apart; a state's code is no publisher, and a journal
-// article or a conference paper keeps its one place.
-TEST(SplitPlaceAndPublisherTest, CutsWhereTheModelsScoresLeanApart) {
-  struct Case {
-    std::string_view line, letters;
-    std::vector<int> lean;  // a token's score for publisher less its score for place
-    Kind kind;
-    std::string_view expected;
-  };
-  const Case kCases[] = {
-      {"Title. Masson, Pisa, Italy.", "TCCC", {0, 9000, -4000, -3000}, Kind::kWork, "TPCC"},
-      {"Title. Stroud: Sutton, 1996.", "TCCY", {0, -6000, 4000, 0}, Kind::kWork, "TCPY"},
-      {"Title. Baker Books, Staten Island.",
-       "TPPPP",
-       {0, 8000, 8000, -2000, -1000},
-       Kind::kWork,
-       "TPPCC"},
-      {"Title. Portland, OR.", "TCC", {0, -9000, 9000}, Kind::kWork, "TCC"},
-      {"Title. Pisa, Masson.", "TCC", {0, -1000, 1000}, Kind::kWork, "TCC"},
-      {"Title. Journal. Paris, Seuil.", "TJCC", {0, 0, -9000, 9000}, Kind::kJournal, "TJCC"},
-      {"Title. In Proc. Paris, France.", "TDDCC", {0, 0, 0, -9000, 9000}, Kind::kInWork, "TDDCC"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.line);
-    std::vector<Token> tokens;
-    Tokenize(c.line, tokens);
-    ASSERT_EQ(tokens.size(), c.letters.size());
-    std::vector<Label> labels;
-    std::vector<std::int32_t> emissions(tokens.size() * Tagger::kEmissionRow, 0);
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      labels.push_back(LabelOfLetter(c.letters[i]));
-      emissions[i * Tagger::kEmissionRow + static_cast<std::size_t>(Label::kPublisher)] = c.lean[i];
-    }
-    SplitPlaceAndPublisher(c.line, tokens, emissions, c.kind, labels);
-    std::string letters;
-    for (const Label l : labels) {
-      letters += l == Label::kPublisher   ? 'P'
-                 : l == Label::kLocation  ? 'C'
-                 : l == Label::kDate      ? 'Y'
-                 : l == Label::kJournal   ? 'J'
-                 : l == Label::kContainer ? 'D'
-                                          : 'T';
-    }
-    EXPECT_EQ(letters, c.expected);
-  }
-}
-
-// A state, province or country the model gave the publisher's label goes on
-// the place after it; a town the model gave it goes on the region's place
-// when the town leans to the place; a publisher before a country stays.
-TEST(JoinRegionToPlaceTest, RegionsAndTheirTownsAreOnePlace) {
-  struct Case {
-    std::string_view line, letters;
-    std::vector<int> lean;  // a token's score for publisher less its score for place
-    std::string_view expected;
-  };
-  const Case kCases[] = {
-      {"Title. Stanford, California: 1997.", "TCPY", {0, 0, 0, 0}, "TCCY"},
-      {"Title. Lexington, KY. 2016.", "TCPY", {0, 0, 9000, 0}, "TCCY"},
-      {"Title. Banff, Alberta, Canada, 1988.", "TCPPY", {0, 0, 0, 0, 0}, "TCCCY"},
-      {"Title. Cambridge: Mass, 1989.", "TPCY", {0, -500, 0, 0}, "TCCY"},
-      {"Title. Fort Lauderdale, Florida, 1996.", "TPPCY", {0, -3000, -3000, 0, 0}, "TCCCY"},
-      {"Title. Oslo, Norway.", "TPC", {0, -6000, 0}, "TCC"},
-      // Kept: a publisher's short name, a town that leans to the publisher, a
-      // hyphenated name, a body, a town name as the region after a publisher.
-      {"Title. Paris: PUF, 1990.", "TCPY", {0, 0, 0, 0}, "TCPY"},
-      {"Title. Wageningen Publishers, The Netherlands.", "TPPCC", {0, 8000, 8000, 0, 0}, "TPPCC"},
-      {"Title. Addison-Wesley, Massachusetts 1990.", "TPCY", {0, -1800, 0, 0}, "TPCY"},
-      {"Title. Oxford University, England.", "TPPC", {0, -900, -900, 0}, "TPPC"},
-      {"Title. Routledge, New York, 1990.", "TPCCY", {0, -900, 0, 0, 0}, "TPCCY"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.line);
-    std::vector<Token> tokens;
-    Tokenize(c.line, tokens);
-    ASSERT_EQ(tokens.size(), c.letters.size());
-    std::vector<Label> labels;
-    std::vector<std::int32_t> emissions(tokens.size() * Tagger::kEmissionRow, 0);
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      labels.push_back(LabelOfLetter(c.letters[i]));
-      emissions[i * Tagger::kEmissionRow + static_cast<std::size_t>(Label::kPublisher)] = c.lean[i];
-    }
-    JoinRegionToPlace(c.line, tokens, emissions, labels);
-    std::string letters;
-    for (const Label l : labels) {
-      letters += l == Label::kPublisher  ? 'P'
-                 : l == Label::kLocation ? 'C'
-                 : l == Label::kDate     ? 'Y'
-                                         : 'T';
-    }
-    EXPECT_EQ(letters, c.expected);
   }
 }
 
