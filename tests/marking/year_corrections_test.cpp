@@ -42,9 +42,9 @@ TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
 }
 
 // A year the model left out of the date: with no date, one that opens text
-// of no field, the pages before their numbers or the volume with a comma; before a year-first
-// volume, one of another year that closes the title goes back to it (a date after the names or the
-// journal stays).
+// of no field, the pages before their numbers or the volume with a comma;
+// before a year-first volume, one of another year that closes the title goes
+// back to it (a date after the names or the journal stays).
 TEST(PlaceMarkersTest, FindsTheYearTheModelLeftToOtherFields) {
   struct Case {
     std::string_view line, letters, expected;
