@@ -77,29 +77,6 @@ const T* Find(const T* table, std::size_t home, std::uint32_t key) {
   return nullptr;
 }
 
-// row += weights, lane by lane, over the L labels (the lanes past them, which
-// hold a row's key, add 0): sixteen 16-bit numbers widened to 32 bits.
-QUILLMARK_INLINE void AddRow(const std::int16_t* weights, std::int32_t* row) {
-  using Shorts = std::int16_t __attribute__((vector_size(16)));
-  using Ints = std::int32_t __attribute__((vector_size(32)));
-  static_assert(L > 8 && L <= 16);
-  Shorts low;
-  Shorts high;
-  std::memcpy(&low, weights, sizeof low);
-  std::memcpy(&high, weights + 8, sizeof high);
-  Shorts labels;
-  for (int y = 0; y < 8; ++y) labels[y] = y + 8 < L ? -1 : 0;
-  high &= labels;
-  Ints sum_low;
-  Ints sum_high;
-  std::memcpy(&sum_low, row, sizeof sum_low);
-  std::memcpy(&sum_high, row + 8, sizeof sum_high);
-  sum_low += __builtin_convertvector(low, Ints);
-  sum_high += __builtin_convertvector(high, Ints);
-  std::memcpy(row, &sum_low, sizeof sum_low);
-  std::memcpy(row + 8, &sum_high, sizeof sum_high);
-}
-
 }  // namespace
 
 std::uint32_t ReadModel32(std::string_view model, std::size_t at) {
@@ -270,7 +247,9 @@ QUILLMARK_INLINE void FeatureWeights::AddTokenWeightsHere(const std::uint64_t* i
                                                           std::int32_t* emit) const {
   struct Sink {
     std::int32_t* emit;
-    void Row(std::size_t token, const WeightRow& w) { AddRow(w.weight, emit + token * kWidth); }
+    void Row(std::size_t token, const WeightRow& w) {
+      AddWeightRow(w.weight, emit + token * kWidth);
+    }
     void Pairs(std::size_t token, const Entry& entry) {
       std::int32_t* row = emit + token * kWidth;
       for (int j = 0; j < 4; ++j) row[entry.label[j]] += entry.weight[j];

@@ -4,13 +4,38 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "marking/features.h"
 #include "marking/labels.h"
+#include "marking/simd_targets.h"
 
 namespace quillmark {
+
+/// row[y] += weights[y] for the labels y (the lanes past them add 0): a row
+/// of sixteen 16-bit weights widened to 32 bits, in vector steps.
+QUILLMARK_INLINE void AddWeightRow(const std::int16_t* weights, std::int32_t* row) {
+  using Shorts = std::int16_t __attribute__((vector_size(16)));
+  using Ints = std::int32_t __attribute__((vector_size(32)));
+  static_assert(kLabelCount > 8 && kLabelCount <= 16);
+  Shorts low;
+  Shorts high;
+  std::memcpy(&low, weights, sizeof low);
+  std::memcpy(&high, weights + 8, sizeof high);
+  Shorts labels;
+  for (int y = 0; y < 8; ++y) labels[y] = y + 8 < kLabelCount ? -1 : 0;
+  high &= labels;
+  Ints sum_low;
+  Ints sum_high;
+  std::memcpy(&sum_low, row, sizeof sum_low);
+  std::memcpy(&sum_high, row + 8, sizeof sum_high);
+  sum_low += __builtin_convertvector(low, Ints);
+  sum_high += __builtin_convertvector(high, Ints);
+  std::memcpy(row, &sum_low, sizeof sum_low);
+  std::memcpy(row + 8, &sum_high, sizeof sum_high);
+}
 
 /// The little-endian numbers of a model's bytes at `at`.
 std::uint32_t ReadModel32(std::string_view model, std::size_t at);

@@ -116,7 +116,7 @@ void FindNames(std::string_view line, const std::vector<Token>& tokens,
   codes.assign(n, 0);
   // The words of every token, one after the other: token i's are
   // all[at[i], at[i + 1]) (buffers kept per thread from line to line).
-  thread_local std::string all;
+  thread_local std::vector<char> all;
   thread_local std::vector<std::uint32_t> at;
   all.assign(2 * line.size(), ' ');
   at.assign(n + 1, 0);
@@ -125,7 +125,9 @@ void FindNames(std::string_view line, const std::vector<Token>& tokens,
     end = AppendWords(TokenText(line, tokens[i]), end);
     at[i + 1] = static_cast<std::uint32_t>(end - all.data());
   }
-  auto words = [](std::size_t i) { return std::string_view(all).substr(at[i], at[i + 1] - at[i]); };
+  auto words = [](std::size_t i) {
+    return std::string_view(all.data() + at[i], at[i + 1] - at[i]);
+  };
   // The table is too large for the processor's caches: the first word of
   // every token is fetched from memory before the names are looked up.
   for (std::size_t t = 0; t < n; ++t) {

@@ -52,6 +52,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   SmoothLabels(line, tokens, labels, margins);
   MendFieldBoundaries(line, tokens, labels);
   MendWorkNames(line, tokens, labels);
+  MendNamesInTitle(line, tokens, labels);
   MendTitleEnd(line, tokens, labels);
   TakeEditorsAfterCue(line, tokens, labels);
   TakeYearBeforeJournal(line, tokens, labels);

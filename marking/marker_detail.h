@@ -141,6 +141,10 @@ void TakePublisherAfterPlace(std::string_view line, const std::vector<Token>& to
 // The end of a journal's or larger work's name (work_corrections.cpp).
 void MendWorkNames(std::string_view line, const std::vector<Token>& tokens,
                    std::vector<Label>& labels);
+// Name words inside a title, after the line's first names, are the title's
+// (work_corrections.cpp).
+void MendNamesInTitle(std::string_view line, const std::vector<Token>& tokens,
+                      std::vector<Label>& labels);
 // A title that ends in a joining word goes on to the end of its phrase
 // (work_corrections.cpp).
 void MendTitleEnd(std::string_view line, const std::vector<Token>& tokens,

@@ -16,25 +16,6 @@ void AddLanes(const std::int32_t* add, std::int32_t* row) {
   for (int y = 0; y < kWidth; ++y) row[y] += add[y];
 }
 
-// row += add, lane by lane: sixteen 16-bit numbers widened to 32 bits.
-QUILLMARK_INLINE void AddShortLanes(const std::int16_t* add, std::int32_t* row) {
-  using Shorts = std::int16_t __attribute__((vector_size(16)));
-  using Ints = std::int32_t __attribute__((vector_size(32)));
-  static_assert(kWidth == 16);
-  Shorts low;
-  Shorts high;
-  std::memcpy(&low, add, sizeof low);
-  std::memcpy(&high, add + 8, sizeof high);
-  Ints sum_low;
-  Ints sum_high;
-  std::memcpy(&sum_low, row, sizeof sum_low);
-  std::memcpy(&sum_high, row + 8, sizeof sum_high);
-  sum_low += __builtin_convertvector(low, Ints);
-  sum_high += __builtin_convertvector(high, Ints);
-  std::memcpy(row, &sum_low, sizeof sum_low);
-  std::memcpy(row + 8, &sum_high, sizeof sum_high);
-}
-
 // Appends the ids of `features` as three tokens: own, of_previous, of_next.
 void Append(const TextFeatures& features, std::vector<std::uint64_t>& ids,
             std::vector<std::uint32_t>& offsets) {
@@ -125,9 +106,9 @@ QUILLMARK_INLINE void TextWeights::AddLineHere(const std::vector<std::string_vie
       if (entry.length == text.size() && ((entry.text[0] ^ words[0]) | (entry.text[1] ^ words[1]) |
                                           (entry.text[2] ^ words[2])) == 0) {
         used_[places_[t] / 64] |= std::uint64_t{1} << (places_[t] % 64);
-        AddShortLanes(entry.rows[0], emit + t * kWidth);
-        if (t > 0) AddShortLanes(entry.rows[2], emit + (t - 1) * kWidth);
-        if (t + 1 < n) AddShortLanes(entry.rows[1], emit + (t + 1) * kWidth);
+        AddWeightRow(entry.rows[0], emit + t * kWidth);
+        if (t > 0) AddWeightRow(entry.rows[2], emit + (t - 1) * kWidth);
+        if (t + 1 < n) AddWeightRow(entry.rows[1], emit + (t + 1) * kWidth);
         continue;
       }
     }

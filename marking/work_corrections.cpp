@@ -273,6 +273,36 @@ void MendTitleEnd(std::string_view line, const std::vector<Token>& tokens,
   }
 }
 
+// «based on DWT, | APDCBT, and SVD,'», «ribonucleases | HII, III, PH and D.
+// Nucl Acids Res»: name words the model found inside a title, after the
+// names that open the line, are the title's: with no punctuation before
+// them, where the title goes on after them or they end in a stop before the
+// journal; after punctuation, where the title goes on in small letters.
+void MendNamesInTitle(std::string_view line, const std::vector<Token>& tokens,
+                      std::vector<Label>& labels) {
+  const std::size_t n = tokens.size();
+  std::size_t first = 0;
+  while (first < n && labels[first] != Label::kAuthor) ++first;
+  if (first == n) return;
+  std::size_t i = first;
+  while (i < n && labels[i] == Label::kAuthor) ++i;
+  for (; i < n; ++i) {
+    if (labels[i] != Label::kAuthor || labels[i - 1] != Label::kTitle) continue;
+    std::size_t e = i;
+    while (e < n && e < i + 8 && labels[e] == Label::kAuthor) ++e;
+    if (e == n) return;
+    const std::string_view before = TokenText(line, tokens[i - 1]);
+    const std::string_view last = TokenText(line, tokens[e - 1]);
+    const bool bare = std::string_view(".,:;").find(before.back()) == std::string_view::npos;
+    const bool goes_on =
+        labels[e] == Label::kTitle && (bare || IsLowerAscii(TokenText(line, tokens[e]).front()));
+    const bool into_journal = labels[e] == Label::kJournal && last.ends_with('.') && bare;
+    if (!goes_on && !into_journal) continue;
+    for (std::size_t k = i; k < e; ++k) labels[k] = Label::kTitle;
+    i = e;
+  }
+}
+
 // «Norton, Philip (ed.), Legislatures (Oxford: …)»: a part of a larger work
 // with editors before the work and neither names nor a title of its own is
 // the edited book itself: a whole work, whose title the larger work is.

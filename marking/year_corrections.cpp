@@ -89,20 +89,24 @@ void MendYears(std::string_view line, std::vector<Span>& spans, Kind kind) {
     }
   }
   // «…international conference on, 2011, pp. 287-294.», «(1983), pages
-  // 39-42»: with no date of the model's, a year that opens text of no field
-  // with no other digits, or opens the pages before their own numbers, is
-  // the date.
+  // 39-42», «BCTH, 1911, p. 91-134»: with no date of the model's, a year
+  // that opens text of no field with no other digits, or opens the pages
+  // before their own numbers or the volume with a comma behind it, is the
+  // date.
   if (first == spans.size()) {
     for (std::size_t i = 0; i < spans.size(); ++i) {
       const Span s = spans[i];
-      if (s.label != Label::kOther && s.label != Label::kPages) continue;
+      if (s.label != Label::kOther && s.label != Label::kPages && s.label != Label::kVolume) {
+        continue;
+      }
       const std::string_view text = line.substr(s.begin, s.end - s.begin);
       std::size_t word = text.find(' ');
       if (word == std::string_view::npos) word = text.size();
       const std::string_view year = text.substr(0, word);
       const bool rest_digits = !DigitRuns(line, s.begin + word, s.end).empty();
       if (!IsYearWord(year) || (s.label == Label::kOther && rest_digits) ||
-          (s.label == Label::kPages && (!rest_digits || !year.ends_with(',')))) {
+          (s.label == Label::kPages && (!rest_digits || !year.ends_with(','))) ||
+          (s.label == Label::kVolume && !year.ends_with(','))) {
         continue;
       }
       spans[i].label = Label::kDate;

@@ -225,6 +225,14 @@ std::optional<std::string> LookUp(const AbbreviationTable& abbreviations,
   return std::move(looked_up[kJournal]);
 }
 
+// True when `rich` holds formatting marks and nothing else.
+bool MarksOnly(std::string_view rich) {
+  for (std::size_t i = 0; i < rich.size(); i += 2) {
+    if (rich[i] != kStyleMark) return false;
+  }
+  return true;
+}
+
 // Does the container of a D reference read as proceedings or a meeting?
 bool ReadsAsProceedings(std::string_view container) {
   std::string lower(container);
@@ -252,7 +260,9 @@ void DropLeadingIn(bool journal, std::string& container) {
   }
   if (cut == container.size() || container[cut] != ' ') return;
   while (cut < container.size() && container[cut] == ' ') ++cut;
-  if (cut < container.size()) container.erase(0, cut);
+  if (cut == container.size()) return;
+  container.erase(0, cut);
+  if (MarksOnly(container)) container.clear();  // the cue's formatting alone
 }
 
 // Calls `take(surname, initials)` for each entry of a normalized name list
@@ -347,10 +357,7 @@ void ExportTextInto(std::string_view text, std::string& out) {
   if (escapes) ReplaceEscapes(escaped, spare);
   ConvertCommands(escaped, spare);
   // A text of formatting alone holds nothing to export.
-  bool marks_only = true;
-  for (std::size_t i = 0; i < spare.size() && marks_only; i += 2)
-    marks_only = spare[i] == kStyleMark;
-  if (!marks_only) AppendUtf8Text(spare, out);
+  if (!MarksOnly(spare)) AppendUtf8Text(spare, out);
 }
 
 void StripStyleMarks(std::string& rich) {

@@ -354,10 +354,14 @@ bool ReadAccessDate(std::string_view text, std::string& iso) {
 
 bool ReadReport(std::string_view text, std::string& genre, std::string& number,
                 std::string_view& rest) {
+  // An issuer's initials may stand first («ALRC Report 123», «NBER Working Paper»).
+  std::size_t start = 0;
+  while (start < text.size() && text[start] >= 'A' && text[start] <= 'Z') ++start;
+  start = start >= 2 && start < text.size() && text[start] == ' ' ? start + 1 : 0;
   for (const ReportWords& report : kReportWords) {
-    const std::size_t end = MatchWords(text, 0, report.words);
+    const std::size_t end = MatchWords(text, start, report.words);
     if (end == kNone) continue;
-    // The number: up to a comma or semicolon, after «No.», «Nr.» or «#».
+    // The number: up to a comma, semicolon or sentence's end, after «No.», «Nr.» or «#».
     std::size_t at = end;
     while (at < text.size() && (text[at] == ' ' || text[at] == ':')) ++at;
     for (const std::string_view cue : {"no", "nr", "number"}) {
@@ -368,7 +372,7 @@ bool ReadReport(std::string_view text, std::string& genre, std::string& number,
       }
     }
     while (at < text.size() && (text[at] == ' ' || text[at] == '#')) ++at;
-    std::size_t stop = text.find_first_of(",;", at);
+    std::size_t stop = std::min(text.find_first_of(",;", at), text.find(". ", at));
     if (stop == kNone) stop = text.size();
     std::string_view value = text.substr(at, stop - at);
     while (!value.empty() && (value.back() == ' ' || value.back() == '.')) value.remove_suffix(1);
@@ -393,9 +397,29 @@ bool ReadReport(std::string_view text, std::string& genre, std::string& number,
 
 bool NamesMastersThesis(std::string_view genre) {
   const std::string folded = FoldedWords(genre);
-  for (const std::string_view word :
-       {"master", "masters", "master s", "m s", "ms", "msc", "m sc", "m a", "ma", "mphil",
-        "masterarbeit", "diplomarbeit", "magisterarbeit", "memoire"}) {
+  for (const std::string_view word : {"master",
+                                      "masters",
+                                      "master s",
+                                      "m s",
+                                      "ms",
+                                      "msc",
+                                      "m sc",
+                                      "m a",
+                                      "ma",
+                                      "mphil",
+                                      "masterarbeit",
+                                      "diplomarbeit",
+                                      "magisterarbeit",
+                                      "memoire",
+                                      "bachelor",
+                                      "bachelor s",
+                                      "bachelorarbeit",
+                                      "b a",
+                                      "ba",
+                                      "bsc",
+                                      "b sc",
+                                      "diploma",
+                                      "licentiate"}) {
     if (HasWord(folded, word)) return true;
   }
   return false;

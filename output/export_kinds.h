@@ -31,11 +31,12 @@ bool NamesMastersThesis(std::string_view genre);
 /// ("YYYY-MM" without a day). False for any other text.
 bool ReadAccessDate(std::string_view text, std::string& iso);
 
-/// Reads `text` (UTF-8) as a report statement: a report's words at its start
-/// («Technical Report», «Tech. Rep.», «Working paper», «Arbeitspapier»; a
+/// Reads `text` (UTF-8) as a report statement: a report's words at its start,
+/// perhaps after an issuer's initials («Technical Report», «Tech. Rep.»,
+/// «Working paper», «Arbeitspapier», «ALRC Report»; a
 /// plain «Report», «Bericht» or «Rapport» only with a number) into `genre` as
 /// typed, then the number («TR-96-266», «No. 41») into `number`; `rest` is
-/// the text after a comma behind the number. False, and nothing set, for any
+/// the text after a comma, semicolon or period behind the number. False, and nothing set, for any
 /// other text.
 bool ReadReport(std::string_view text, std::string& genre, std::string& number,
                 std::string_view& rest);

@@ -84,9 +84,9 @@ std::string_view IsbnOf(std::string_view text) {
 }
 
 // Words that only announce another field, which every format writes in its
-// own way: names, editors, containers, pages, links.
+// own way: names, editors, containers, pages, links, the medium.
 bool IsCue(std::string_view folded) {
-  static constexpr std::array<std::string_view, 43> kCues = {"",
+  static constexpr std::array<std::string_view, 47> kCues = {"",
                                                              "in",
                                                              "and",
                                                              "&",
@@ -128,7 +128,11 @@ bool IsCue(std::string_view folded) {
                                                              "accessed",
                                                              "available",
                                                              "n d",
-                                                             "s d"};
+                                                             "s d",
+                                                             "internet",
+                                                             "web",
+                                                             "print",
+                                                             "en ligne"};
   for (const std::string_view cue : kCues) {
     if (folded == cue) return true;
   }
@@ -241,7 +245,8 @@ std::size_t FillOtherTexts(const ReferenceRecord& record, std::string_view line,
     } else if (!whole_work || !entry.genre.empty()) {
       AddNotePart(part, entry.note);
     } else if (std::string_view rest; ReadReport(inner, entry.genre, entry.number, rest)) {
-      AddNotePart(WithoutAsciiEdges(rest), entry.note);
+      rest = WithoutAsciiEdges(rest);
+      if (!IsCue(FoldedWords(rest))) AddNotePart(rest, entry.note);
     } else if (part.starts_with('[') && part.ends_with(']') &&
                BracketedKind(folded) != ExportKind::kGeneric) {
       entry.genre.assign(inner);

@@ -141,5 +141,27 @@ TEST(PlaceMarkersTest, BracketsAroundPlaceAndPublisherGoIntoNoField) {
   }
 }
 
+// Name words the model found inside a title after the line's names are the
+// title's; after a comma, only where the title goes on in small letters.
+TEST(PlaceMarkersTest, NameWordsInsideATitleAreItsOwn) {
+  struct Case {
+    std::string_view line, letters, expected;
+  };
+  constexpr Case kCases[] = {
+      {"Zhou, X., A technique based on DWT, APDCBT, and SVD, Symmetry, 10, 77.", "AATTTTTATTJVS",
+       "A=Zhou X.|T=A technique based on DWT, APDCBT, and SVD|J=Symmetry|V=10|S=77"},
+      {"Mian I. Analysis of ribonucleases HII, III, PH and D. Nucl Acids Res 1997; 25, 3187-3195.",
+       "AATTTAAAAAJJJYVS",
+       "A=Mian I.|Y=1997|T=Analysis of ribonucleases HII, III, PH and D|J=Nucl Acids Res|V=25|"
+       "S=3187|F=3195"},
+      {"Ducellier, A., Les accords, A. Dunez et D. Graff, L'\xe9galit\xe9 en Alpes, Lyon, 2005.",
+       "AATTAAAAATTTCY", "A=Ducellier A.|Y=2005|B=Les accords|C=Lyon|X=A. Dunez et D. Graff"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Fields(c.line, c.letters), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace quillmark::marker_detail

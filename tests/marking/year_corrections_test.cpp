@@ -42,9 +42,9 @@ TEST(PlaceMarkersTest, DatesABookByTheYearAfterItsPublisher) {
 }
 
 // A year the model left out of the date: with no date, one that opens text
-// of no field or the pages before their numbers; before a year-first volume,
-// one of another year that closes the title goes back to it (a date after
-// the names or the journal stays).
+// of no field, the pages before their numbers or the volume with a comma;
+// before a year-first volume, one of another year that closes the title goes
+// back to it (a date after the names or the journal stays).
 TEST(PlaceMarkersTest, FindsTheYearTheModelLeftToOtherFields) {
   struct Case {
     std::string_view line, letters, expected;
@@ -54,6 +54,10 @@ TEST(PlaceMarkersTest, FindsTheYearTheModelLeftToOtherFields) {
        "A=Daley R.|Y=2011|T=Model|D=in: Technologies conference on|S=287|F=294"},
       {"Glynn, P. Title. In Proceedings, (1983), pages 39-42.", "AATDDXSS",
        "A=Glynn P.|Y=1983|T=Title|D=In Proceedings|S=39|F=42"},
+      {"Ballu, A. Rapport. BCTH, 1911, p. 91-134.", "AATJVSS",
+       "A=Ballu A.|Y=1911|T=Rapport|J=BCTH|S=91|F=134"},
+      {"Van Buuren S. Imputation. J Stat Comput Simul 2006, 12: 1049-1064.", "AAATJJJJVVS",
+       "A=Van Buuren S.|Y=2006|T=Imputation|J=J Stat Comput Simul|V=12|S=1049|F=1064"},
       {"Glynn, P. Title. In Proceedings, 39-42. Seen 1983.", "AATDDSXX",
        "A=Glynn P.|T=Title|D=In Proceedings|S=39|F=42|X=Seen 1983"},
       {"Benson V. Current estimates, 1993. Vital Health Stat 1995;10:144-9.", "AATTYJJJX",

@@ -48,6 +48,8 @@ TEST(ExportKindsTest, KindsTheRecordTellsPlainly) {
        ExportKind::kArticle, "Codes", "", "", "", "ISBN 0-471-35349-3"},
       {MakeRecord({{'B', "Analysis"}, {'X', "Tech. Rep. No. 41"}}), "", ExportKind::kReport,
        "Analysis", "Tech. Rep.", "41", "", ""},
+      {MakeRecord({{'B', "Privacy"}, {'X', "ALRC Report 123. Retrieved from"}, {'U', "//alrc.au"}}),
+       "", ExportKind::kReport, "Privacy", "ALRC Report", "123", "", ""},
       {MakeRecord({{'B', "Analysis"}, {'X', "working paper"}}), "", ExportKind::kReport, "Analysis",
        "working paper", "", "", ""},
       // A plain «Report» needs its number; a report's words beside a journal are a note.
@@ -117,6 +119,8 @@ TEST(ExportKindsTest, EachFormatWritesTheKind) {
        "@mastersthesis{k,", "TY  - THES"},
       {MakeRecord({{'B', "Games"}, {'X', "Master\x92s thesis"}}), "", "\"type\": \"thesis\"",
        "@mastersthesis{k,", "TY  - THES"},
+      {MakeRecord({{'B', "Music"}, {'X', "Bachelor diss."}}), "", "\"genre\": \"Bachelor diss.\"",
+       "@mastersthesis{k,", "M3  - Bachelor diss."},
       {MakeRecord({{'B', "Analysis"}, {'X', "Technical Report TR-9"}, {'P', "Rice U."}}), "",
        "\"type\": \"report\"|\"number\": \"TR-9\"|\"genre\": \"Technical Report\"",
        "@techreport{k,|number = {TR-9}|institution = {Rice U.}|type = {Technical Report}",

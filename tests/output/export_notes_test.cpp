@@ -44,6 +44,7 @@ TEST(ExportNotesTest, OtherTextsFindTheirHomes) {
       {MakeRecord({{'X', "In:"}}), "", "", "", "", ""},
       {MakeRecord({{'X', "(Eds.)"}}), "", "", "", "", ""},
       {MakeRecord({{'X', "Retrieved from"}}), "", "", "", "", ""},
+      {MakeRecord({{'X', "[Internet]"}, {'Z', "Web"}}), "", "", "", "Web", ""},  // a medium
       // An access date is a field of its own; more after it keeps the text a note.
       {MakeRecord({{'X', "Retrieved May 3, 2020, from"}}), "", "", "", "", ""},
       {MakeRecord({{'X', "Retrieved May 3, 2020, from the archive"}}), "", "", "",
