@@ -82,6 +82,7 @@ Placed PlaceMarkers(std::string_view line, const std::vector<Token>& tokens,
   SplitYearFirstVolume(line, spans, kind);
   SplitGluedVolume(line, spans);
   TakePagesAfterColon(line, spans);
+  SplitVolumeFromPages(line, spans);
   MendYears(line, spans, kind);
 
   // Markers from the labelled spans, read back by the parser. A year the

@@ -182,6 +182,9 @@ void SplitGluedVolume(std::string_view line, std::vector<Span>& spans);
 // Pages glued to a colon after a volume, in text of no field
 // («568(Pt 2):539-551») (number_plan.cpp).
 void TakePagesAfterColon(std::string_view line, std::vector<Span>& spans);
+// A volume at the front of a page span of three numbers in a line without
+// one («23, 1587-1597») (number_plan.cpp).
+void SplitVolumeFromPages(std::string_view line, std::vector<Span>& spans);
 // A book's year that closes its line after the publisher or place, where
 // the model gave it none or gave the date to a year of the title
 // (year_corrections.cpp).

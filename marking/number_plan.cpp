@@ -74,6 +74,44 @@ void TakePagesAfterColon(std::string_view line, std::vector<Span>& spans) {
   }
 }
 
+// «Leukemia (2009) 23, 1587-1597», «Computing in Musicology 9 152-58»: in a
+// line without a volume, a page span of three numbers, the last two a range
+// and the first apart from it by a blank, comma or stop, begins with the
+// volume (not a year: «1995, 583-610» keeps its pages).
+void SplitVolumeFromPages(std::string_view line, std::vector<Span>& spans) {
+  for (const Span& s : spans) {
+    if (s.label == Label::kVolume) return;
+  }
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const Span s = spans[i];
+    if (s.label != Label::kPages) continue;
+    const auto runs = DigitRuns(line, s.begin, s.end);
+    if (runs.size() != 3 || runs[0].first != s.begin ||
+        YearAt(line, runs[0].first, runs[0].second) == runs[0].first) {
+      return;
+    }
+    bool apart = true, range = true;
+    for (std::size_t c = runs[0].second; c < runs[1].first; ++c) {
+      apart = apart && std::string_view(" ,.:").find(line[c]) != std::string_view::npos;
+    }
+    for (std::size_t c = runs[1].second; c < runs[2].first; ++c) {
+      range =
+          range && (line[c] == '-' || line[c] == ' ' || static_cast<unsigned char>(line[c]) == 150);
+    }
+    if (!apart || !range ||
+        line.substr(runs[0].second, runs[1].first - runs[0].second).find(' ') ==
+            std::string_view::npos) {
+      return;
+    }
+    std::size_t cut = runs[1].first;
+    while (cut > runs[0].second && line[cut - 1] == ' ') --cut;
+    spans[i].begin = runs[1].first;
+    spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(i),
+                 Span{Label::kVolume, s.begin, cut, s.margin});
+    return;
+  }
+}
+
 // Plans the numbers of a volume span: the first is the volume, the next the
 // issue, one after a colon the start page and one after it behind a dash the
 // final page («45(3):12-19»).

@@ -206,6 +206,11 @@ TEST(PlaceMarkersTest, ReadsTheNumbersOfAVolume) {
        "A=Garrigou A.|Y=1992|T=Le boss|J=Politix|V=5|S=7|F=35|X=17, p"},
       {"Cho, Y. (2018). Zoo. Journal, vol. 19, pp. 1833-1841, 2018.", "AAYTJVVSSS",
        "A=Cho Y.|Y=2018|T=Zoo|J=Journal|V=19|S=1833|F=1841"},
+      // A volume at the front of the pages, in a line without one; not a year.
+      {"Smith, J. (2009). Title. Leukemia 23, 1587-1597.", "AAYTJSS",
+       "A=Smith J.|Y=2009|T=Title|J=Leukemia|V=23|S=1587|F=1597"},
+      {"Drozd, K. (1995). Negation. Child Language, 1995, 583-610.", "AAYTJJSS",
+       "A=Drozd K.|Y=1995|T=Negation|J=Child Language|S=583|F=610|X=1995"},
       // A month and day before a year-first volume are no volume.
       {"Jenkins V. Trial. J Clin Oncol. Jan 1 2011;29(1):61-8.", "AATJJJVVX",
        "A=Jenkins V.|Y=2011|T=Trial|J=J Clin Oncol.|V=29|N=1|S=61|F=8|X=Jan 1"},
